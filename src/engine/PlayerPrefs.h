@@ -1,0 +1,71 @@
+#pragma once
+// The engine's key-value preference store: string and int values, written to disk only by Save().
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    using Value = std::variant<std::string, int>;
+
+    // `file` is the store's file; nothing is read until Load().
+    explicit PreferenceStore(std::filesystem::path file);
+
+    // Reads the file. A missing file is an empty store. A file that cannot be parsed is moved aside
+    // (renamed with a timestamp, never deleted), the problem is logged and the store starts empty.
+    // Returns the path the unreadable file was moved to, if that happened.
+    std::optional<std::filesystem::path> Load();
+
+    // Atomic and durable: temporary file, fsync, rename, fsync of the folder. The file is readable
+    // by its owner only. Returns false (and logs) when the disk refuses; the values stay in memory.
+    bool Save();
+
+    bool HasKey(const std::string& key) const;
+    // A key that holds the other type reads as the default, as on the platforms we mirror.
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    void SetString(const std::string& key, const std::string& value);
+    void SetInt(const std::string& key, int value);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    const std::filesystem::path& file() const { return file_; }
+    const std::map<std::string, Value>& values() const { return values_; }
+
+    // The serialised form Save() writes; Parse is its inverse and throws on anything else.
+    std::string Serialize() const;
+    static std::map<std::string, Value> Parse(const std::string& text);
+
+private:
+    std::filesystem::path file_;
+    std::map<std::string, Value> values_;
+};
+
+// Static facade over the store the game runs with (set once at start-up, or by a test).
+class PlayerPrefs {
+public:
+    static void Use(std::shared_ptr<PreferenceStore> store);
+    static PreferenceStore& Store();
+
+    static bool HasKey(const std::string& key) { return Store().HasKey(key); }
+    static std::string GetString(const std::string& key, const std::string& def = "") {
+        return Store().GetString(key, def);
+    }
+    static int GetInt(const std::string& key, int def = 0) { return Store().GetInt(key, def); }
+    static void SetString(const std::string& key, const std::string& v) { Store().SetString(key, v); }
+    static void SetInt(const std::string& key, int v) { Store().SetInt(key, v); }
+    static void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
+    static void DeleteAll() { Store().DeleteAll(); }
+    static bool Save() { return Store().Save(); }
+};
+
+// The folder everything the game writes lives in: the given folder, else $XDG_DATA_HOME/<game>,
+// else ~/.local/share/<game>. Created (owner-only) when missing.
+std::filesystem::path ResolveDataDirectory(const std::string& explicitDir, const std::string& gameName);
+
+}  // namespace engine

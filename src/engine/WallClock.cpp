@@ -1,0 +1,48 @@
+#include "engine/WallClock.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace engine {
+
+namespace {
+std::function<double()>& NowProvider() {
+    static std::function<double()> provider;
+    return provider;
+}
+std::function<int(double)>& OffsetProvider() {
+    static std::function<int(double)> provider;
+    return provider;
+}
+}  // namespace
+
+double WallClock::Now() {
+    if (auto& p = NowProvider()) return p();
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+int WallClock::UtcOffsetSeconds(double unixSeconds) {
+    if (auto& p = OffsetProvider()) return p(unixSeconds);
+    std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return static_cast<int>(local.tm_gmtoff);
+}
+
+void WallClock::SetNowProvider(std::function<double()> provider) { NowProvider() = std::move(provider); }
+void WallClock::SetUtcOffsetProvider(std::function<int(double)> provider) {
+    OffsetProvider() = std::move(provider);
+}
+
+void WallClock::Fix(double unixSeconds, int utcOffsetSeconds) {
+    SetNowProvider([unixSeconds] { return unixSeconds; });
+    SetUtcOffsetProvider([utcOffsetSeconds](double) { return utcOffsetSeconds; });
+}
+
+void WallClock::Reset() {
+    NowProvider() = nullptr;
+    OffsetProvider() = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,1 @@
+// The SDL2 back end arrives with the desktop front end.

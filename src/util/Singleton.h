@@ -1,0 +1,61 @@
+#pragma once
+// Process-wide singletons, created on first use under a lock and never torn down while the game runs.
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+
+namespace util {
+
+// Readable name of a type, without namespaces ("PlayerDataModel").
+std::string TypeName(const std::type_info& type);
+
+// Remembers how to destroy every singleton created so far. Only tests call DestroyAllForTesting,
+// between test cases, so that each case starts from a fresh process state.
+class SingletonRegistry {
+public:
+    static void Add(std::function<void()> destroyer);
+    static void DestroyAllForTesting();
+};
+
+}  // namespace util
+
+template <class T>
+class Singleton {
+public:
+    static T& Instance() {
+        T* inst = _instance.load(std::memory_order_acquire);
+        if (inst) return *inst;
+        std::lock_guard lock(_synclock);
+        inst = _instance.load(std::memory_order_relaxed);
+        if (!inst) {
+            inst = new T();
+            _instance.store(inst, std::memory_order_release);
+            util::SingletonRegistry::Add([] {
+                delete _instance.exchange(nullptr);
+            });
+            LogCreated(util::TypeName(typeid(T)));
+        }
+        return *inst;
+    }
+    static bool HasInstance() { return _instance.load(std::memory_order_acquire) != nullptr; }
+
+protected:
+    Singleton() = default;
+    ~Singleton() = default;
+
+private:
+    static void LogCreated(const std::string& typeName);
+    static inline std::atomic<T*> _instance{nullptr};
+    static inline std::recursive_mutex _synclock;  // re-entrant: a constructor may reach other singletons
+};
+
+namespace util {
+void LogSingletonCreated(const std::string& typeName);
+}
+
+template <class T>
+void Singleton<T>::LogCreated(const std::string& typeName) {
+    util::LogSingletonCreated(typeName);
+}

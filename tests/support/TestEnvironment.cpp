@@ -1,0 +1,39 @@
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "engine/WallClock.h"
+#include "util/Singleton.h"
+
+namespace testsupport {
+
+namespace {
+class ResetListener : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        util::SingletonRegistry::DestroyAllForTesting();
+        engine::WallClock::Reset();
+    }
+};
+}  // namespace
+
+void InstallResetListener() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener());
+}
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("bp_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testsupport

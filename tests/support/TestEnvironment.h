@@ -1,0 +1,24 @@
+#pragma once
+// Every test case starts from a fresh process state: the listener installed here destroys the
+// process-wide singletons, restores the wall clock and forgets the preference store after each case.
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+void InstallResetListener();
+
+// A fresh, empty folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace testsupport
