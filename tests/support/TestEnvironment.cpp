@@ -5,7 +5,10 @@
 
 #include <atomic>
 
+#include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
+#include "events/NotificationCenter.h"
+#include "events/QoConst.h"
 #include "util/Singleton.h"
 
 namespace testsupport {
@@ -14,7 +17,11 @@ namespace {
 class ResetListener : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
         util::SingletonRegistry::DestroyAllForTesting();
+        NotificationCenter::ResetAllForTesting();
+        QoConst::IsGaming = false;
+        QoConst::UpdateHighScore = false;
         engine::WallClock::Reset();
+        engine::PlayerPrefs::Use(nullptr);
     }
 };
 }  // namespace
