@@ -10,7 +10,7 @@
 namespace engine {
 
 class PreferenceStore {
-public:
+  public:
     using Value = std::variant<std::string, int>;
 
     // `file` is the store's file; nothing is read until Load().
@@ -41,14 +41,14 @@ public:
     std::string Serialize() const;
     static std::map<std::string, Value> Parse(const std::string& text);
 
-private:
+  private:
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
 };
 
 // Static facade over the store the game runs with (set once at start-up, or by a test).
 class PlayerPrefs {
-public:
+  public:
     static void Use(std::shared_ptr<PreferenceStore> store);
     static PreferenceStore& Store();
 
