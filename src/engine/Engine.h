@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Backend.h"
 #include "engine/Object.h"
 
 namespace engine {
 
-class Backend;
 class Component;
 class GameObject;
 class SceneManager;

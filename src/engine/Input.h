@@ -11,12 +11,13 @@ namespace engine {
 enum class Key { Unknown, Escape, Space, Backspace, Enter, Left, Right, Delete, Tab };
 
 struct InputEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Quit };
+    enum class Type { PointerDown, PointerMove, PointerUp, Scroll, KeyDown, KeyUp, Text, Quit };
     Type type;
     int pointerId = 0;
     Vector2 position;  // design (screen) coordinates
     Key key = Key::Unknown;
     std::string text;
+    float scroll = 0;  // wheel steps, positive away from the user
 };
 
 class Input {
@@ -29,6 +30,11 @@ class Input {
         Push({InputEvent::Type::PointerMove, id, pos, Key::Unknown, {}});
     }
     void PointerUp(int id, Vector2 pos) { Push({InputEvent::Type::PointerUp, id, pos, Key::Unknown, {}}); }
+    void Scroll(Vector2 pos, float steps) {
+        InputEvent e{InputEvent::Type::Scroll, 0, pos, Key::Unknown, {}};
+        e.scroll = steps;
+        Push(std::move(e));
+    }
     void KeyDown(Key k) { Push({InputEvent::Type::KeyDown, 0, {}, k, {}}); }
     void KeyUp(Key k) { Push({InputEvent::Type::KeyUp, 0, {}, k, {}}); }
     void Text(std::string utf8) { Push({InputEvent::Type::Text, 0, {}, Key::Unknown, std::move(utf8)}); }

@@ -67,6 +67,17 @@ void EventSystem::Process(Input& input) {
             case InputEvent::Type::PointerUp:
                 Up(e.pointerId, e.position);
                 break;
+            case InputEvent::Type::Scroll: {
+                auto hits = RaycastAll(e.position);
+                PointerEventData d;
+                d.position = e.position;
+                if (!hits.empty()) {
+                    d.pointerCurrentRaycast = hits.front();
+                    Execute<IScrollHandler>(hits.front().gameObject,
+                                            [&](IScrollHandler& h) { h.OnScroll(d, e.scroll); });
+                }
+                break;
+            }
             case InputEvent::Type::KeyDown:
                 input.NoteKey(e.key, true);
                 if (GameObject* s = selected_.get())

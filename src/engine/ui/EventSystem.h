@@ -67,6 +67,11 @@ class IEndDragHandler {
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& e) = 0;
 };
+class IScrollHandler {
+  public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& e, float steps) = 0;
+};
 // Keyboard focus (the text input field).
 class ISelectHandler {
   public:
