@@ -33,7 +33,8 @@ void Debug::SetEnabled(bool enabled, const std::string& file) {
     if (!enabled) return;
     try {
         if (file.empty()) {
-            s.logger = std::make_shared<spdlog::logger>("game", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+            s.logger =
+                std::make_shared<spdlog::logger>("game", std::make_shared<spdlog::sinks::stderr_sink_mt>());
         } else {
             s.logger = std::make_shared<spdlog::logger>(
                 "game", std::make_shared<spdlog::sinks::basic_file_sink_mt>(file, false));
@@ -41,11 +42,14 @@ void Debug::SetEnabled(bool enabled, const std::string& file) {
         s.logger->set_pattern("%H:%M:%S.%e %^%l%$ %v");
         s.logger->flush_on(spdlog::level::warn);
     } catch (const spdlog::spdlog_ex&) {
-        s.logger = std::make_shared<spdlog::logger>("game", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        s.logger =
+            std::make_shared<spdlog::logger>("game", std::make_shared<spdlog::sinks::stderr_sink_mt>());
     }
 }
 
-bool Debug::IsEnabled() { return State().enabled.load(std::memory_order_relaxed); }
+bool Debug::IsEnabled() {
+    return State().enabled.load(std::memory_order_relaxed);
+}
 
 void Debug::Write(LogLevel level, std::string_view message) {
     auto& s = State();
@@ -59,9 +63,11 @@ void Debug::Write(LogLevel level, std::string_view message) {
                                                     : spdlog::level::info;
             s.logger->log(lvl, "{}", message);
         }
-        for (auto& [id, l] : s.listeners) listeners.push_back(l);
+        for (auto& [id, l] : s.listeners)
+            listeners.push_back(l);
     }
-    for (auto& l : listeners) l(level, message);
+    for (auto& l : listeners)
+        l(level, message);
 }
 
 int Debug::AddListener(Listener listener) {
@@ -92,7 +98,9 @@ LogCapture::~LogCapture() {
     State().enabled = wasEnabled_;
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 int LogCapture::Count(std::string_view fragment) const {
     int n = 0;

@@ -12,7 +12,7 @@ namespace engine {
 enum class LogLevel { Info, Warning, Error };
 
 class Debug {
-public:
+  public:
     static void Log(std::string_view message) { Write(LogLevel::Info, message); }
     static void LogWarning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void LogError(std::string_view message) { Write(LogLevel::Error, message); }
@@ -43,7 +43,7 @@ public:
 
 // Test helper: switches logging on and records every line until destroyed.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -58,7 +58,7 @@ public:
     int Count(std::string_view fragment) const;
     void Clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<Line> lines_;
     int id_ = 0;
     bool wasEnabled_ = false;

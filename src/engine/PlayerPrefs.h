@@ -10,7 +10,7 @@
 namespace engine {
 
 class PreferenceStore {
-public:
+  public:
     using Value = std::variant<std::string, int>;
 
     // `file` is the store's file; nothing is read until Load(). An empty path makes a store that
@@ -45,7 +45,7 @@ public:
     std::string Serialize() const;
     static std::map<std::string, Value> Parse(const std::string& text);
 
-private:
+  private:
     std::optional<std::filesystem::path> MoveAside(const std::string& reason);
     void RemoveStaleTemporaries() const;
 
@@ -56,7 +56,7 @@ private:
 
 // Static facade over the store the game runs with (set once at start-up, or by a test).
 class PlayerPrefs {
-public:
+  public:
     // nullptr forgets the store (tests do so after each case).
     static void Use(std::shared_ptr<PreferenceStore> store);
     // Without a store set, a memory-only store is made on first use (with a warning): the game

@@ -6,7 +6,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     // Uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     static int Range(int minInclusive, int maxExclusive);
     // Uniform float in [minInclusive, maxInclusive].

@@ -44,7 +44,9 @@ void Resources::SetRoot(std::filesystem::path root) {
     S().cache.clear();
 }
 
-const std::filesystem::path& Resources::Root() { return S().root; }
+const std::filesystem::path& Resources::Root() {
+    return S().root;
+}
 
 std::filesystem::path Resources::FindDefaultRoot(const char* argv0) {
     std::error_code ec;

@@ -12,21 +12,21 @@
 namespace engine {
 
 class Asset {
-public:
+  public:
     virtual ~Asset() = default;
     std::string path;  // the resource path it was loaded by
 };
 
 // A text file (.json or .txt).
 class TextAsset : public Asset {
-public:
+  public:
     std::string text;
     static constexpr const char* kExtensions[] = {".json", ".txt"};
     static std::shared_ptr<TextAsset> LoadFile(const std::filesystem::path& file);
 };
 
 class Resources {
-public:
+  public:
     // The assets folder. FindDefaultRoot looks next to the executable, then in the working folder.
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
@@ -60,7 +60,7 @@ public:
     static int UnloadUnusedAssets();
     static size_t CachedCount();
 
-private:
+  private:
     static std::optional<std::filesystem::path> LocateWith(const std::string& path, const char* ext);
     static std::shared_ptr<Asset> FromCache(std::type_index type, const std::string& path);
     static void ToCache(std::type_index type, const std::string& path, std::shared_ptr<Asset> asset);

@@ -30,7 +30,9 @@ int WallClock::UtcOffsetSeconds(double unixSeconds) {
     return static_cast<int>(local.tm_gmtoff);
 }
 
-void WallClock::SetNowProvider(std::function<double()> provider) { NowProvider() = std::move(provider); }
+void WallClock::SetNowProvider(std::function<double()> provider) {
+    NowProvider() = std::move(provider);
+}
 void WallClock::SetUtcOffsetProvider(std::function<int(double)> provider) {
     OffsetProvider() = std::move(provider);
 }

@@ -5,7 +5,7 @@
 namespace engine {
 
 class WallClock {
-public:
+  public:
     // Seconds since 1970-01-01 00:00:00 UTC, with fraction.
     static double Now();
     // Offset of local time from UTC, in seconds, at the given UTC time.

@@ -1,0 +1,40 @@
+#pragma once
+// The narrow interface between the engine and what shows it: a window (SDL2) or nothing (headless).
+#include <memory>
+
+namespace engine {
+
+class Engine;
+class Input;
+class AudioDevice;
+struct DrawList;
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // Called once the engine exists.
+    virtual void Attach(Engine& /*engine*/) {}
+    // Phase 1 of a frame: deliver window, key, text and pointer events.
+    virtual void PollEvents(Input& /*input*/) {}
+    // Whether Present wants a draw list this frame (the headless back end never does).
+    virtual bool WantsDrawList() const { return false; }
+    // Phase 8: show the frame.
+    virtual void Present(const DrawList& /*list*/) {}
+    // Seconds of the next frame for Engine::Run: measured on a window, fixed when headless.
+    virtual float NextFrameDelta(int targetFrameRate) = 0;
+    // The sound device, or null for silence.
+    virtual AudioDevice* audioDevice() { return nullptr; }
+};
+
+// No window, no sound: fixed time steps, events only from scripts.
+class HeadlessBackend : public Backend {
+  public:
+    explicit HeadlessBackend(float step = 1.0f / 60.0f) : step_(step) {}
+    float NextFrameDelta(int /*targetFrameRate*/) override { return step_; }
+    float step() const { return step_; }
+
+  private:
+    float step_;
+};
+
+}  // namespace engine

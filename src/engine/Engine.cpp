@@ -1,0 +1,299 @@
+#include "engine/Engine.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/Backend.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
+#include "engine/anim/AnimatorSystem.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/DrawList.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiTree.h"
+
+extern char** environ;
+
+namespace engine {
+
+Engine::Engine(std::unique_ptr<Backend> backend)
+    : backend_(backend ? std::move(backend) : std::make_unique<HeadlessBackend>()),
+      scenes_(std::make_unique<SceneManager>()),
+      input_(std::make_unique<Input>()),
+      eventSystem_(std::make_unique<EventSystem>()),
+      tweens_(std::make_unique<TweenManager>()),
+      animators_(std::make_unique<AnimatorSystem>()),
+      audio_(std::make_unique<AudioSystem>()) {
+    if (current_) throw std::logic_error("only one Engine may run at a time");
+    current_ = this;
+    backend_->Attach(*this);
+    audio_->SetDevice(backend_->audioDevice());
+}
+
+Engine::~Engine() {
+    try {
+        tweens_->KillAll(false);
+        scenes_->DestroyAllNow();
+    } catch (const std::exception& e) {
+        Debug::LogError("engine shutdown: {}", e.what());
+    }
+    current_ = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!current_) throw std::logic_error("no Engine is running");
+    return *current_;
+}
+
+void Engine::HandleException(const char* where, const std::exception& e) {
+    if (rethrowExceptions) throw;
+    Debug::LogError("{}: {}", where, e.what());
+}
+
+void Engine::QueueStart(Component* c) {
+    pendingStart_.emplace_back(c);
+}
+
+void Engine::QueueDestroy(Object* o) {
+    pendingDestroy_.emplace_back(o);
+}
+
+void Engine::Post(std::function<void()> fn) {
+    PostAfterFrames(1, std::move(fn));
+}
+
+void Engine::PostAfterFrames(int frames, std::function<void()> fn) {
+    std::lock_guard lock(queueMutex_);
+    // Due in the queued phase of frame (current + frames), whether or not a frame is running now.
+    queue_.push_back({clock_.frameCount + std::max(1, frames), std::move(fn)});
+}
+
+void Engine::Frame(float realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    inFrame_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{inFrame_};
+
+    float step = std::min(realDelta, clock_.maximumDeltaTime);
+    clock_.unscaledDeltaTime = realDelta;
+    clock_.deltaTime = step * clock_.timeScale;
+    clock_.time += clock_.deltaTime;
+    clock_.unscaledTime += realDelta;
+    ++clock_.frameCount;
+
+    backend_->PollEvents(*input_);
+    eventSystem_->Process(*input_);
+    RunStarts();
+    RunUpdates();
+    try {
+        tweens_->Update(clock_.deltaTime, clock_.unscaledDeltaTime);
+        animators_->Update(clock_.deltaTime, clock_.unscaledDeltaTime);
+    } catch (const std::exception& e) {
+        HandleException("tweens", e);
+    }
+    RunQueued();
+    RunDestroys();
+    if (backend_->WantsDrawList()) {
+        DrawList list;
+        BuildDrawList(list);
+        backend_->Present(list);
+    }
+}
+
+void Engine::Run() {
+    while (!quitRequested_)
+        Frame(backend_->NextFrameDelta(targetFrameRate));
+}
+
+void Engine::RunStarts() {
+    // Starts may enable further components; those start in the same pass.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i].get();
+        if (!c || c->life().started || !c->isActiveAndEnabled()) continue;
+        c->life().started = true;
+        try {
+            c->Start();
+        } catch (const std::exception& e) {
+            HandleException("Start", e);
+        }
+    }
+    // Keep those not yet started (inactive now); they start once active again.
+    std::erase_if(pendingStart_, [](const Ref<Component>& r) {
+        Component* c = r.get();
+        return !c || c->life().started || !c->life().enableCalled;
+    });
+}
+
+namespace {
+void CollectUpdatable(GameObject* g, std::vector<Component*>& out) {
+    if (!g->activeInHierarchy()) return;
+    for (auto& c : g->components())
+        if (c->enabled() && c->life().started) out.push_back(c.get());
+    for (auto& ch : g->children())
+        CollectUpdatable(ch.get(), out);
+}
+}  // namespace
+
+void Engine::RunUpdates() {
+    updateScratch_.clear();
+    for (auto& r : scenes_->roots())
+        CollectUpdatable(r.get(), updateScratch_);
+    updateRefs_.clear();
+    for (Component* c : updateScratch_)
+        updateRefs_.emplace_back(c);
+    for (auto& ref : updateRefs_) {
+        Component* c = ref.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        try {
+            c->Update();
+        } catch (const std::exception& e) {
+            HandleException("Update", e);
+        }
+    }
+    for (auto& ref : updateRefs_) {
+        Component* c = ref.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        try {
+            c->LateUpdate();
+        } catch (const std::exception& e) {
+            HandleException("LateUpdate", e);
+        }
+    }
+}
+
+void Engine::RunQueued() {
+    std::vector<Delayed> due;
+    {
+        std::lock_guard lock(queueMutex_);
+        auto it = std::stable_partition(queue_.begin(), queue_.end(),
+                                        [&](const Delayed& d) { return d.frame <= clock_.frameCount; });
+        due.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(it));
+        queue_.erase(queue_.begin(), it);
+    }
+    for (auto& d : due) {
+        try {
+            d.fn();
+        } catch (const std::exception& e) {
+            HandleException("queued callback", e);
+        }
+    }
+}
+
+void Engine::RunDestroys() {
+    // Destroy handlers may destroy more; those go in this frame too.
+    for (size_t i = 0; i < pendingDestroy_.size(); ++i) {
+        Object* o = pendingDestroy_[i].get();
+        if (o) DestroyImmediate(o);
+    }
+    pendingDestroy_.clear();
+}
+
+void Engine::NotifyApplicationPause(bool paused) {
+    std::vector<Component*> all;
+    for (auto& r : scenes_->roots())
+        CollectUpdatable(r.get(), all);
+    std::vector<Ref<Component>> refs(all.begin(), all.end());
+    for (auto& r : refs) {
+        if (Component* c = r.get()) {
+            try {
+                c->OnApplicationPause(paused);
+            } catch (const std::exception& e) {
+                HandleException("OnApplicationPause", e);
+            }
+        }
+    }
+}
+
+void Engine::NotifyApplicationQuit() {
+    std::vector<Component*> all;
+    for (auto& r : scenes_->roots())
+        CollectUpdatable(r.get(), all);
+    std::vector<Ref<Component>> refs(all.begin(), all.end());
+    for (auto& r : refs) {
+        if (Component* c = r.get()) {
+            try {
+                c->OnApplicationQuit();
+            } catch (const std::exception& e) {
+                HandleException("OnApplicationQuit", e);
+            }
+        }
+    }
+}
+
+void Engine::BuildDrawList(DrawList& out) {
+    for (Canvas* canvas : UiTree::CanvasesInDrawOrder()) {
+        UiTree::Walk(
+            canvas->gameObject(), MakeVisit(canvas),
+            [&](GameObject* g, const UiVisit& v) {
+                if (v.alpha <= 0) return;
+                for (auto& c : g->components()) {
+                    auto* gr = dynamic_cast<Graphic*>(c.get());
+                    if (gr && gr->enabled()) gr->Emit(out, v.alpha);
+                }
+            },
+            [&](const Rect& clip) {
+                DrawCommand cmd;
+                cmd.kind = DrawCommand::Kind::PushClip;
+                cmd.clip = clip;
+                out.commands.push_back(cmd);
+            },
+            [&] {
+                DrawCommand cmd;
+                cmd.kind = DrawCommand::Kind::PopClip;
+                out.commands.push_back(cmd);
+            });
+    }
+}
+
+// --- Application ---
+
+namespace {
+std::function<bool(const std::string&)>& UrlOpener() {
+    static std::function<bool(const std::string&)> opener;
+    return opener;
+}
+}  // namespace
+
+void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) {
+    UrlOpener() = std::move(opener);
+}
+
+bool Application::OpenURL(const std::string& url) {
+    bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    if (!web || url.find_first_of(" \t\r\n") != std::string::npos) {
+        Debug::LogError("OpenURL: refusing \"{}\" (only http and https pages open)", url);
+        return false;
+    }
+    if (auto& opener = UrlOpener()) return opener(url);
+    // No shell: the address is one argument of xdg-open and cannot become a command.
+    pid_t pid = 0;
+    std::string prog = "xdg-open";
+    char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
+    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Debug::LogError("OpenURL: cannot start xdg-open: {}", std::strerror(rc));
+        return false;
+    }
+    // Reap it in the background so that it leaves no zombie.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+}  // namespace engine

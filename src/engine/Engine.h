@@ -1,0 +1,156 @@
+#pragma once
+// The frame loop. One frame runs, in this order:
+//   1. input          the back end delivers window, key and pointer events
+//   2. pointer events  the event system turns them into down/up/click/drag calls
+//   3. Start           for components that became active and enabled since the last frame
+//   4. Update, then LateUpdate  (the game's timer runner lives in LateUpdate)
+//   5. tweens and animators
+//   6. queued callbacks (other threads, asynchronous loads, scene changes)
+//   7. destruction of what was destroyed this frame
+//   8. render
+// Game time advances by the frame delta times the time scale; real time does not scale.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class SceneManager;
+class EventSystem;
+class TweenManager;
+class AnimatorSystem;
+class AudioSystem;
+class Input;
+struct DrawList;
+
+struct FrameClock {
+    float deltaTime = 0;          // game seconds of this frame (scaled)
+    float unscaledDeltaTime = 0;  // real seconds of this frame
+    double time = 0;              // game seconds since start (scaled)
+    double unscaledTime = 0;      // real seconds since start, frame-quantised
+    float timeScale = 1;
+    int64_t frameCount = 0;
+    float maximumDeltaTime = 1.0f / 3.0f;  // a stall never advances the game by more than this
+};
+
+class Engine {
+  public:
+    explicit Engine(std::unique_ptr<Backend> backend = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Get();  // the running engine; throws std::logic_error when there is none
+    static Engine* Current() { return current_; }
+
+    // Runs one frame whose real duration was `realDelta` seconds.
+    void Frame(float realDelta);
+    // Frames until Quit(), paced by the back end; returns when the application should end.
+    void Run();
+
+    FrameClock& clock() { return clock_; }
+    SceneManager& scenes() { return *scenes_; }
+    EventSystem& eventSystem() { return *eventSystem_; }
+    TweenManager& tweens() { return *tweens_; }
+    AnimatorSystem& animators() { return *animators_; }
+    AudioSystem& audio() { return *audio_; }
+    Input& input() { return *input_; }
+    Backend& backend() { return *backend_; }
+
+    // Runs `fn` on the main thread in the queued-callback phase of the next frame. Thread-safe.
+    void Post(std::function<void()> fn);
+    // Runs `fn` in the queued-callback phase of the frame that is `frames` frames ahead (1 = next).
+    void PostAfterFrames(int frames, std::function<void()> fn);
+
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Tells every active component that the application pauses/resumes or quits.
+    void NotifyApplicationPause(bool paused);
+    void NotifyApplicationQuit();
+
+    int targetFrameRate = 60;
+    // When set, an exception thrown by a component's hook ends the frame and propagates (tests).
+    // Otherwise it is logged and the frame goes on, as a player would want.
+    bool rethrowExceptions = false;
+
+    // Collects what the current frame would draw.
+    void BuildDrawList(DrawList& out);
+
+    // --- engine internals ---
+    void QueueStart(Component* c);
+    void QueueDestroy(Object* o);
+    void HandleException(const char* where, const std::exception& e);
+    bool inFrame() const { return inFrame_; }
+
+  private:
+    void RunStarts();
+    void RunUpdates();
+    void RunQueued();
+    void RunDestroys();
+
+    static inline Engine* current_ = nullptr;
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<EventSystem> eventSystem_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<AnimatorSystem> animators_;
+    std::unique_ptr<AudioSystem> audio_;
+    FrameClock clock_;
+    bool quitRequested_ = false;
+    bool inFrame_ = false;
+
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Object>> pendingDestroy_;
+    std::vector<Component*> updateScratch_;
+    std::vector<Ref<Component>> updateRefs_;
+
+    std::mutex queueMutex_;
+    struct Delayed {
+        int64_t frame;
+        std::function<void()> fn;
+    };
+    std::vector<Delayed> queue_;
+};
+
+// Unity-style static views of the running engine's clock.
+class Time {
+  public:
+    static float deltaTime() { return Engine::Get().clock().deltaTime; }
+    static float unscaledDeltaTime() { return Engine::Get().clock().unscaledDeltaTime; }
+    static double time() { return Engine::Get().clock().time; }
+    static double unscaledTime() { return Engine::Get().clock().unscaledTime; }
+    // Real seconds since start; the headless back end advances it by whole frames.
+    static double realtimeSinceStartup() { return Engine::Get().clock().unscaledTime; }
+    static float timeScale() { return Engine::Get().clock().timeScale; }
+    static void SetTimeScale(float s) { Engine::Get().clock().timeScale = s < 0 ? 0 : s; }
+    static int64_t frameCount() { return Engine::Get().clock().frameCount; }
+};
+
+// The design screen. Every layout is made for it; the back end scales it to the window.
+class Screen {
+  public:
+    static constexpr int width = 720;
+    static constexpr int height = 1280;
+};
+
+class Application {
+  public:
+    static void SetTargetFrameRate(int fps) { Engine::Get().targetFrameRate = fps; }
+    static int targetFrameRate() { return Engine::Get().targetFrameRate; }
+    static void Quit() { Engine::Get().RequestQuit(); }
+    // Opens an http(s) page in the system browser (xdg-open, no shell). Other schemes are refused.
+    static bool OpenURL(const std::string& url);
+    // Replaces the browser launcher (tests record the pages instead of opening them).
+    static void SetUrlOpener(std::function<bool(const std::string&)> opener);
+};
+
+}  // namespace engine

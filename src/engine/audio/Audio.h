@@ -1,0 +1,79 @@
+#pragma once
+// Sound: clips by resource path (.wav), sources with clip, volume, loop, play and stop, and the
+// device a back end provides. Without a device everything is silent but keeps its timing, so a
+// source still reports playing for the length of its clip.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Resources.h"
+
+namespace engine {
+
+class AudioClip : public Asset {
+  public:
+    static constexpr const char* kExtensions[] = {".wav"};
+    static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file);
+    // A clip from 16-bit interleaved samples (synthesised sounds, tests).
+    static std::shared_ptr<AudioClip> FromSamples(std::vector<int16_t> samples, int sampleRate, int channels);
+
+    float length() const { return length_; }  // seconds
+    int sampleRate() const { return sampleRate_; }
+    int channels() const { return channels_; }
+    const std::vector<int16_t>& samples() const { return samples_; }
+    // Back-end data (an SDL_mixer chunk); freed with the clip.
+    std::shared_ptr<void> deviceData;
+
+  private:
+    std::vector<int16_t> samples_;
+    int sampleRate_ = 44100;
+    int channels_ = 1;
+    float length_ = 0;
+};
+
+// What a back end plays sound on.
+class AudioDevice {
+  public:
+    virtual ~AudioDevice() = default;
+    // A voice id (>0), or 0 when the clip cannot be played.
+    virtual int Play(AudioClip& clip, float volume, bool loop) = 0;
+    virtual void Stop(int voice) = 0;
+    virtual void SetVolume(int voice, float volume) = 0;
+    virtual bool IsPlaying(int voice) = 0;
+};
+
+class AudioSource : public Component {
+    BP_TYPE(AudioSource)
+  public:
+    ~AudioSource() override;
+    std::shared_ptr<AudioClip> clip;
+    float volume() const { return volume_; }
+    void SetVolume(float v);
+    bool loop = false;
+    bool playOnAwake = false;
+
+    void Play();
+    void Stop();
+    bool isPlaying() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    float volume_ = 1;
+    int voice_ = 0;
+    double startedAt_ = -1;  // real time of Play, for the silent timing
+};
+
+class AudioSystem {
+  public:
+    void SetDevice(AudioDevice* device) { device_ = device; }
+    AudioDevice* device() const { return device_; }
+
+  private:
+    AudioDevice* device_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// The root of a UI tree, covering the design screen. Canvases draw in sortingOrder (then scene order);
+// hits go to the highest first.
+#include "engine/Component.h"
+
+namespace engine {
+
+class Canvas : public Component {
+    BP_TYPE(Canvas)
+  public:
+    int sortingOrder = 0;
+    void Awake() override;
+};
+
+// Opacity and hit rules for a subtree.
+class CanvasGroup : public Component {
+    BP_TYPE(CanvasGroup)
+  public:
+    float alpha() const { return alpha_; }
+    void SetAlpha(float a) { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    bool ignoreParentGroups = false;
+
+  private:
+    float alpha_ = 1;
+};
+
+// Clips drawing and hits of its subtree to its rectangle.
+class RectMask2D : public Component {
+    BP_TYPE(RectMask2D)
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "gameplay/MatrixHelper.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MatrixHelperTest, TableHoldsTheNineteenShapesInOrder) {
+    const auto& map = MatrixHelper::Instance().matrixMap();
+    const MatrixType order[] = {MatrixType::R1,   MatrixType::H2,   MatrixType::V2,   MatrixType::H3,
+                                MatrixType::V3,   MatrixType::L3LU, MatrixType::L3LB, MatrixType::L3RU,
+                                MatrixType::L3RB, MatrixType::H4,   MatrixType::V4,   MatrixType::R4,
+                                MatrixType::H5,   MatrixType::V5,   MatrixType::L5LU, MatrixType::L5LB,
+                                MatrixType::L5RB, MatrixType::L5RU, MatrixType::R9};
+    const int counts[] = {1, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 5, 5, 5, 5, 5, 5, 9};
+    ASSERT_EQ(map.size(), 19u);
+    for (size_t i = 0; i < map.size(); ++i) {
+        EXPECT_EQ(map[i].first, order[i]) << i;
+        EXPECT_EQ(map[i].second.id, order[i]);
+        EXPECT_EQ(map[i].second.count, counts[i]) << MatrixTypeName(order[i]);
+        EXPECT_EQ(map[i].second.width, map[i].second.matrix.cols());
+        EXPECT_EQ(map[i].second.height, map[i].second.matrix.rows());
+    }
+}
+
+TEST(MatrixHelperTest, SharedRecordsAndIndependentCopies) {
+    auto& h = MatrixHelper::Instance();
+    EXPECT_EQ(&h.GetMatrix(MatrixType::L3LU), &h.GetMatrix(MatrixType::L3LU));
+    MatrixData copy = h.GetMatrixCopy(MatrixType::L3LU);
+    copy.matrix(0, 0) = 7;
+    EXPECT_EQ(h.GetMatrix(MatrixType::L3LU).matrix(0, 0), 1);
+    EXPECT_THROW(h.GetMatrix(static_cast<MatrixType>(3)), std::out_of_range);
+    EXPECT_EQ(h.FindMatrix(3), nullptr);
+    EXPECT_EQ(h.FindMatrix(0), nullptr);
+    EXPECT_EQ(h.FindMatrix(1 << 19), nullptr);
+    EXPECT_NE(h.FindMatrix(2048), nullptr);
+    EXPECT_EQ(MatrixTypeFromName("L5RB"), MatrixType::L5RB);
+    EXPECT_EQ(MatrixTypeFromName("X"), std::nullopt);
+}
+
+TEST(MatrixHelperTest, FitSearchGoesTopDownLeftToRight) {
+    auto& h = MatrixHelper::Instance();
+    IntGrid empty(10, 10);
+    EXPECT_EQ(MatrixHelper::CanPutInWhere(empty, h.GetMatrix(MatrixType::R9).matrix, -1, -1),
+              (std::array<int, 2>{9, 0}));
+    // Fill the top row except its last three cells: H3 lands at the right end of the top row.
+    IntGrid board(10, 10);
+    for (int c = 0; c < 7; ++c)
+        board(9, c) = 1;
+    EXPECT_EQ(MatrixHelper::CanPutInWhere(board, h.GetMatrix(MatrixType::H3).matrix, -1, -1),
+              (std::array<int, 2>{9, 7}));
+    // H4 does not fit there and drops to the row below, leftmost.
+    EXPECT_EQ(MatrixHelper::CanPutInWhere(board, h.GetMatrix(MatrixType::H4).matrix, -1, -1),
+              (std::array<int, 2>{8, 0}));
+}
+
+TEST(MatrixHelperTest, TheWholeBoundingBoxMustBeInsideTheGrid) {
+    auto& h = MatrixHelper::Instance();
+    // A grid whose only free cells are the last column's top three: L5LU's cells would fit its right
+    // column there, but its box needs three columns.
+    IntGrid grid(3, 3, 1);
+    grid(0, 2) = grid(1, 2) = grid(2, 2) = 0;
+    grid(2, 0) = grid(2, 1) = 0;
+    EXPECT_TRUE(MatrixHelper::CanPutIn(grid, h.GetMatrix(MatrixType::L5LU).matrix, -1, -1));
+    IntGrid narrow(3, 2, 0);
+    EXPECT_FALSE(MatrixHelper::CanPutIn(narrow, h.GetMatrix(MatrixType::L5LU).matrix, -1, -1));
+}
+
+TEST(MatrixHelperTest, SkipPositionAndNonOneCellsAreFree) {
+    auto& h = MatrixHelper::Instance();
+    IntGrid grid(1, 3, 1);
+    grid(0, 1) = 0;
+    const IntGrid& r1 = h.GetMatrix(MatrixType::R1).matrix;
+    EXPECT_EQ(MatrixHelper::CanPutInWhere(grid, r1, -1, -1), (std::array<int, 2>{0, 1}));
+    EXPECT_EQ(MatrixHelper::CanPutInWhere(grid, r1, 0, 1), std::nullopt);
+    grid(0, 2) = 2;  // only exactly 1 is occupied
+    EXPECT_EQ(MatrixHelper::CanPutInWhere(grid, r1, 0, 1), (std::array<int, 2>{0, 2}));
+}
+
+TEST(MatrixHelperTest, SubMatrixAndEquality) {
+    IntGrid m{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    IntGrid sub = MatrixHelper::GetSubMatrix(m, 1, 1, 3, 3);
+    EXPECT_TRUE(MatrixHelper::IsMatrixEqual(sub, IntGrid{{5, 6}, {8, 9}}));
+    EXPECT_FALSE(MatrixHelper::IsMatrixEqual(sub, IntGrid{{5, 6}}));
+    IntGrid none = MatrixHelper::GetSubMatrix(m, 2, 0, 1, 3);
+    EXPECT_EQ(none.rows(), 0);
+    EXPECT_EQ(none.cols(), 3);
+}
+
+}  // namespace
