@@ -146,6 +146,14 @@ void CollectUpdatable(GameObject* g, std::vector<Component*>& out) {
     for (auto& ch : g->children())
         CollectUpdatable(ch.get(), out);
 }
+// Active and enabled, started or not: application pause and quit reach every live component.
+void CollectActive(GameObject* g, std::vector<Component*>& out) {
+    if (!g->activeInHierarchy()) return;
+    for (auto& c : g->components())
+        if (c->enabled() && c->life().awoken) out.push_back(c.get());
+    for (auto& ch : g->children())
+        CollectActive(ch.get(), out);
+}
 }  // namespace
 
 void Engine::RunUpdates() {
@@ -205,7 +213,7 @@ void Engine::RunDestroys() {
 void Engine::NotifyApplicationPause(bool paused) {
     std::vector<Component*> all;
     for (auto& r : scenes_->roots())
-        CollectUpdatable(r.get(), all);
+        CollectActive(r.get(), all);
     std::vector<Ref<Component>> refs(all.begin(), all.end());
     for (auto& r : refs) {
         if (Component* c = r.get()) {
@@ -221,7 +229,7 @@ void Engine::NotifyApplicationPause(bool paused) {
 void Engine::NotifyApplicationQuit() {
     std::vector<Component*> all;
     for (auto& r : scenes_->roots())
-        CollectUpdatable(r.get(), all);
+        CollectActive(r.get(), all);
     std::vector<Ref<Component>> refs(all.begin(), all.end());
     for (auto& r : refs) {
         if (Component* c = r.get()) {

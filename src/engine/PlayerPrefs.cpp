@@ -318,6 +318,8 @@ std::optional<std::filesystem::path> PreferenceStore::MoveAside(const std::strin
     for (int n = 0; n < 10000; ++n) {
         std::filesystem::path aside = n == 0 ? base : base + "-" + std::to_string(n);
         if (RenameNoReplace(file_, aside)) {
+            // It may hold a login token: whatever its old mode, only the owner reads the kept copy.
+            ::chmod(aside.c_str(), 0600);
             Debug::LogError("PlayerPrefs: {} is unreadable ({}); moved it to {} and starting empty",
                             file_.string(), reason, aside.string());
             return aside;

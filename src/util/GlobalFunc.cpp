@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/GameObject.h"
+#include "engine/RectTransform.h"
 #include "engine/WallClock.h"
+#include "engine/ui/Graphic.h"
 
 double GlobalFunc::CurrentTimeSec() {
     return engine::WallClock::Now();
@@ -30,4 +33,18 @@ std::string GlobalFunc::GetNumberAlpha(std::string_view source) {
         if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') out += c;
     }
     return out;
+}
+
+void GlobalFunc::CheckAndSetActive(engine::GameObject* view, bool show) {
+    if (view && view->activeSelf() != show) view->SetActive(show);
+}
+
+void GlobalFunc::SetLocalPositionX(engine::RectTransform* transform, float x) {
+    if (!transform) return;
+    engine::Vector3 p = transform->localPosition();
+    transform->SetLocalPosition({x, p.y, p.z});
+}
+
+void GlobalFunc::SetOpacity(engine::Graphic* graphic, float opacity) {
+    if (graphic) graphic->SetAlpha(opacity);
 }

@@ -1,12 +1,11 @@
 #include "util/Singleton.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/TypeName.h"
 
 namespace util {
 
@@ -22,15 +21,7 @@ std::vector<std::function<void()>>& Destroyers() {
 }  // namespace
 
 std::string TypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : type.name();
-    // Drop namespaces of the outermost name, keep template arguments as written.
-    auto lt = name.find('<');
-    auto cut = name.rfind("::", lt == std::string::npos ? std::string::npos : lt);
-    if (cut != std::string::npos) name = name.substr(cut + 2);
-    return name;
+    return engine::DemangledTypeName(type);
 }
 
 void SingletonRegistry::Add(std::function<void()> destroyer) {
@@ -45,9 +36,12 @@ void SingletonRegistry::DestroyAllForTesting() {
         destroyers.swap(Destroyers());
     }
     // Newest first: later singletons may use earlier ones while they go.
-    for (auto it = destroyers.rbegin(); it != destroyers.rend(); ++it) (*it)();
+    for (auto it = destroyers.rbegin(); it != destroyers.rend(); ++it)
+        (*it)();
 }
 
-void LogSingletonCreated(const std::string& typeName) { engine::Debug::Log("{0}：创建了单例对象", typeName); }
+void LogSingletonCreated(const std::string& typeName) {
+    engine::Debug::Log("{0}：创建了单例对象", typeName);
+}
 
 }  // namespace util

@@ -14,7 +14,7 @@ std::string TypeName(const std::type_info& type);
 // Remembers how to destroy every singleton created so far. Only tests call DestroyAllForTesting,
 // between test cases, so that each case starts from a fresh process state.
 class SingletonRegistry {
-public:
+  public:
     static void Add(std::function<void()> destroyer);
     static void DestroyAllForTesting();
 };
@@ -23,7 +23,7 @@ public:
 
 template <class T>
 class Singleton {
-public:
+  public:
     static T& Instance() {
         T* inst = _instance.load(std::memory_order_acquire);
         if (inst) return *inst;
@@ -32,20 +32,18 @@ public:
         if (!inst) {
             inst = new T();
             _instance.store(inst, std::memory_order_release);
-            util::SingletonRegistry::Add([] {
-                delete _instance.exchange(nullptr);
-            });
+            util::SingletonRegistry::Add([] { delete _instance.exchange(nullptr); });
             LogCreated(util::TypeName(typeid(T)));
         }
         return *inst;
     }
     static bool HasInstance() { return _instance.load(std::memory_order_acquire) != nullptr; }
 
-protected:
+  protected:
     Singleton() = default;
     ~Singleton() = default;
 
-private:
+  private:
     static void LogCreated(const std::string& typeName);
     static inline std::atomic<T*> _instance{nullptr};
     static inline std::recursive_mutex _synclock;  // re-entrant: a constructor may reach other singletons

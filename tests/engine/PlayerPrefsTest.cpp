@@ -214,6 +214,8 @@ TEST(PreferenceStoreBadFileTest, IsMovedAsideByteForByteAndTheStoreStartsEmpty) 
         EXPECT_FALSE(fs::exists(file));
         EXPECT_TRUE(store.values().empty());
         EXPECT_TRUE(log.Contains(file.string()) && log.Contains(expected.string()));
+        EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << "a kept copy may hold a token: owner only";
     }
 }
 
