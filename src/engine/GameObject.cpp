@@ -324,6 +324,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    RectTransform::Touch();
     if (activeInHierarchy_) Lifecycle::AwakeAndEnable(c);
     return c;
 }
@@ -347,6 +348,7 @@ void GameObject::RemoveComponentNow(Component* component) {
     // The hooks may have changed the list.
     it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == component; });
     if (it != components_.end()) components_.erase(it);
+    RectTransform::Touch();
 }
 
 void GameObject::MarkDontDestroyOnLoad() {
@@ -371,6 +373,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::set_enabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    RectTransform::Touch();
     if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
     if (value) {
         Lifecycle::Enable(this);

@@ -73,9 +73,9 @@ TEST_F(EventSystemTest, HiddenUntouchableAndBlockedGraphicsAreNotHit) {
     GameObject* inactive = Box("inactive", canvas, {0, 0}, {100, 100});
     inactive->SetActive(false);
     GameObject* noTarget = Box("decor", canvas, {0, 0}, {100, 100});
-    noTarget->GetComponent<Image>()->raycastTarget = false;
+    noTarget->GetComponent<Image>()->SetRaycastTarget(false);
     GameObject* groupRoot = GameObject::Create("group", canvas);
-    groupRoot->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    groupRoot->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
     Box("inGroup", groupRoot, {0, 0}, {100, 100});
     GameObject* clipper = GameObject::Create("clip", canvas);
     clipper->transform()->SetSizeDelta({10, 10});
@@ -196,6 +196,29 @@ TEST_F(EventSystemTest, InputFieldTakesFocusFiltersAndEnds) {
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ended, "anna@bc.comm");
     EXPECT_FALSE(placeholder->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventSystemTest, HitsFollowChangesMadeAfterAnEarlierRaycast) {
+    GameObject* g = Box("g", canvas, {0, 0}, {100, 100});
+    GameObject* cover = Box("cover", canvas, {0, 0}, {100, 100});
+    EXPECT_EQ(driver->topmostAt({360, 640}), cover);
+    cover->GetComponent<Image>()->SetRaycastTarget(false);
+    EXPECT_EQ(driver->topmostAt({360, 640}), g);
+    cover->GetComponent<Image>()->SetRaycastTarget(true);
+    cover->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
+    EXPECT_EQ(driver->topmostAt({360, 640}), g);
+    cover->GetComponent<CanvasGroup>()->set_enabled(false);
+    EXPECT_EQ(driver->topmostAt({360, 640}), cover);
+    cover->transform()->SetAnchoredPosition({300, 0});
+    EXPECT_EQ(driver->topmostAt({360, 640}), g);
+    g->GetComponent<Image>()->set_enabled(false);
+    EXPECT_EQ(driver->topmostAt({360, 640}), nullptr);
+    DestroyImmediate(cover);
+    EXPECT_EQ(driver->topmostAt({660, 640}), nullptr);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ bool Button::IsInteractable() const {
         auto* group = g->GetComponent<CanvasGroup>();
         if (group && group->enabled()) {
             if (!group->interactable) return false;
-            if (group->ignoreParentGroups) break;
+            if (group->ignoreParentGroups()) break;
         }
     }
     return true;

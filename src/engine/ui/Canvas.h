@@ -19,11 +19,15 @@ class CanvasGroup : public Component {
     float alpha() const { return alpha_; }
     void SetAlpha(float a) { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
     bool interactable = true;
-    bool blocksRaycasts = true;
-    bool ignoreParentGroups = false;
+    bool blocksRaycasts() const { return blocksRaycasts_; }
+    void SetBlocksRaycasts(bool on);
+    bool ignoreParentGroups() const { return ignoreParentGroups_; }
+    void SetIgnoreParentGroups(bool on);
 
   private:
     float alpha_ = 1;
+    bool blocksRaycasts_ = true;
+    bool ignoreParentGroups_ = false;
 };
 
 // Clips drawing and hits of its subtree to its rectangle.

@@ -13,7 +13,7 @@ namespace engine {
 
 BP_REGISTER_COMPONENT(Graphic, Component) {
     t.Property("color", &Graphic::color, &Graphic::SetColor);
-    t.Field("raycastTarget", &Graphic::raycastTarget);
+    t.Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget);
 }
 BP_REGISTER_COMPONENT(RaycastArea, Graphic) {}
 
@@ -44,11 +44,30 @@ BP_REGISTER_COMPONENT(Canvas, Component) {
 BP_REGISTER_COMPONENT(CanvasGroup, Component) {
     t.Property("alpha", &CanvasGroup::alpha, &CanvasGroup::SetAlpha);
     t.Field("interactable", &CanvasGroup::interactable);
-    t.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    t.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    t.Property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::SetBlocksRaycasts);
+    t.Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::SetIgnoreParentGroups);
 }
 
 BP_REGISTER_COMPONENT(RectMask2D, Component) {}
+
+// Hit rules feed the raycasters' caches, which follow the transform epoch.
+void Graphic::SetRaycastTarget(bool on) {
+    if (raycastTarget_ == on) return;
+    raycastTarget_ = on;
+    RectTransform::Touch();
+}
+
+void CanvasGroup::SetBlocksRaycasts(bool on) {
+    if (blocksRaycasts_ == on) return;
+    blocksRaycasts_ = on;
+    RectTransform::Touch();
+}
+
+void CanvasGroup::SetIgnoreParentGroups(bool on) {
+    if (ignoreParentGroups_ == on) return;
+    ignoreParentGroups_ = on;
+    RectTransform::Touch();
+}
 
 bool Graphic::HitTest(Vector2 world) const {
     return transform()->ContainsWorldPoint(world);

@@ -15,7 +15,8 @@ class Graphic : public Component {
     float alpha() const { return color_.a; }
     void SetAlpha(float a) { color_.a = a; }
     // Whether pointer hits stop here.
-    bool raycastTarget = true;
+    bool raycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool on);
 
     // Adds this graphic's draw commands; `alpha` is the canvas groups' product.
     virtual void Emit(DrawList& /*out*/, float /*alpha*/) const {}
@@ -24,6 +25,7 @@ class Graphic : public Component {
 
   private:
     Color color_ = Color::white();
+    bool raycastTarget_ = true;
 };
 
 // Receives pointer hits but draws nothing (touch blockers, drag areas).

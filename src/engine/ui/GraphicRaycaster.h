@@ -1,5 +1,8 @@
 #pragma once
-// Finds the graphics of one canvas under a screen point.
+// Finds the graphics of one canvas under a screen point. The hit targets are gathered once per
+// change of the UI (the transform epoch) and then tested from a flat list, so that the drag test's
+// per-frame raycasts stay cheap.
+#include <functional>
 #include <vector>
 
 #include "engine/Component.h"
@@ -17,6 +20,23 @@ class GraphicRaycaster : public Component {
     void Raycast(const PointerEventData& e, std::vector<RaycastResult>& results) const {
         Raycast(e.position, results);
     }
+    // The frontmost hit that `accept` takes, or null; stops at the first.
+    GameObject* RaycastFirst(Vector2 screenPosition, const std::function<bool(GameObject*)>& accept) const;
+
+  private:
+    struct Target {
+        GameObject* gameObject;
+        Graphic* graphic;
+        Rect bounds;    // world-space box, for a quick reject
+        Rect clip;      // world-space clip, when clipped
+        bool clipped;
+        int depth;
+    };
+    void Refresh() const;
+    bool Hits(const Target& t, Vector2 p) const;
+
+    mutable std::vector<Target> targets_;  // back to front
+    mutable uint64_t epoch_ = 0;
 };
 
 }  // namespace engine

@@ -10,7 +10,7 @@ namespace engine {
 class Text : public Graphic {
     BP_TYPE(Text)
   public:
-    Text() { raycastTarget = false; }
+    Text() { SetRaycastTarget(false); }
     std::string text;
     float fontSize = 28;
     TextAnchor alignment = TextAnchor::MiddleCenter;

@@ -50,9 +50,9 @@ void UiTree::Walk(GameObject* root, const UiVisit& start,
     for (auto& c : root->components()) {
         if (!c->enabled()) continue;
         if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
-            v.alpha = (g->ignoreParentGroups ? 1.0f : v.alpha) * g->alpha();
-            v.blocksRaycasts = (g->ignoreParentGroups ? true : v.blocksRaycasts) && g->blocksRaycasts;
-            v.interactable = (g->ignoreParentGroups ? true : v.interactable) && g->interactable;
+            v.alpha = (g->ignoreParentGroups() ? 1.0f : v.alpha) * g->alpha();
+            v.blocksRaycasts = (g->ignoreParentGroups() ? true : v.blocksRaycasts) && g->blocksRaycasts();
+            v.interactable = (g->ignoreParentGroups() ? true : v.interactable) && g->interactable;
         } else if (dynamic_cast<RectMask2D*>(c.get())) {
             Rect b = WorldBounds(root);
             v.clip = v.clipped ? Intersect(v.clip, b) : b;
