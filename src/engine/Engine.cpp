@@ -44,7 +44,7 @@ Engine::Engine(std::unique_ptr<Backend> backend)
 
 Engine::~Engine() {
     try {
-        tweens_->KillAll(false);
+        tweens_->Clear();
         scenes_->DestroyAllNow();
     } catch (const std::exception& e) {
         Debug::LogError("engine shutdown: {}", e.what());
