@@ -112,7 +112,7 @@ class Lifecycle {
         }
         if (!self) return;
         auto owned = g->DetachFromParent();
-        RectTransform::Touch();
+        RectTransform::TouchStructure();
         owned.reset();
     }
 };
@@ -157,7 +157,7 @@ void GameObject::AttachDetached(std::unique_ptr<GameObject> child, GameObject* n
         Engine::Get().scenes().AddRoot(std::move(child), siblingIndex);
         c->attached_ = true;
     }
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
     c->UpdateActiveInHierarchy();
     if (c->activeInHierarchy_) Lifecycle::Activate(c);
 }
@@ -224,7 +224,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         Engine::Get().scenes().AddRoot(std::move(self));
         attached_ = true;
     }
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
     UpdateActiveInHierarchy();
     if (worldPositionStays) {
         Vector3 parentScale = parent_ ? parent_->rect_->lossyScale() : Vector3::one();
@@ -250,7 +250,7 @@ int GameObject::GetSiblingIndex() const {
 void GameObject::SetSiblingIndex(int index) {
     if (!parent_) {
         if (attached_) Engine::Get().scenes().MoveRoot(this, index);
-        RectTransform::Touch();
+        RectTransform::TouchStructure();
         return;
     }
     auto& ch = parent_->children_;
@@ -261,7 +261,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto self = std::move(ch[cur]);
     ch.erase(ch.begin() + cur);
     ch.insert(ch.begin() + index, std::move(self));
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
 }
 
 void GameObject::SetAsLastSibling() {
@@ -315,7 +315,7 @@ void GameObject::SetActive(bool value) {
     bool was = activeInHierarchy_;
     activeSelf_ = value;
     UpdateActiveInHierarchy();
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
     if (!was && activeInHierarchy_) Lifecycle::Activate(this);
     if (was && !activeInHierarchy_) Lifecycle::Deactivate(this);
 }
@@ -324,7 +324,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
     if (activeInHierarchy_) Lifecycle::AwakeAndEnable(c);
     return c;
 }
@@ -348,7 +348,7 @@ void GameObject::RemoveComponentNow(Component* component) {
     // The hooks may have changed the list.
     it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == component; });
     if (it != components_.end()) components_.erase(it);
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
 }
 
 void GameObject::MarkDontDestroyOnLoad() {
@@ -373,7 +373,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::set_enabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
     if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
     if (value) {
         Lifecycle::Enable(this);

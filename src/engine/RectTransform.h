@@ -61,9 +61,15 @@ class RectTransform final : public Component {
     void GetWorldCorners(Vector2 out[4]) const;
     bool ContainsWorldPoint(Vector2 world) const;
 
-    // Any transform change anywhere bumps this; caches compare against it.
+    // Any transform change anywhere bumps Epoch; caches compare against it. A change of the tree's
+    // shape (activity, parents, sibling order, components, hit rules) bumps StructureEpoch too.
     static uint64_t Epoch() { return epoch_; }
     static void Touch() { ++epoch_; }
+    static uint64_t StructureEpoch() { return structureEpoch_; }
+    static void TouchStructure() {
+        ++structureEpoch_;
+        ++epoch_;
+    }
 
   private:
     Rect ParentRect() const;
@@ -86,6 +92,7 @@ class RectTransform final : public Component {
     mutable Affine2D toLocal_;
     mutable bool invertible_ = true;
     static inline uint64_t epoch_ = 1;
+    static inline uint64_t structureEpoch_ = 1;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/RectTransform.h"
 #include "engine/render/DrawList.h"
+#include "engine/tween/Tw.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -48,6 +49,7 @@ class Recorder : public Component, public IPointerDownHandler {
         }
         if (postNextUpdate) {
             Engine::Get().Post([] { gOrder.push_back("queued"); });
+            DOVirtualFloat(0, 1, 0.02f, [](float) { gOrder.push_back("tween"); });  // steps in both frames
             postNextUpdate = false;
         }
     }
@@ -83,11 +85,11 @@ TEST(EngineFrameTest, OneFrameRunsItsPhasesInOrder) {
     rec->postNextUpdate = true;
     backend->pendingDown = true;
     eng.Frame(1.0f / 60);
-    EXPECT_EQ(gOrder,
-              (std::vector<std::string>{"input", "pointer", "start", "update", "late", "destroy", "render"}));
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"input", "pointer", "start", "update", "late", "tween",
+                                                "destroy", "render"}));
     gOrder.clear();
     eng.Frame(1.0f / 60);
-    EXPECT_EQ(gOrder, (std::vector<std::string>{"input", "update", "late", "queued", "render"}));
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"input", "update", "late", "tween", "queued", "render"}));
 }
 
 TEST(EngineFrameTest, GameTimeScalesRealTimeDoesNotAndStallsAreCapped) {

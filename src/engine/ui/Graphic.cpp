@@ -54,19 +54,19 @@ BP_REGISTER_COMPONENT(RectMask2D, Component) {}
 void Graphic::SetRaycastTarget(bool on) {
     if (raycastTarget_ == on) return;
     raycastTarget_ = on;
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
 }
 
 void CanvasGroup::SetBlocksRaycasts(bool on) {
     if (blocksRaycasts_ == on) return;
     blocksRaycasts_ = on;
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
 }
 
 void CanvasGroup::SetIgnoreParentGroups(bool on) {
     if (ignoreParentGroups_ == on) return;
     ignoreParentGroups_ = on;
-    RectTransform::Touch();
+    RectTransform::TouchStructure();
 }
 
 bool Graphic::HitTest(Vector2 world) const {

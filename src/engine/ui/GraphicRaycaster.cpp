@@ -5,37 +5,52 @@
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiTree.h"
 
 namespace engine {
 
 BP_REGISTER_COMPONENT(GraphicRaycaster, Component) {}
 
 void GraphicRaycaster::Refresh() const {
-    if (epoch_ == RectTransform::Epoch()) return;
+    if (structureEpoch_ == RectTransform::StructureEpoch()) return;
     targets_.clear();
-    GameObject* root = gameObject();
-    if (root->activeInHierarchy()) {
-        auto* canvas = GetComponent<Canvas>();
-        int depth = 0;
-        UiTree::Walk(root, MakeVisit(canvas), [&](GameObject* g, const UiVisit& v) {
-            ++depth;
-            if (!v.blocksRaycasts) return;
-            for (auto& c : g->components()) {
-                auto* gr = dynamic_cast<Graphic*>(c.get());
-                if (!gr || !gr->raycastTarget() || !gr->enabled()) continue;
-                targets_.push_back(Target{g, gr, UiTree::WorldBounds(g), v.clip, v.clipped, depth});
-                break;
+    masks_.clear();
+    int depth = 0;
+    std::vector<const RectTransform*> maskChain;
+    // Gathers the graphics that can be hit, with the clipping masks above each; positions are read
+    // at query time, so moving objects do not make the list stale.
+    auto walk = [&](auto&& self, GameObject* g, bool blocks) -> void {
+        if (!g->activeInHierarchy()) return;
+        bool masked = false;
+        Graphic* graphic = nullptr;
+        for (auto& c : g->components()) {
+            if (!c->enabled()) continue;
+            Component* comp = c.get();
+            if (auto* group = dynamic_cast<CanvasGroup*>(comp)) {
+                blocks = (group->ignoreParentGroups() || blocks) && group->blocksRaycasts();
+            } else if (dynamic_cast<RectMask2D*>(comp)) {
+                masked = true;
+            } else if (!graphic) {
+                if (auto* gr = dynamic_cast<Graphic*>(comp); gr && gr->raycastTarget()) graphic = gr;
             }
-        });
-    }
-    // Walking the tree computed transforms; only changes after this point make the list stale.
-    epoch_ = RectTransform::Epoch();
+        }
+        ++depth;
+        if (masked) maskChain.push_back(g->transform());
+        if (blocks && graphic) {
+            int first = static_cast<int>(masks_.size());
+            masks_.insert(masks_.end(), maskChain.begin(), maskChain.end());
+            targets_.push_back(Target{g, graphic, depth, first, static_cast<int>(maskChain.size())});
+        }
+        for (auto& ch : g->children())
+            self(self, ch.get(), blocks);
+        if (masked) maskChain.pop_back();
+    };
+    walk(walk, gameObject(), true);
+    structureEpoch_ = RectTransform::StructureEpoch();
 }
 
 bool GraphicRaycaster::Hits(const Target& t, Vector2 p) const {
-    if (!t.bounds.Contains(p)) return false;
-    if (t.clipped && !t.clip.Contains(p)) return false;
+    for (int i = 0; i < t.maskCount; ++i)
+        if (!masks_[static_cast<size_t>(t.firstMask + i)]->ContainsWorldPoint(p)) return false;
     return t.graphic->HitTest(p);
 }
 

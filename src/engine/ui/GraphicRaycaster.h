@@ -1,7 +1,7 @@
 #pragma once
 // Finds the graphics of one canvas under a screen point. The hit targets are gathered once per
-// change of the UI (the transform epoch) and then tested from a flat list, so that the drag test's
-// per-frame raycasts stay cheap.
+// change of the tree's shape and then tested from a flat list, so that the drag test's per-frame
+// raycasts stay cheap while pieces move.
 #include <functional>
 #include <vector>
 
@@ -9,6 +9,8 @@
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
+
+class RectTransform;
 
 class GraphicRaycaster : public Component {
     BP_TYPE(GraphicRaycaster)
@@ -27,16 +29,16 @@ class GraphicRaycaster : public Component {
     struct Target {
         GameObject* gameObject;
         Graphic* graphic;
-        Rect bounds;    // world-space box, for a quick reject
-        Rect clip;      // world-space clip, when clipped
-        bool clipped;
         int depth;
+        int firstMask;  // masks above it: masks_[firstMask .. firstMask + maskCount)
+        int maskCount;
     };
     void Refresh() const;
     bool Hits(const Target& t, Vector2 p) const;
 
     mutable std::vector<Target> targets_;  // back to front
-    mutable uint64_t epoch_ = 0;
+    mutable std::vector<const RectTransform*> masks_;
+    mutable uint64_t structureEpoch_ = 0;
 };
 
 }  // namespace engine
