@@ -1,0 +1,10 @@
+#include "ads/AdsConfigModel.h"
+
+int AdsConfigModel::GetRewardCountByADPos(const std::string&) const {
+    return 0;
+}
+void AdsConfigModel::ResetRewardCount(const std::string&) {}
+void AdsConfigModel::AddIncentiveUseTime(const std::string&) {}
+void AdsConfigModel::AddInfoUseTime(const std::string&) {}
+void InsertAdConfigModel::AfterPlayProcessData(const std::string&) {}
+void InsertAdConfigModel::Save() {}

@@ -1,0 +1,132 @@
+#include "app/GameSetting.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/SoundItem.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ObjectPool.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
+#include "engine/audio/Audio.h"
+#include "events/QoConst.h"
+#include "util/NodelEx.h"
+
+namespace {
+constexpr const char* kSettingKey = "KEY_GAME_SETTING";
+
+Json ParseSettings(const std::string& text) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_object()) return j;
+    // The built-in default is written with single quotes.
+    std::string quoted = text;
+    for (char& c : quoted)
+        if (c == '\'') c = '"';
+    j = Json::parse(quoted, nullptr, false);
+    return j.is_object() ? j : Json();
+}
+}  // namespace
+
+void GameSetting::init() {
+    if (!isInit) {
+        isInit = true;
+        const std::string stored = engine::PlayerPrefs::GetString(kSettingKey);
+        commonSetting = ParseSettings(stored.empty() ? defaultSetting : stored);
+        if (commonSetting.is_null()) {
+            engine::Debug::LogError("GameSetting: stored settings unreadable, using the defaults: {}",
+                                    stored);
+            commonSetting = ParseSettings(defaultSetting);
+        }
+        isMusic = NodelEx::GetInt(commonSetting, "isMusic") == 1;
+        isEffect = NodelEx::GetInt(commonSetting, "isEffect") == 1;
+        isChat = NodelEx::GetInt(commonSetting, "isChat") == 1;
+    }
+    if (!_bgAudioSource && engine::Engine::Current()) {
+        engine::GameObject* g = engine::GameObject::Create("background_music");
+        g->MarkDontDestroyOnLoad();
+        _bgAudioSource = g->AddComponent<engine::AudioSource>();
+    }
+}
+
+void GameSetting::replaceClip(const std::string& clipFile) {
+    init();
+    engine::AudioSource* channel = _bgAudioSource.get();
+    if (!channel) return;
+    if (channel->isPlaying()) {
+        channel->SetVolume(0);
+        channel->Stop();
+    }
+    if (clipFile == QoConst::BACKGROUND_MUSIC) {
+        channel->SetVolume(hallVolumeMax);
+        isHallBg = true;
+    } else if (clipFile == QoConst::GAMEPLAY_MUSIC) {
+        channel->SetVolume(gameVolumeMax);
+        isHallBg = false;
+    }
+    channel->clip = engine::Resources::Load<engine::AudioClip>(clipFile);
+    channel->loop = true;
+    if (isMusic && channel->clip) channel->Play();
+}
+
+void GameSetting::fadeOutClip() {
+    init();
+    engine::AudioSource* channel = _bgAudioSource.get();
+    if (!channel || !channel->isPlaying()) return;
+    Timer::Cancel(time);
+    const float max = currentMusicVolume();
+    engine::Ref<engine::AudioSource> ref(channel);
+    time = Timer::Register(
+        durationTime,
+        [ref] {
+            if (ref) ref->Stop();
+        },
+        [this, ref, max](float elapsed) {
+            if (!ref) return;
+            // The volume steps in tenths, as the fade always has.
+            float v = std::round((max - elapsed / durationTime) * 10) / 10;
+            if (v <= 0.1f) {
+                ref->SetVolume(0);
+                ref->Stop();
+            } else {
+                ref->SetVolume(v);
+            }
+        });
+}
+
+void GameSetting::stopMusic() {
+    if (engine::AudioSource* channel = _bgAudioSource.get(); channel && channel->isPlaying()) channel->Stop();
+}
+
+engine::AudioSource* GameSetting::PlayEffect(const std::string& clipFile, bool isLoop) {
+    init();
+    if (!isEffect || !engine::Engine::Current()) return nullptr;
+    engine::ObjectPool::CreatePool(soundPrefabPath, 50, 1);
+    auto clip = engine::Resources::Load<engine::AudioClip>(clipFile);
+    if (!clip) return nullptr;
+    engine::GameObject* g = engine::ObjectPool::Spawn(soundPrefabPath);
+    if (g) g->MarkDontDestroyOnLoad();  // a click at a scene change still finishes
+    SoundItem* item = g ? g->GetComponent<SoundItem>() : nullptr;
+    if (!item || !item->_audioSource) {
+        engine::Debug::LogError("soundItem is NULL clipFile : {}", clipFile);
+        if (g) engine::ObjectPool::Despawn(g);
+        return nullptr;
+    }
+    engine::AudioSource* source = item->_audioSource;
+    source->clip = clip;
+    source->loop = isLoop;
+    if (!isLoop) {
+        engine::Ref<SoundItem> ref(item);
+        Timer::RegisterOnComplete(clip->length(), [this, ref, clipFile] {
+            if (!ref) return;
+            ref->_audioSource->Stop();
+            ref->_audioSource->clip.reset();
+            engine::ObjectPool::Despawn(ref->gameObject());
+            _playingSoundDict.erase(clipFile);
+        });
+    }
+    source->Play();
+    _playingSoundDict[clipFile] = item;
+    return source;
+}

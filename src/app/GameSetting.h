@@ -1,0 +1,46 @@
+#pragma once
+// The one background-music channel with its hall and game tracks, and pooled sound effects.
+#include <map>
+#include <string>
+
+#include "engine/Object.h"
+#include "events/Payload.h"
+#include "util/Singleton.h"
+#include "util/Timer.h"
+
+namespace engine {
+class AudioSource;
+}
+class SoundItem;
+
+class GameSetting : public Singleton<GameSetting> {
+  public:
+    Json commonSetting;
+    bool isMusic = true;
+    bool isEffect = true;
+    bool isChat = true;
+    // Used when nothing is stored; single quotes as the stored form has always been written.
+    const std::string defaultSetting = "{'timeDiff':0,'isMusic':1,'isEffect':1,'isChat':1}";
+    bool isInit = false;
+    float hallVolumeMax = 0.3f;
+    float gameVolumeMax = 0.7f;
+    float durationTime = 0.2f;
+    std::string soundPrefabPath = "prefabs/sound_prefabs/SoundPrefab";
+    bool isHallBg = true;
+
+    // Loads the settings once and creates the music channel (again, if a scene teardown took it).
+    void init();
+    void replaceClip(const std::string& clipFile);
+    void fadeOutClip();
+    void stopMusic();
+    // Plays an effect; none when effects are off or the clip or pooled object is missing.
+    engine::AudioSource* PlayEffect(const std::string& clipFile, bool isLoop);
+
+    engine::AudioSource* musicChannel() const { return _bgAudioSource.get(); }
+    float currentMusicVolume() const { return isHallBg ? hallVolumeMax : gameVolumeMax; }
+
+  private:
+    engine::Ref<engine::AudioSource> _bgAudioSource;
+    Timer::Ptr time;
+    std::map<std::string, engine::Ref<SoundItem>> _playingSoundDict;
+};

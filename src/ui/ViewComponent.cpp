@@ -1,0 +1,47 @@
+#include "ui/ViewComponent.h"
+
+#include "app/GameSetting.h"
+#include "engine/GameObject.h"
+#include "engine/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "events/EventManager.h"
+
+BP_REGISTER_COMPONENT(ViewComponent, engine::Component) {}
+
+void ViewComponent::PlayClickSound() {
+    GameSetting::Instance().PlayEffect("sounds/ui_click", false);
+}
+
+void ViewComponent::Awake() {
+    for (engine::Button* button : gameObject()->GetComponentsInChildren<engine::Button>(true)) {
+        button->RemoveAllListeners();
+        button->AddListener(&ViewComponent::PlayClickSound);
+    }
+}
+
+void ViewComponent::OnDestroy() {
+    isReleased = true;
+    EventManager::Instance().RemoveListener(this);
+}
+
+// Screen adaptation arrives with the adaptation components; until then there is nothing to apply.
+void ViewComponent::Init(const Payload::Array&) {}
+
+void ViewComponent::RemoveAllListener() {
+    EventManager::Instance().RemoveListener(this);
+    isRegisterAllListener = false;
+}
+
+void ViewComponent::RegisterListener(const std::string& msg, const Action& action, Target target,
+                                     bool isOnce) {
+    EventManager::Instance().RegisterListener(msg, action, target ? target : Target(this), isOnce);
+}
+
+void ViewComponent::Listen(const std::string& msg, const Action& action, Target) {
+    EventManager::Instance().RegisterListener(msg, action, this, false);
+}
+
+void ViewComponent::SendNotification(const std::string& notificationName, const Payload& body,
+                                     const std::string&) {
+    EventManager::Instance().DispatchNotice(notificationName, body);
+}
