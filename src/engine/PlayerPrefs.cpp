@@ -237,20 +237,27 @@ std::string UtcStamp() {
 PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::string PreferenceStore::Serialize() const {
-    Json doc;
-    doc["version"] = kFormatVersion;
-    Json entries = Json::array();
+    // The same text as dumping {"version": .., "values": [entries]} at once, built from the kept
+    // fragments of the entries that did not change.
+    std::string out = "{\"version\":" + std::to_string(kFormatVersion) + ",\"values\":[";
+    bool first = true;
     for (const auto& [key, value] : values_) {
-        Json entry;
-        PutText(entry, "key", key);
-        if (const auto* text = std::get_if<std::string>(&value))
-            PutText(entry, "string", *text);
-        else
-            entry["int"] = std::get<int>(value);
-        entries.push_back(std::move(entry));
+        auto cached = fragments_.find(key);
+        if (cached == fragments_.end()) {
+            Json entry;
+            PutText(entry, "key", key);
+            if (const auto* text = std::get_if<std::string>(&value))
+                PutText(entry, "string", *text);
+            else
+                entry["int"] = std::get<int>(value);
+            cached = fragments_.emplace(key, entry.dump(-1, ' ', false, Json::error_handler_t::strict)).first;
+        }
+        if (!first) out += ',';
+        first = false;
+        out += cached->second;
     }
-    doc["values"] = std::move(entries);
-    return doc.dump(-1, ' ', false, Json::error_handler_t::strict);
+    out += "]}";
+    return out;
 }
 
 std::map<std::string, PreferenceStore::Value> PreferenceStore::Parse(const std::string& text) {
@@ -291,6 +298,7 @@ std::map<std::string, PreferenceStore::Value> PreferenceStore::Parse(const std::
 
 std::optional<std::filesystem::path> PreferenceStore::Load() {
     values_.clear();
+    fragments_.clear();
     saveRefusal_.clear();
     if (file_.empty()) return std::nullopt;
     RemoveStaleTemporaries();
@@ -415,15 +423,19 @@ int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
 
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
     values_[key] = value;
+    fragments_.erase(key);
 }
 void PreferenceStore::SetInt(const std::string& key, int value) {
     values_[key] = value;
+    fragments_.erase(key);
 }
 void PreferenceStore::DeleteKey(const std::string& key) {
     values_.erase(key);
+    fragments_.erase(key);
 }
 void PreferenceStore::DeleteAll() {
     values_.clear();
+    fragments_.clear();
 }
 
 // [SECTION] PlayerPrefs

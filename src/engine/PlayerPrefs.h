@@ -51,6 +51,9 @@ class PreferenceStore {
 
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
+    // Each entry's serialised text, kept until its value changes: a save re-encodes only what
+    // changed, which matters when large configuration texts sit beside the player's record.
+    mutable std::map<std::string, std::string> fragments_;
     std::string saveRefusal_;  // why Save() must not replace the file on disk; empty when it may
 };
 

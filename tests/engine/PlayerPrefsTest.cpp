@@ -214,7 +214,8 @@ TEST(PreferenceStoreBadFileTest, IsMovedAsideByteForByteAndTheStoreStartsEmpty) 
         EXPECT_FALSE(fs::exists(file));
         EXPECT_TRUE(store.values().empty());
         EXPECT_TRUE(log.Contains(file.string()) && log.Contains(expected.string()));
-        EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
             << "a kept copy may hold a token: owner only";
     }
 }
@@ -469,4 +470,35 @@ TEST(ResolveDataDirectoryTest, ThrowsWhenNoFolderCanBeMade) {
     }
     ::setenv("HOME", dir.path().c_str(), 1);
     EXPECT_THROW(engine::ResolveDataDirectory("", "../escape"), std::invalid_argument);
+}
+
+TEST(PreferenceStoreSerializeTest, KeptFragmentsGiveTheSameTextAsAFreshEncoding) {
+    PreferenceStore store("");
+    PreferenceStore fresh("");
+    auto both = [&](auto&& fn) {
+        fn(store);
+        fn(fresh);
+    };
+    both([](PreferenceStore& s) {
+        s.SetString("b", "one");
+        s.SetInt("a", 1);
+        s.SetString("\xff\xfe", "bytes");
+    });
+    (void)store.Serialize();  // fills the kept fragments
+    both([](PreferenceStore& s) {
+        s.SetString("b", "two \"quoted\"");
+        s.SetInt("c", -5);
+        s.DeleteKey("a");
+    });
+    PreferenceStore rebuilt("");
+    for (const auto& [k, v] : fresh.values()) {
+        if (const auto* text = std::get_if<std::string>(&v))
+            rebuilt.SetString(k, *text);
+        else
+            rebuilt.SetInt(k, std::get<int>(v));
+    }
+    EXPECT_EQ(store.Serialize(), rebuilt.Serialize());
+    EXPECT_EQ(PreferenceStore::Parse(store.Serialize()), fresh.values());
+    both([](PreferenceStore& s) { s.DeleteAll(); });
+    EXPECT_EQ(store.Serialize(), R"({"version":1,"values":[]})");
 }
