@@ -1,0 +1,14 @@
+#include "app/WordText.h"
+
+#include "app/Word.h"
+#include "engine/GameObject.h"
+#include "engine/TypeRegistry.h"
+#include "engine/ui/Text.h"
+
+BP_REGISTER_COMPONENT(WordText, engine::Component) {
+    t.Field("key", &WordText::key);
+}
+
+void WordText::Awake() {
+    if (auto* label = GetComponent<engine::Text>()) label->text = Word::GetWord(key);
+}
