@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 TEST(MatrixHelperTest, TableHoldsTheNineteenShapesInOrder) {
@@ -84,6 +86,56 @@ TEST(MatrixHelperTest, SubMatrixAndEquality) {
     IntGrid none = MatrixHelper::GetSubMatrix(m, 2, 0, 1, 3);
     EXPECT_EQ(none.rows(), 0);
     EXPECT_EQ(none.cols(), 3);
+}
+
+// The fit search as written out cell by cell; the table's search must agree with it everywhere.
+std::optional<std::array<int, 2>> LiteralFit(const IntGrid& m, const IntGrid& n, int r, int c) {
+    for (int row = m.rows() - 1; row >= 0; --row) {
+        for (int col = 0; col < m.cols(); ++col) {
+            bool fits = n.rows() > 0 && n.cols() > 0;
+            for (int k = n.rows() - 1; k >= 0 && fits; --k) {
+                const int gr = row - (n.rows() - 1 - k);
+                for (int l = 0; l < n.cols() && fits; ++l)
+                    fits = gr >= 0 && col + l < m.cols() && !(n(k, l) != 0 && m(gr, col + l) == 1);
+            }
+            if (fits && !(row == r && col == c)) return std::array<int, 2>{row, col};
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(MatrixHelperTest, FitSearchAgreesWithTheCellByCellSearch) {
+    std::mt19937 rng(11);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<IntGrid> shapes;
+    for (const auto& [id, data] : MatrixHelper::Instance().matrixMap())
+        shapes.push_back(data.matrix);
+    for (int i = 0; i < 40; ++i) {
+        IntGrid random(1 + pick(4), 1 + pick(4));
+        for (int r = 0; r < random.rows(); ++r)
+            for (int c = 0; c < random.cols(); ++c)
+                random(r, c) = pick(3);
+        shapes.push_back(random);
+    }
+    const std::pair<int, int> sizes[] = {{10, 10}, {1, 1}, {3, 7}, {12, 5}, {2, 64}, {4, 70}, {130, 3}};
+    for (int round = 0; round < 300; ++round) {
+        const auto [rows, cols] = sizes[round % std::size(sizes)];
+        IntGrid grid(rows, cols);
+        const int density = pick(4);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                grid(r, c) = pick(4) < density ? 1 : pick(5) == 0 ? 2 : 0;
+        for (const IntGrid& shape : shapes) {
+            const auto first = LiteralFit(grid, shape, -1, -1);
+            ASSERT_EQ(MatrixHelper::CanPutInWhere(grid, shape, -1, -1), first) << round;
+            if (first) {
+                ASSERT_EQ(MatrixHelper::CanPutInWhere(grid, shape, (*first)[0], (*first)[1]),
+                          LiteralFit(grid, shape, (*first)[0], (*first)[1]))
+                    << round;
+            }
+            ASSERT_EQ(MatrixHelper::CanPutInWhere(grid, shape, 0, 0), LiteralFit(grid, shape, 0, 0)) << round;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#include "app/GameLogin.h"
+
+bool GameLogin::HasBindUser() const {
+    return false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Chooses the shapes of the three pieces offered to the player: weighted by the game score in normal
+// play, fitted to the board's holes after a revive, or taken from a queue when testing.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "gameplay/GameConfig.h"
+#include "gameplay/MatrixData.h"
+#include "util/IntGrid.h"
+#include "util/Singleton.h"
+
+class MatrixGenerator : public Singleton<MatrixGenerator> {
+  public:
+    // Shape → weight, in the order of the weight rows.
+    using WeightMap = std::vector<std::pair<MatrixType, int>>;
+    // Three shared records of the shape table.
+    using Matrixs = std::array<const MatrixData*, 3>;
+
+    MatrixGenerator();
+
+    std::vector<Weight> weightScoreMap;                      // set when the game scene starts
+    std::optional<std::deque<MatrixType>> generateSequence;  // shapes queued ahead of the draw
+
+    // The next three shapes for a game at this score.
+    Matrixs GetMatrixs(int score);
+    // Every configured shape's weight at this score. A row without pairs and a second row for a shape
+    // are skipped (logged); a negative weight counts as 0.
+    WeightMap GetWeightMapByScore(int score) const;
+    // One weighted draw from the engine's random generator; R1 (logged) when no weight is above 0.
+    MatrixType SelectFromWeigetMap(const WeightMap& map) const;
+    // The three shapes offered after a revive: the largest that fit the board's holes, then R1.
+    Matrixs GetFitMatrixs(const IntGrid& board);
+    // Replaces the test queue. Values that are no shape are dropped (logged).
+    void SetGenerateSequence(std::span<const MatrixType> types);
+    // The 4-connected cells equal to `value` around (x, y) = (row, col), in fill order.
+    std::vector<std::pair<int, int>> FindShape(const IntGrid& m, int x, int y, int value);
+
+  private:
+    void FloodFill(const IntGrid& m, int x, int y, int value, std::vector<std::pair<int, int>>& out);
+    static const MatrixData* Record(MatrixType type);
+
+    IntGrid _cacheMatrix;                           // scratch marks of the flood fill
+    std::vector<const MatrixData*> _shapesByValue;  // descending: the first that fits is the largest
+};

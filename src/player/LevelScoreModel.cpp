@@ -1,0 +1,277 @@
+#include "player/LevelScoreModel.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "events/EventManager.h"
+#include "events/GameEvent.h"
+#include "net/Util_DownloadZip.h"
+#include "player/PlayerDataModel.h"
+#include "rewards/RedPaperConfigModel.h"
+#include "util/NodelEx.h"
+#include "util/ResourceManager.h"
+#include "util/UnreadableText.h"
+
+using engine::PlayerPrefs;
+
+namespace {
+
+constexpr int kDownloadTimeoutSeconds = 30;
+
+int Saturate(std::int64_t v) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Points per level from a "score" list: numbers or numeric strings. An entry that is not a positive
+// integer takes the value of the valid entry before it (the first valid one, at the start).
+// Empty when the list has no valid entry.
+std::vector<int> ReadLevelPoints(const Json* list) {
+    std::vector<int> points;
+    if (!list || !list->is_array()) return points;
+    std::vector<std::optional<int>> raw;
+    raw.reserve(list->size());
+    for (const Json& e : *list) {
+        const int v = e.is_number() || e.is_string() ? NodelEx::GetInt(&e) : 0;
+        raw.push_back(v > 0 ? std::optional<int>(v) : std::nullopt);
+    }
+    auto first = std::find_if(raw.begin(), raw.end(), [](const auto& v) { return v.has_value(); });
+    if (first == raw.end()) return points;
+    int previous = **first;
+    int replaced = 0;
+    for (const auto& v : raw) {
+        if (v) {
+            previous = *v;
+        } else {
+            ++replaced;
+        }
+        points.push_back(previous);
+    }
+    if (replaced) engine::Debug::LogWarning("level score list: {} entries are no positive integer", replaced);
+    return points;
+}
+
+std::optional<Json> PackagedList() {
+    auto asset = ResourceManager::LoadText(LevelScoreModel::CONFIG_ASSET);
+    if (!asset) return std::nullopt;
+    Json list = Json::parse(*asset, nullptr, false);
+    if (list.is_discarded() || !list.is_array()) {
+        engine::Debug::LogError("{} is not a JSON array", LevelScoreModel::CONFIG_ASSET);
+        return std::nullopt;
+    }
+    return list;
+}
+
+}  // namespace
+
+LevelScoreModel::LevelScoreModel() {
+    Init();
+}
+
+LevelScoreModel::~LevelScoreModel() {
+    if (EventManager::HasInstance()) EventManager::Instance().RemoveListener(Target(this));
+}
+
+void LevelScoreModel::Init() {
+    const std::string stored = PlayerPrefs::GetString(KEY);
+    bool haveDocument = false;
+    if (!stored.empty()) {
+        Json doc = Json::parse(stored, nullptr, false);
+        if (!doc.is_discarded() && doc.is_object()) {
+            _data = std::move(doc);
+            haveDocument = true;
+        } else {
+            UnreadableText::KeepAside(KEY, stored);
+        }
+    }
+    if (!haveDocument) {
+        auto list = PackagedList();
+        _data = Json{{"score", list.value_or(Json::array())}, {"end_score", kDefaultEndLevelScore}};
+        // Without the packaged list nothing is stored, so a later start can still read it.
+        if (list) Save();
+    }
+    ParseConfig();
+    if (!_listening) {
+        auto& bus = EventManager::Instance();
+        bus.RegisterListener(GameEvent::CLASSIC_LEVEL_CHANGE,
+                             Action::Bind(this, &LevelScoreModel::OnLevelChange), this);
+        bus.RegisterListener(GameEvent::CLASSIC_OPEN_REDBAG,
+                             Action::Bind(this, &LevelScoreModel::OnOpenRedPaper), this);
+        _listening = true;
+    }
+}
+
+void LevelScoreModel::Save() {
+    PlayerPrefs::SetString(KEY, _data.dump(-1, ' ', false, Json::error_handler_t::replace));
+    PlayerPrefs::Save();
+}
+
+void LevelScoreModel::ParseConfig() {
+    std::vector<int> points = ReadLevelPoints(NodelEx::Get(_data, "score"));
+    if (points.empty()) {
+        engine::Debug::LogError("level score list has no usable entry; the packaged list counts");
+        auto packaged = PackagedList();
+        points = ReadLevelPoints(packaged ? &*packaged : nullptr);
+    }
+    if (points.empty()) {
+        engine::Debug::LogError("no usable level score list; every level takes {}", kDefaultEndLevelScore);
+        points.push_back(kDefaultEndLevelScore);
+    }
+    _endLevelScore = points.back();
+    if (points.size() != static_cast<size_t>(EndLevel)) {
+        engine::Debug::LogWarning("level score list has {} entries; it counts as {}, continued with {}",
+                                  points.size(), EndLevel, _endLevelScore);
+        points.resize(EndLevel, _endLevelScore);
+    }
+    _levelCount = EndLevel;
+    _scoreArray.resize(points.size());
+    std::int64_t sum = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        sum += points[i];
+        _scoreArray[i] = Saturate(sum);
+    }
+    _endScore = _scoreArray[static_cast<size_t>(EndLevel - 1)];
+
+    auto& record = PlayerDataModel::Instance().data();
+    const int start = GetCurrentStartLevelScore(record.currentLevel);
+    const int next = GetNextLevelScore(record.currentLevel);
+    if (record.totalscore < start || record.totalscore >= next) {
+        engine::Debug::LogWarning("total score {} is outside level {} ({} … {}); it restarts at {}",
+                                  record.totalscore, record.currentLevel, start, next, start);
+        record.totalscore = start;
+    }
+    _nextLevelScore = next;
+    FillRedBagCaches();
+}
+
+std::int64_t LevelScoreModel::StartScore(std::int64_t level) const {
+    if (level <= 1) return 0;
+    if (_levelCount == 0) return (level - 1) * _endLevelScore;
+    if (level <= _levelCount + 1) return _scoreArray[static_cast<size_t>(level - 2)];
+    return _scoreArray[static_cast<size_t>(_levelCount - 1)] +
+           std::int64_t{_endLevelScore} * (level - _levelCount - 1);
+}
+
+int LevelScoreModel::GetCurrentStartLevelScore(int curLevel) const {
+    return Saturate(StartScore(curLevel));
+}
+
+int LevelScoreModel::GetNextLevelScore(int curLevel) const {
+    return Saturate(StartScore(std::int64_t{curLevel} + 1));
+}
+
+int LevelScoreModel::NextLevelScore() {
+    if (_nextLevelScore == -1)
+        _nextLevelScore = GetNextLevelScore(PlayerDataModel::Instance().data().currentLevel);
+    return _nextLevelScore;
+}
+
+bool LevelScoreModel::IsLevelEnd() const {
+    return PlayerDataModel::Instance().data().currentLevel > EndLevel;
+}
+
+int LevelScoreModel::GetCurrentLevel(int curScore) const {
+    if (!IsLevelEnd()) {
+        if (_levelCount == 0 || curScore < _scoreArray[0]) return 1;
+        int l = 0, r = _levelCount;
+        while (r - l >= 2) {
+            const int m = (l + r) / 2;
+            if (curScore < _scoreArray[static_cast<size_t>(m)]) {
+                r = m;
+            } else {
+                l = m;
+            }
+        }
+        return r + 1;
+    }
+    if (_endLevelScore == 0) return EndLevel + 1;
+    return Saturate((std::int64_t{curScore} - _endScore) / _endLevelScore + EndLevel + 1);
+}
+
+int LevelScoreModel::Completed(int level) const {
+    const int index = std::clamp(level, 1, _levelCount) - 1;
+    return _scoreArray.empty() ? 0 : _scoreArray[static_cast<size_t>(index)];
+}
+
+int LevelScoreModel::GetNextRedBagScore(int currentLevel) const {
+    if (currentLevel > EndLevel)
+        return Saturate(_endScore + std::int64_t{_endLevelScore} * (std::int64_t{currentLevel} - EndLevel));
+    const int p = RedPaperConfigModel::Instance().FindNextRedPaperLevel(currentLevel);
+    if (p > EndLevel) return Saturate(std::int64_t{_endScore} + _endLevelScore);
+    return Completed(p);
+}
+
+int LevelScoreModel::GetPrevRedBagScore(int currentLevel) const {
+    if (currentLevel > EndLevel)
+        return Saturate(_endScore +
+                        std::int64_t{_endLevelScore} * (std::int64_t{currentLevel} - EndLevel - 1));
+    const int p = RedPaperConfigModel::Instance().FindPrevRedPaperLevel(currentLevel);
+    if (p < 1) return 0;
+    return Completed(p);
+}
+
+int LevelScoreModel::NextRedbagScore() {
+    if (_nextRedbagScore == -1)
+        _nextRedbagScore = GetNextRedBagScore(PlayerDataModel::Instance().data().currentLevel);
+    return _nextRedbagScore;
+}
+
+int LevelScoreModel::PrevRedBagScore() {
+    if (_prevRedBagScore == -1)
+        _prevRedBagScore = GetPrevRedBagScore(PlayerDataModel::Instance().data().currentLevel);
+    return _prevRedBagScore;
+}
+
+void LevelScoreModel::FillRedBagCaches() {
+    const int level = PlayerDataModel::Instance().data().currentLevel;
+    _nextRedbagScore = GetNextRedBagScore(level);
+    _prevRedBagScore = GetPrevRedBagScore(level);
+}
+
+void LevelScoreModel::OnLevelChange(const Payload&) {
+    _nextLevelScore = GetNextLevelScore(PlayerDataModel::Instance().data().currentLevel);
+    FillRedBagCaches();
+}
+
+void LevelScoreModel::OnOpenRedPaper(const Payload&) {
+    FillRedBagCaches();
+}
+
+void LevelScoreModel::UpdateConfigFromServer(const Json& json) {
+    if (NodelEx::Get(json, "end_score")) _data["end_score"] = NodelEx::GetInt(json, "end_score");
+    const Json* version = NodelEx::Get(json, "version");
+    if (!version) return;
+    const std::string versionText = NodelEx::GetString(version);
+    if (PlayerPrefs::GetString(VERSION_KEY, "default") == versionText) return;
+    const std::string url = NodelEx::GetString(json, "url");
+    if (url.empty()) {
+        engine::Debug::LogError("server url is null");
+        return;
+    }
+    Util_DownloadZip::DownConfigData(
+        url,
+        [url, versionText](const std::string& text) {
+            LevelScoreModel::Instance().OnConfigDownloaded(url, versionText, text);
+        },
+        kDownloadTimeoutSeconds);
+}
+
+void LevelScoreModel::OnConfigDownloaded(const std::string& url, const std::string& version,
+                                         const std::string& text) {
+    Json list = Json::parse(text, nullptr, false);
+    // ToArray refuses elements nested too deep to store safely.
+    const bool usable = !list.is_discarded() && list.is_array() && !ReadLevelPoints(&list).empty() &&
+                        NodelEx::ToArray<Json>(&list).size() == list.size();
+    if (!usable) {
+        engine::Debug::LogError("level score list from {} is not a usable list; the current one stays", url);
+        return;
+    }
+    engine::Debug::Log("关卡分数配置更新成功: {}", url);
+    _data["score"] = std::move(list);
+    PlayerPrefs::SetString(VERSION_KEY, version);
+    Save();
+    ParseConfig();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Turns the player's cumulative score into levels, from the list of points each level takes, and
+// places the cash-reward marks on that scale.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "events/Payload.h"
+#include "util/Singleton.h"
+
+class LevelScoreModel : public Singleton<LevelScoreModel> {
+  public:
+    static constexpr auto KEY = "LEVEL_SCORE";
+    static constexpr auto VERSION_KEY = "LEVEL_SCORE_VERSION";
+    static constexpr auto CONFIG_ASSET = "Configs/LevelScoreConfig";
+    static constexpr int EndLevel = 1200;                // the last level the list covers
+    static constexpr int kDefaultEndLevelScore = 40000;  // points per level when no list can be read
+
+    LevelScoreModel();  // Init
+    ~LevelScoreModel();
+
+    void Init();
+    void Save();
+    // Rebuilds the thresholds from the document, repairs a total score outside the player's level
+    // band and refills the caches. The list always covers exactly 1200 levels: a shorter one is
+    // continued with its last entry, a longer one is cut (its last entry still sets the points per
+    // level beyond). An entry that is not a positive integer takes the value of the one before it.
+    void ParseConfig();
+
+    int GetCurrentStartLevelScore(int curLevel) const;  // total score at which the level starts
+    int GetNextLevelScore(int curLevel) const;
+    int NextLevelScore();                            // start of the player's next level, cached
+    bool IsLevelEnd() const;                         // the player is past the list
+    int GetCurrentLevel(int curScore) const;         // the branch depends on the player's stored level
+    int GetNextRedBagScore(int currentLevel) const;  // total at which the next cash level completes
+    int GetPrevRedBagScore(int currentLevel) const;  // total at which the previous one completed
+    int NextRedbagScore();
+    int PrevRedBagScore();
+
+    // The "level_score_config01" group: a new "version" downloads the list at "url".
+    void UpdateConfigFromServer(const Json& json);
+    // Completion of that download; a text that is not a usable list changes nothing.
+    void OnConfigDownloaded(const std::string& url, const std::string& version, const std::string& text);
+
+    void OnLevelChange(const Payload& msg);   // refills all three caches
+    void OnOpenRedPaper(const Payload& msg);  // refills the two cash caches
+
+    const Json& document() const { return _data; }
+
+  private:
+    std::int64_t StartScore(std::int64_t level) const;
+    int Completed(int level) const;  // total score at which the level (1 … 1200) completes
+    void FillRedBagCaches();
+
+    Json _data;
+    int _levelCount = 0;
+    std::vector<int> _scoreArray;                // [i] = total score at which level i + 2 starts
+    int _endScore = 0;                           // total score at which level 1201 starts
+    int _endLevelScore = kDefaultEndLevelScore;  // points per level beyond the list
+    int _nextLevelScore = -1;
+    int _nextRedbagScore = -1;
+    int _prevRedBagScore = -1;
+    bool _listening = false;
+};

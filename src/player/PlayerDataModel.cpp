@@ -1,0 +1,341 @@
+#include "player/PlayerDataModel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "analytics/AFClientLog.h"
+#include "analytics/BIClientLog.h"
+#include "analytics/BiEventLevel.h"
+#include "app/GameLogin.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "events/EventManager.h"
+#include "events/GameEvent.h"
+#include "events/QoConst.h"
+#include "net/NetworkManager.h"
+#include "net/ProtocolCmd.h"
+#include "player/LevelScoreModel.h"
+#include "rewards/RedPaperConfigModel.h"
+#include "util/IsoDateTime.h"
+#include "util/NodelEx.h"
+#include "util/ResourceManager.h"
+#include "util/UnreadableText.h"
+
+using engine::PlayerPrefs;
+
+namespace {
+
+// Scores and counts saturate instead of wrapping: a damaged record may hold values near the limit.
+int Add(int a, int b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The "info" of a game-info reply: absent, a record (an object, or a string holding one), or not one.
+struct ServerInfo {
+    enum class State { Absent, Record, Unreadable } state = State::Absent;
+    Json record;
+    std::string text;  // the unreadable form, to keep aside
+};
+
+ServerInfo ReadServerInfo(const Json& result) {
+    ServerInfo info;
+    const Json* n = NodelEx::Get(result, "info");
+    if (!n) return info;
+    if (n->is_object()) {
+        info.state = ServerInfo::State::Record;
+        info.record = *n;
+        return info;
+    }
+    info.text = NodelEx::GetString(n);
+    if (n->is_string() && info.text.empty()) return info;
+    Json parsed = n->is_string() ? Json::parse(info.text, nullptr, false) : Json();
+    if (!parsed.is_discarded() && parsed.is_object()) {
+        info.state = ServerInfo::State::Record;
+        info.record = std::move(parsed);
+    } else {
+        info.state = ServerInfo::State::Unreadable;
+    }
+    return info;
+}
+
+}  // namespace
+
+PlayerDataModel::PlayerDataModel() {
+    Init();
+    Load();
+}
+
+PlayerDataModel::~PlayerDataModel() {
+    if (EventManager::HasInstance()) EventManager::Instance().RemoveListener(Target(this));
+}
+
+void PlayerDataModel::Init() {
+    const std::string stored = PlayerPrefs::GetString(CONFIG_KEY);
+    std::optional<GameConfig> parsed;
+    if (!stored.empty()) {
+        parsed = GameConfig::Parse(stored);
+        if (!parsed) UnreadableText::KeepAside(CONFIG_KEY, stored);
+    }
+    if (parsed) {
+        _config = std::move(*parsed);
+        _hasConfig = true;
+    } else {
+        LoadPackagedConfig();
+    }
+    if (!_listening) {
+        EventManager::Instance().RegisterListener(ProtocolCmd::Notice::profile_get_game_info,
+                                                  Action::Bind(this, &PlayerDataModel::onSyncServerData),
+                                                  this);
+        _listening = true;
+    }
+}
+
+void PlayerDataModel::LoadPackagedConfig() {
+    auto asset = ResourceManager::Load<engine::TextAsset>(CONFIG_ASSET);
+    if (!asset) {
+        engine::Debug::LogError("JsonFile Load Error:{}", CONFIG_ASSET);
+        return;
+    }
+    auto parsed = GameConfig::Parse(asset->text);
+    if (!parsed) {
+        engine::Debug::LogError("JsonFile Load Error:{} is not a configuration", CONFIG_ASSET);
+        return;
+    }
+    _config = std::move(*parsed);
+    _hasConfig = true;
+    SaveConfig();
+}
+
+std::string PlayerDataModel::GetSaveKey() const {
+    return PlayerPrefs::GetString(SNS_ID_KEY).empty() ? GUEST_INFO_KEY : USER_INFO_KEY;
+}
+
+void PlayerDataModel::Load() {
+    const std::string key = GetSaveKey();
+    const std::string text = PlayerPrefs::GetString(key);
+    if (text.empty()) {
+        _data = ClassicGameData{};
+        return;
+    }
+    auto record = ClassicGameData::Parse(text);
+    if (!record) {
+        UnreadableText::KeepAside(key, text);
+        engine::Debug::LogError("the record under {} does not parse; a new record starts", key);
+        _data = ClassicGameData{};
+        return;
+    }
+    _data = std::move(*record);
+    if (_data.saveTime.DayNumber() < IsoDateTime::LocalDayToday()) {
+        _data.daliyData = DaliyData{};
+        engine::Debug::Log("[ResetDaliyData]reset");
+    }
+}
+
+void PlayerDataModel::Save() {
+    _data.key = GetSaveKey();
+    _data.saveTime = IsoDateTime::LocalMidnightToday();
+    PlayerPrefs::SetString(_data.key, _data.ToJsonText());
+    PlayerPrefs::Save();
+}
+
+void PlayerDataModel::SaveConfig() {
+    if (!_hasConfig) return;
+    PlayerPrefs::SetString(CONFIG_KEY, _config.ToJsonText());
+    PlayerPrefs::Save();
+}
+
+void PlayerDataModel::UpdateGameConfigFromServer(const Json& json) {
+    const std::string text = NodelEx::GetString(&json);
+    if (text.empty()) {
+        engine::Debug::LogWarning("empty game config from the server ignored");
+        return;
+    }
+    auto parsed = GameConfig::Parse(text);
+    if (!parsed) {
+        engine::Debug::LogError("game config from the server is not an object, the current one stays: {}",
+                                text);
+        return;
+    }
+    _config = std::move(*parsed);
+    _hasConfig = true;
+    SaveConfig();
+    engine::Debug::Log("update game config success : {}", text);
+}
+
+void PlayerDataModel::SaveChessBoard(const IntGrid& chessboard, const std::vector<int>& slotbricks) {
+    _data.chessboard = chessboard;
+    _data.slotbricks = slotbricks;
+}
+
+void PlayerDataModel::ClearScore() {
+    _data.score = 0;
+    _data.totalscore = LevelScoreModel::Instance().GetCurrentStartLevelScore(_data.currentLevel);
+    _data.giftStates.reset();
+}
+
+int PlayerDataModel::GetClearScore(int totalline) const {
+    const std::int64_t k = std::int64_t{totalline} - 1;
+    if (k < 0 || k >= static_cast<std::int64_t>(_config.scoreArr.size())) return 0;
+    const ScoreRange& row = _config.scoreArr[static_cast<size_t>(k)];
+    return Add(row.baseScore, row.extraScore);
+}
+
+void PlayerDataModel::AddScore(int score) {
+    auto& bus = EventManager::Instance();
+    // Created before the total changes: on creation it moves a total outside the level to its start.
+    auto& levels = LevelScoreModel::Instance();
+    _data.score = Add(_data.score, score);
+    if (_data.highscore < _data.score) {
+        _data.highscore = _data.score;
+        bus.DispatchNotice(GameEvent::CLASSIC_HIGHSCORE_CHANGE, _data.highscore);
+        QoConst::UpdateHighScore = true;
+    }
+    _data.totalscore = Add(_data.totalscore, score);
+    if (_data.totalscore >= levels.NextLevelScore()) {
+        _data.currentLevel = levels.GetCurrentLevel(_data.totalscore);
+        engine::Debug::Log("level up : {}", _data.currentLevel);
+        bus.DispatchNotice(GameEvent::CLASSIC_LEVEL_CHANGE);
+        OnLevelChange();
+    }
+    bus.DispatchNotice(GameEvent::CLASSIC_SCORE_CHANGE, score);
+}
+
+void PlayerDataModel::OnLevelChange() {
+    const int level = _data.currentLevel;
+    if (GameLogin::Instance().HasBindUser()) {
+        NetworkManager::Instance().Request(ProtocolCmd::level_set_level, Json{{"level", level - 1}},
+                                           [](const Json& reply) {
+                                               engine::Debug::Log("{}", NodelEx::GetString(&reply));
+                                               engine::Debug::Log("提交过关胜利信息");
+                                               PlayerDataModel::Instance().SyncLocalDataToServer();
+                                           });
+    }
+    Script::BI::AFClientLog::AF_LEVEL_ACHIEVED(level);
+    Script::BI::BIClientLog::BI_COMMON(sdkMediaInterface::BiEventLevel::BI_START_LEVEL,
+                                       {std::to_string(level)});
+}
+
+int PlayerDataModel::GetItemCount(GameItemType type) const {
+    auto it = _data.items.itemcount.find(type);
+    return it == _data.items.itemcount.end() ? 0 : it->second;
+}
+
+void PlayerDataModel::AddItem(GameItemType type, int num) {
+    const auto name = GameItemTypeName(type);
+    if (name.empty()) {
+        engine::Debug::LogWarning("AddItem: {} is no item", static_cast<int>(type));
+        return;
+    }
+    auto& items = _data.items;
+    items.itemcount[type] = Add(items.itemcount[type], num);
+    items.itemGetTimes[type] = Add(items.itemGetTimes[type], num);
+    int& today = _data.daliyData.intData[ITEM_GET_PREFIX + std::string(name)];
+    today = Add(today, num);
+    EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_ITEM_COUNT_CHANGE);
+    Save();
+}
+
+// Using an item is not counted in the daily "item_get_" counter: that counter, like itemGetTimes,
+// counts items received.
+void PlayerDataModel::UseItem(GameItemType type, int num) {
+    const auto name = GameItemTypeName(type);
+    if (name.empty()) {
+        engine::Debug::LogWarning("UseItem: {} is no item", static_cast<int>(type));
+        return;
+    }
+    int& count = _data.items.itemcount[type];
+    const std::int64_t left = std::int64_t{count} - num;
+    if (left < 0)
+        engine::Debug::LogWarning("UseItem: {} {} used with {} held; the count stops at 0", num, name, count);
+    count = static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
+    EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_ITEM_COUNT_CHANGE);
+    Save();
+}
+
+void PlayerDataModel::SyncLocalDataToServer() {
+    if (!GameLogin::Instance().HasBindUser()) return;
+    NetworkManager::Instance().Request(ProtocolCmd::profile_sync, Json{{"server", _data.ToJson()}},
+                                       [](const Json& reply) {
+                                           if (NodelEx::GetInt(reply, "code") == 0)
+                                               engine::Debug::Log("本地数据同步成功");
+                                       });
+}
+
+void PlayerDataModel::Parse(const Json& result) {
+    const int id = NodelEx::GetInt(result, "user_info", "user_id");
+    isSwitchUser = id != _data.userID && _data.userID != 0;
+
+    if (NodelEx::GetBool(result, "is_create") && !PlayerPrefs::GetString(SNS_ID_KEY).empty()) {
+        if (PlayerPrefs::GetString(OLD_GUEST_KEY).empty()) {
+            ResetData();
+            SyncLocalDataToServer();
+        } else {
+            SyncLocalDataToServer();
+            PlayerPrefs::SetString(OLD_GUEST_KEY, "");
+        }
+        Save();
+        EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_NEWBINDUSER_DATA);
+        return;
+    }
+    if (isSwitchUser) {
+        Init();
+        ResetData();
+    }
+    NetworkManager::Instance().Request(ProtocolCmd::profile_get_game_info);
+}
+
+void PlayerDataModel::onSyncServerData(const Payload& msg) {
+    if (!msg.IsJson()) return;
+    const ServerInfo info = ReadServerInfo(msg.AsJson());
+    const bool hasLevel =
+        info.state == ServerInfo::State::Record && NodelEx::Get(info.record, "currentLevel");
+    if (info.state == ServerInfo::State::Unreadable) {
+        UnreadableText::KeepAside(GetSaveKey() + "_SERVER", info.text);
+        engine::Debug::LogError("the server record does not parse");
+    }
+
+    if (isSwitchUser) {
+        if (hasLevel) {
+            AdoptRecord(info.record);
+        } else {
+            ResetData();
+        }
+        Save();
+        EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_CHANGE_USER);
+    } else if (info.state == ServerInfo::State::Unreadable) {
+        // Sending ours now would overwrite a server copy nobody has read; it goes at the next level-up.
+        engine::Debug::LogWarning("the local record stays and is not sent");
+    } else if (!hasLevel || NodelEx::GetInt(info.record, "currentLevel") <= _data.currentLevel) {
+        SyncLocalDataToServer();
+    } else {
+        AdoptRecord(info.record);
+        auto& cash = RedPaperConfigModel::Instance();
+        cash.AmountTotal(_data.amountTotal);
+        cash.LocalMoneyTime(_data.LocalMoneyTimes);
+    }
+    isSwitchUser = false;
+}
+
+void PlayerDataModel::AdoptRecord(const Json& record) {
+    _data = ClassicGameData::FromJson(record);
+    RefreshLevelThresholds();
+}
+
+void PlayerDataModel::ResetData() {
+    auto giftStates = std::move(_data.giftStates);
+    const IsoDateTime saveTime = _data.saveTime;
+    _data = ClassicGameData{};
+    _data.giftStates = std::move(giftStates);
+    _data.saveTime = saveTime;
+    RefreshLevelThresholds();
+}
+
+// The level model caches the next threshold for the player's level; a record replaced wholesale
+// changes the level without a level-up, so the cache must follow.
+void PlayerDataModel::RefreshLevelThresholds() {
+    if (LevelScoreModel::HasInstance()) LevelScoreModel::Instance().OnLevelChange({});
+}

@@ -1,0 +1,262 @@
+#include "player/LevelScoreModel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "events/EventManager.h"
+#include "events/GameEvent.h"
+#include "player/PlayerDataModel.h"
+#include "support/ModelFixture.h"
+#include "util/NodelEx.h"
+#include "util/ResourceManager.h"
+
+namespace {
+
+using engine::PlayerPrefs;
+
+// With [100, 200, 300] levels start at 0, 100, 300, 600, 900, … (300 apart after the list), and
+// level 1201 at 600 + 300 × 1197.
+constexpr int kEnd = 359700;
+
+class LevelScoreModelTest : public testsupport::ModelTest {
+  protected:
+    LevelScoreModelTest() {
+        WriteAsset("Configs/GameConfig", R"({"weightMap":[],"scoreArr":[]})");
+        WriteAsset("Configs/LevelScoreConfig", "[100, 200, 300]");
+    }
+    static LevelScoreModel& Levels() { return LevelScoreModel::Instance(); }
+    static void StorePlayer(int level, int totalscore) {
+        PlayerPrefs::SetString("KEY_GUEST_INFO_classicpuzzle",
+                               R"({"currentLevel": )" + std::to_string(level) + R"(, "totalscore": )" +
+                                   std::to_string(totalscore) + "}");
+    }
+    static void StoreList(const std::string& scoreJson) {
+        PlayerPrefs::SetString("LEVEL_SCORE", R"({"score": )" + scoreJson + R"(, "end_score": 40000})");
+    }
+    static ClassicGameData& Player() { return PlayerDataModel::Instance().data(); }
+};
+
+TEST_F(LevelScoreModelTest, StartScoresAddUpTheListAndItsLastEntryContinues) {
+    const std::pair<int, int> starts[] = {{-3, 0},
+                                          {0, 0},
+                                          {1, 0},
+                                          {2, 100},
+                                          {3, 300},
+                                          {4, 600},
+                                          {5, 900},
+                                          {6, 1200},
+                                          {1201, kEnd},
+                                          {1202, kEnd + 300},
+                                          {1300, kEnd + 300 * 99}};
+    for (auto [level, start] : starts)
+        EXPECT_EQ(Levels().GetCurrentStartLevelScore(level), start) << "level " << level;
+    EXPECT_EQ(Levels().GetNextLevelScore(3), 600);
+    EXPECT_EQ(Levels().GetNextLevelScore(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+}
+
+TEST_F(LevelScoreModelTest, TheLevelOfAScoreInsideTheList) {
+    const std::pair<int, int> levels[] = {{-10, 1},         {0, 1},       {99, 1},           {100, 2},
+                                          {599, 3},         {600, 4},     {899, 4},          {900, 5},
+                                          {kEnd - 1, 1200}, {kEnd, 1201}, {1000000000, 1201}};
+    for (auto [score, level] : levels)
+        EXPECT_EQ(Levels().GetCurrentLevel(score), level) << "score " << score;
+    EXPECT_FALSE(Levels().IsLevelEnd());
+}
+
+TEST_F(LevelScoreModelTest, PastTheListLevelsAreEquallyWide) {
+    StorePlayer(1250, kEnd + 300 * 49);
+    EXPECT_TRUE(Levels().IsLevelEnd());
+    EXPECT_EQ(Levels().GetCurrentLevel(kEnd + 300 * 49), 1250);
+    EXPECT_EQ(Levels().GetCurrentLevel(kEnd + 300 * 50 - 1), 1250);
+    EXPECT_EQ(Levels().GetCurrentLevel(kEnd + 300 * 52), 1253);
+    EXPECT_EQ(Levels().NextLevelScore(), kEnd + 300 * 50);
+    EXPECT_EQ(Levels().GetNextRedBagScore(1250), kEnd + 300 * 50);
+    EXPECT_EQ(Levels().GetPrevRedBagScore(1250), kEnd + 300 * 49);
+    EXPECT_EQ(Player().totalscore, kEnd + 300 * 49);
+}
+
+TEST_F(LevelScoreModelTest, WithoutCashLevelsTheMarksSitAtTheEndOfTheList) {
+    EXPECT_EQ(Levels().GetNextRedBagScore(3), kEnd + 300);
+    EXPECT_EQ(Levels().GetPrevRedBagScore(3), 0);
+    EXPECT_EQ(Levels().NextRedbagScore(), kEnd + 300);
+    EXPECT_EQ(Levels().PrevRedBagScore(), 0);
+}
+
+TEST_F(LevelScoreModelTest, ATotalScoreOutsideTheLevelIsMovedToItsStart) {
+    struct Case {
+        int total;
+        int repaired;
+    };
+    for (const Case& c : {Case{50, 300}, Case{600, 300}, Case{5000, 300}, Case{-7, 300}, Case{300, 300},
+                          Case{450, 450}, Case{599, 599}}) {
+        StorePlayer(3, c.total);
+        Levels();
+        EXPECT_EQ(Player().totalscore, c.repaired) << c.total;
+        // Not saved here: the stored record still holds the old total.
+        EXPECT_NE(PlayerPrefs::GetString("KEY_GUEST_INFO_classicpuzzle").find(std::to_string(c.total)),
+                  std::string::npos);
+        Restart();
+    }
+}
+
+TEST_F(LevelScoreModelTest, TheFirstStartStoresThePackagedList) {
+    Levels();
+    EXPECT_EQ(StoreOnDisk().GetString("LEVEL_SCORE"), R"({"score":[100,200,300],"end_score":40000})");
+}
+
+TEST_F(LevelScoreModelTest, AnUnreadableStoredListIsKeptAsideAndRebuilt) {
+    PlayerPrefs::SetString("LEVEL_SCORE", "[1, 2");
+    EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 300);
+    const auto disk = StoreOnDisk();
+    EXPECT_EQ(disk.GetString("LEVEL_SCORE_UNREADABLE_1622520000"), "[1, 2");
+    EXPECT_EQ(disk.GetString("LEVEL_SCORE"), R"({"score":[100,200,300],"end_score":40000})");
+}
+
+TEST_F(LevelScoreModelTest, DamagedListsStillRise) {
+    struct Case {
+        const char* what;
+        std::string score;
+        std::vector<int> starts;  // levels 1, 2, 3, …
+    };
+    const Case cases[] = {
+        {"entries that are no positive integer repeat the one before",
+         R"([100, "abc", 0, -5, "200", 150.7, null])",
+         {0, 100, 200, 300, 400, 600, 750, 900, 1050}},
+        {"a bad first entry takes the first good one", R"(["x", 50])", {0, 50, 100, 150}},
+        {"numeric strings count", R"(["10", "20"])", {0, 10, 30, 50}},
+        {"no list: the packaged one counts", R"("nope")", {0, 100, 300, 600, 900}},
+        {"an empty list: the packaged one counts", "[]", {0, 100, 300, 600}},
+        {"nothing usable: the packaged one counts", R"([0, "a", {}])", {0, 100, 300, 600}},
+        {"sums beyond the int range stop at its limit",
+         "[2000000000, 2000000000]",
+         {0, 2000000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}},
+    };
+    for (const Case& c : cases) {
+        StoreList(c.score);
+        for (size_t i = 0; i < c.starts.size(); ++i)
+            EXPECT_EQ(Levels().GetCurrentStartLevelScore(static_cast<int>(i) + 1), c.starts[i])
+                << c.what << ", level " << i + 1;
+        // Every threshold reached raises the level by exactly one.
+        for (int level = 1;
+             level < static_cast<int>(c.starts.size()) && c.starts[level] < std::numeric_limits<int>::max();
+             ++level)
+            EXPECT_EQ(Levels().GetCurrentLevel(c.starts[level]), level + 1) << c.what;
+        Restart();
+    }
+}
+
+TEST_F(LevelScoreModelTest, WithoutAnyListEveryLevelTakesTheDefault) {
+    RemoveAsset("Configs/LevelScoreConfig");
+    engine::LogCapture log;
+    EXPECT_EQ(Levels().GetCurrentStartLevelScore(2), 40000);
+    EXPECT_EQ(Levels().GetCurrentStartLevelScore(1202), 40000 * 1201);
+    EXPECT_TRUE(log.Contains("no usable level score list"));
+    EXPECT_FALSE(StoreOnDisk().HasKey("LEVEL_SCORE"));  // a later start can still read the packaged list
+}
+
+TEST_F(LevelScoreModelTest, ALongerListIsCutAtTheLastLevelItCovers) {
+    Json list = Json::array();
+    for (int i = 0; i < 1299; ++i)
+        list.push_back(10);
+    list.push_back(1000);
+    StoreList(list.dump());
+    EXPECT_EQ(Levels().GetCurrentStartLevelScore(1201), 12000);
+    EXPECT_EQ(Levels().GetCurrentStartLevelScore(1202), 13000);
+    EXPECT_EQ(Levels().GetCurrentLevel(12999), 1201);
+}
+
+TEST_F(LevelScoreModelTest, TheCachesFollowTheirEvents) {
+    StorePlayer(3, 400);
+    EXPECT_EQ(Levels().NextLevelScore(), 600);
+    Player().currentLevel = 5;
+    EXPECT_EQ(Levels().NextLevelScore(), 600);  // cached until the level change is posted
+    EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_LEVEL_CHANGE);
+    EXPECT_EQ(Levels().NextLevelScore(), 1200);
+
+    Player().currentLevel = 1300;
+    EXPECT_EQ(Levels().NextRedbagScore(), kEnd + 300);
+    EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_OPEN_REDBAG);
+    EXPECT_EQ(Levels().NextRedbagScore(), kEnd + 300 * 100);
+    EXPECT_EQ(Levels().PrevRedBagScore(), kEnd + 300 * 99);
+    EXPECT_EQ(Levels().NextLevelScore(), 1200);
+}
+
+TEST_F(LevelScoreModelTest, AServerListIsDownloadedOnlyForANewVersion) {
+    PlayerPrefs::SetString("LEVEL_SCORE_VERSION", "v1");
+    struct Case {
+        const char* what;
+        Json json;
+        bool downloads;
+    };
+    const Case cases[] = {
+        {"no version", Json{{"url", "http://cfg/levels.json"}}, false},
+        {"the stored version", Json{{"version", "v1"}, {"url", "http://cfg/levels.json"}}, false},
+        {"a new version", Json{{"version", "v2"}, {"url", "http://cfg/levels.json"}}, true},
+        {"a version as a number", Json{{"version", 3}, {"url", "http://cfg/levels.json"}}, true},
+        {"not an object", Json::array({"v2"}), false},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        Levels().UpdateConfigFromServer(c.json);
+        EXPECT_EQ(log.Contains("url = http://cfg/levels.json"), c.downloads) << c.what;
+        EXPECT_EQ(PlayerPrefs::GetString("LEVEL_SCORE_VERSION"), "v1") << c.what;  // the download failed
+        EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 300) << c.what;
+    }
+    engine::LogCapture log;
+    Levels().UpdateConfigFromServer(Json{{"version", "v2"}, {"url", ""}});
+    EXPECT_TRUE(log.Contains("server url is null"));
+}
+
+TEST_F(LevelScoreModelTest, AnEndScoreFromTheServerIsKeptWithTheNextSave) {
+    Levels().UpdateConfigFromServer(Json{{"end_score", "5000"}});
+    EXPECT_EQ(NodelEx::GetInt(Levels().document(), "end_score"), 5000);
+    EXPECT_EQ(StoreOnDisk().GetString("LEVEL_SCORE"), R"({"score":[100,200,300],"end_score":40000})");
+    Levels().Save();
+    EXPECT_EQ(StoreOnDisk().GetString("LEVEL_SCORE"), R"({"score":[100,200,300],"end_score":5000})");
+}
+
+TEST_F(LevelScoreModelTest, ADownloadedListTakesEffectAndItsVersionIsRemembered) {
+    StorePlayer(3, 400);
+    engine::LogCapture log;
+    Levels().OnConfigDownloaded("http://cfg/levels.json", "v2", "[50, 60]");
+    EXPECT_TRUE(log.Contains("关卡分数配置更新成功: http://cfg/levels.json"));
+    EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 110);
+    EXPECT_EQ(PlayerPrefs::GetString("LEVEL_SCORE_VERSION"), "v2");
+    EXPECT_EQ(StoreOnDisk().GetString("LEVEL_SCORE"), R"({"score":[50,60],"end_score":40000})");
+    EXPECT_EQ(Player().totalscore, 110);  // level 3 now runs from 110 to 170
+    EXPECT_EQ(Levels().NextLevelScore(), 170);
+}
+
+TEST_F(LevelScoreModelTest, ADownloadThatIsNoUsableListChangesNothing) {
+    for (const char* text : {"", "not json", "{\"score\": [1]}", "[]", "[0, -1, \"x\"]"}) {
+        Levels().OnConfigDownloaded("http://cfg/levels.json", "v2", text);
+        EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 300) << text;
+        EXPECT_FALSE(PlayerPrefs::HasKey("LEVEL_SCORE_VERSION")) << text;
+    }
+}
+
+TEST_F(LevelScoreModelTest, ThePackagedListRisesGentlyOverTwelveHundredLevels) {
+    UsePackagedAssets();
+    auto text = ResourceManager::LoadText("Configs/LevelScoreConfig");
+    ASSERT_TRUE(text);
+    const Json list = Json::parse(*text);
+    ASSERT_TRUE(list.is_array());
+    ASSERT_GE(list.size(), 1200u);
+    int previous = 0;
+    for (const Json& e : list) {
+        ASSERT_TRUE(e.is_number_integer());
+        EXPECT_GE(e.get<int>(), previous);
+        previous = e.get<int>();
+    }
+    // An early game scores a few hundred points: the first levels take a couple of games each.
+    EXPECT_GE(list[0].get<int>(), 300);
+    EXPECT_LE(list[0].get<int>(), 1000);
+    EXPECT_LE(list[1199].get<int>(), 40 * list[0].get<int>());
+    for (int level : {1, 2, 10, 100, 1000, 1200, 1201})
+        EXPECT_EQ(Levels().GetCurrentLevel(Levels().GetCurrentStartLevelScore(level)), level) << level;
+}
+
+}  // namespace
