@@ -4,7 +4,15 @@
 namespace sdkMediaInterface {
 
 struct BiEventLevel {
-    static constexpr int BI_START_LEVEL = 204462055;  // [level]: a level starts or is reached
+    static constexpr int BI_LEVEL_PASS_LEVEL = 204462005;      // [level reached]
+    static constexpr int BI_REVIVE_WINDOW_SHOW = 204462045;    // [current score]
+    static constexpr int BI_FINISH_WINDOW_SHOW = 204462046;    // [score, still needed, progress, level size]
+    static constexpr int BI_SETTING_WINDOW_SHOW = 204462047;   // []
+    static constexpr int BI_GAME_ITEM_BTN_CLICK = 204462048;   // ["prop_refresh" | "prop_delete"]
+    static constexpr int BI_USE_ITEM_SUCCESS = 204462049;      // ["prop_refresh" | "prop_delete"]
+    static constexpr int BI_COMMON_BTN_CLICK = 204462050;      // [place, button]
+    static constexpr int BI_REWARD_AD_ICON_CLICK = 204462053;  // ["inside_refresh" | "inside_delete"]
+    static constexpr int BI_START_LEVEL = 204462055;           // [level]: a level starts or is reached
 };
 
 }  // namespace sdkMediaInterface

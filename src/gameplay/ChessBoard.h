@@ -1,0 +1,81 @@
+#pragma once
+// The 10 x 10 board: the occupancy matrix beside one view cell per square. It answers, while a piece is
+// dragged, where the piece would land and which lines it would complete; it places pieces, clears
+// completed rows and columns cell by cell, computes the points of a move and plays the game-over
+// animation. It talks to the cells only through the two preview events.
+#include <array>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "gameplay/BoardCellState.h"
+#include "util/IntGrid.h"
+
+class BoardCell;
+class CombinedSquares;
+class MatrixData;
+class Square;
+
+namespace engine {
+class GameObject;
+class GraphicRaycaster;
+}  // namespace engine
+
+// Completed lines: full rows and full columns, each in ascending order.
+struct CompletedLines {
+    std::vector<int> rows;
+    std::vector<int> cols;
+};
+
+class ChessBoard : public engine::Component {
+    BP_TYPE(ChessBoard)
+  public:
+    static constexpr float kCellGap = 3;
+
+    int boardRow = 10;
+    int boardCol = 10;
+    std::string boardCellPrefab = "prefabs/game/board_cell";
+    engine::GameObject* grid = nullptr;
+    engine::Vector2 cellSize;
+    std::vector<BoardCell*> boardCells;                     // layout order: top-left first, line by line
+    std::vector<std::vector<BoardCell*>> boardCellsMatrix;  // [row][col]
+    IntGrid boardMatrix;
+    engine::Ref<engine::GraphicRaycaster> gr;
+    bool clearRowAndColLock = false;
+
+    void SetBoard(const IntGrid& matrix);
+    void ClearBoard(bool clearView);
+    void SetCell(int r, int c, BoardCellState state);
+    bool IsEmptyBoard() const;
+    bool CanPlace(const MatrixData& mdata) const;
+    bool TestCellUnderSquares(CombinedSquares* cs);
+    void EliminateTest();
+    bool PlaceDown(CombinedSquares* cs);
+    std::optional<CompletedLines> CheckBoardState() const;
+    void ClearRowsAndCols(const CompletedLines& lines, std::function<void()> callback);
+    void ClearLine(int type, int index);
+    void ShowCanPlaceOne(const IntGrid& shape);
+    void ClearCanPlaceOne();
+    void GameOverAnimation();
+    void GrayCell(int ii, int jj, float dt);
+    BoardCell* GetOverUI(engine::Vector2 position) const;
+    BoardCell* CellAt(int r, int c) const;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+  private:
+    engine::Ref<BoardCell> _prehitted;
+    engine::Ref<Square> _precaster;  // a Ref: a new square may reuse a destroyed one's address
+    bool _precanplace = false;
+    std::vector<std::array<int, 3>> _preresult;  // {row, col, preview state}
+    std::function<void()> clearDoneCallback;
+    std::deque<int> qClear;
+    std::vector<BoardCell*> _canplacehint;
+};
