@@ -1,6 +1,189 @@
-#include <cstdio>
+// The desktop game: a window (SDL2), or headless frames, or a screenshot.
+//
+// Exit status: 0 done (quit or the frames ran), 1 the command line, the assets or the scene are
+// wrong, 2 no display to open a window on.
+#include <CLI/CLI.hpp>
 
-int main() {
-    std::puts("blockpuzzle");
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/sdl/ScreenshotBackend.h"
+#include "engine/sdl/SdlBackend.h"
+
+namespace {
+
+constexpr const char* kTitle = "Block Puzzle";
+constexpr const char* kScene = "demo";
+constexpr int kHeadlessFrames = 600;  // --headless alone: ten seconds of game time, then exit
+
+struct Options {
+    std::string dataDir;
+    std::string assetsDir;
+    bool log = false;
+    std::string logFile;
+    bool headless = false;
+    int frames = 0;  // 0 = not given
+    std::string screenshot;
+    int windowWidth = 0, windowHeight = 0;
+    bool seeded = false;
+    uint64_t seed = 0;
+};
+
+void Fail(const std::string& message) {
+    std::cerr << "blockpuzzle: " << message << "\n";
+}
+
+// The scene, or false with the reason on standard error: a broken scene must not start a game.
+bool LoadScene(engine::Engine& engine, const std::string& name) {
+    std::string firstError;
+    bool ok = false;
+    {
+        engine::LogCapture capture;
+        ok = engine.scenes().LoadSceneNow(name);
+        for (const auto& line : capture.lines()) {
+            if (line.level == engine::LogLevel::Error && firstError.empty()) firstError = line.text;
+        }
+    }
+    if (ok && firstError.empty()) return true;
+    Fail("cannot load the scene \"" + name + "\": " + (firstError.empty() ? "unknown error" : firstError));
+    return false;
+}
+
+int Run(const Options& o, const char* argv0) {
+    if (o.log || std::getenv("BP_LOG")) engine::Debug::SetEnabled(true, o.logFile);
+    if (o.seeded) engine::Random::InitState(o.seed);
+
+    std::error_code ec;
+    if (!o.dataDir.empty()) {
+        // TODO: hand the folder to the preference store once it is part of the game.
+        std::filesystem::create_directories(o.dataDir, ec);
+        if (ec || !std::filesystem::is_directory(o.dataDir, ec)) {
+            Fail("cannot use the data folder " + o.dataDir + (ec ? ": " + ec.message() : ""));
+            return 1;
+        }
+    }
+    const std::filesystem::path assets =
+        o.assetsDir.empty() ? engine::Resources::FindDefaultRoot(argv0) : std::filesystem::path(o.assetsDir);
+    if (!std::filesystem::is_directory(assets, ec)) {
+        Fail("no assets folder at " + assets.string() + " (build the game first, or pass --assets DIR)");
+        return 1;
+    }
+    engine::Resources::SetRoot(assets);
+
+    const bool shot = !o.screenshot.empty();
+    std::unique_ptr<engine::Backend> backend;
+    engine::ScreenshotBackend* camera = nullptr;
+    if (shot) {
+        auto b = std::make_unique<engine::ScreenshotBackend>(o.frames > 0 ? o.frames : 1);
+        camera = b.get();
+        backend = std::move(b);
+    } else if (o.headless) {
+        backend = std::make_unique<engine::HeadlessBackend>();
+    } else {
+        if (!engine::SdlBackend::DisplayAvailable()) {
+            Fail(
+                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                "  In a virtual display:  xvfb-run ./scripts/run\n"
+                "  Without a window:      blockpuzzle --headless [--frames N]\n"
+                "  As a picture:          blockpuzzle --screenshot shot.png [--frames N]");
+            return 2;
+        }
+        engine::SdlBackendOptions options;
+        options.title = kTitle;
+        options.windowWidth = o.windowWidth;
+        options.windowHeight = o.windowHeight;
+        try {
+            backend = std::make_unique<engine::SdlBackend>(options);
+        } catch (const std::exception& e) {
+            Fail(e.what());
+            return 2;
+        }
+    }
+
+    engine::Engine engine(std::move(backend));
+    if (!LoadScene(engine, kScene)) return 1;
+
+    if (shot || o.headless) {
+        const int frames = o.frames > 0 ? o.frames : (shot ? 1 : kHeadlessFrames);
+        auto& step = static_cast<engine::HeadlessBackend&>(engine.backend());
+        for (int i = 0; i < frames && !engine.quitRequested(); ++i)
+            engine.Frame(step.step());
+    } else if (o.frames > 0) {
+        for (int i = 0; i < o.frames && !engine.quitRequested(); ++i)
+            engine.Frame(engine.backend().NextFrameDelta(engine.targetFrameRate));
+    } else {
+        engine.Run();
+    }
+    engine.NotifyApplicationQuit();
+
+    if (camera) {
+        std::string error;
+        if (!camera->captured()) {
+            Fail("no frame was captured for " + o.screenshot);
+            return 1;
+        }
+        if (!camera->canvas().SavePng(o.screenshot, &error)) {
+            Fail("cannot write " + o.screenshot + ": " + error);
+            return 1;
+        }
+    }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App cli{"Block Puzzle: drag the pieces onto the board, fill rows and columns.", "blockpuzzle"};
+    cli.add_option("--data-dir", o.dataDir,
+                   "Folder for what the game writes (default: $XDG_DATA_HOME/blockpuzzle)");
+    cli.add_option("--assets", o.assetsDir,
+                   "Folder of the packaged data (default: assets next to the executable)");
+    auto* log = cli.add_option("--log", o.logFile,
+                               "Switch the debug log on, into FILE or else standard error "
+                               "(also on when BP_LOG is set)")
+                    ->expected(0, 1);
+    cli.add_flag("--headless", o.headless, "No window: run frames with fixed steps (600 unless --frames)");
+    cli.add_option("--frames", o.frames, "Run N frames, then exit")->check(CLI::PositiveNumber);
+    cli.add_option("--screenshot", o.screenshot,
+                   "Headless: run the frames (1 unless --frames), write the last one as a 720 x 1280 PNG");
+    std::string window;
+    cli.add_option("--window", window, "Initial window size, e.g. 540x960")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}"))
+                           ? std::string()
+                           : "expected WxH, e.g. 540x960";
+            },
+            "WxH"));
+    auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator (repeatable runs)");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int rc = cli.exit(e);
+        return rc == 0 ? 0 : 1;
+    }
+    o.log = log->count() > 0;
+    o.seeded = seed->count() > 0;
+    if (!window.empty()) {
+        auto x = window.find('x');
+        o.windowWidth = std::stoi(window.substr(0, x));
+        o.windowHeight = std::stoi(window.substr(x + 1));
+    }
+    try {
+        return Run(o, argv[0]);
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return 1;
+    }
 }

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-enum class Key { Unknown, Escape, Space, Backspace, Enter, Left, Right, Delete, Tab };
+enum class Key { Unknown, Escape, Space, Backspace, Enter, Left, Right, Delete, Tab, Up, Down };
 
 struct InputEvent {
     enum class Type { PointerDown, PointerMove, PointerUp, Scroll, KeyDown, KeyUp, Text, Quit };

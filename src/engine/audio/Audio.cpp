@@ -25,9 +25,14 @@ uint16_t U16(const unsigned char* p) {
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read: music runs to megabytes, and a byte-wise copy costs start-up time.
+    const std::streamoff fileSize = in.tellg();
+    if (fileSize < 0) return nullptr;
+    std::vector<unsigned char> bytes(static_cast<size_t>(fileSize));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return nullptr;
     // RIFF/WAVE with 16-bit PCM; anything else is not a clip we can use.
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)

@@ -1,1 +1,380 @@
-// The SDL2 back end arrives with the desktop front end.
+#include "engine/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/sdl/Letterbox.h"
+#include "engine/sdl/MixerAudioDevice.h"
+#include "engine/sdl/Painter.h"
+#include "engine/sdl/SdlRuntime.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+
+namespace engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Key MapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_TAB:
+            return Key::Tab;
+        default:
+            return Key::Unknown;
+    }
+}
+
+void PushQuit(Input& input) {
+    InputEvent e{InputEvent::Type::Quit, 0, {}, Key::Unknown, {}};
+    input.Push(std::move(e));
+}
+
+// Keys that repeat while held; the others report one press.
+bool Repeats(Key k) {
+    return k == Key::Backspace || k == Key::Delete || k == Key::Left || k == Key::Right || k == Key::Up ||
+           k == Key::Down;
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+    SdlRuntime runtime;  // first in, last out
+    SdlBackendOptions options;
+    bool video = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Painter> painter;
+    std::unique_ptr<MixerAudioDevice> sound;
+    Engine* engine = nullptr;
+    bool vsync = false;
+
+    bool focused = true, minimized = false, paused = false;
+    bool textInput = false;
+    bool mouseDown = false;
+    Vector2 mouseAt;
+    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers;  // -> pointer id
+    std::map<int, Vector2> fingerAt;
+
+    bool started = false;
+    Clock::time_point last, next;
+
+    ~Impl() {
+        sound.reset();
+        painter.reset();  // textures before their renderer
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    Letterbox Box(int& winW, int& winH) const {
+        int pw = 0, ph = 0;
+        SDL_GetWindowSize(window, &winW, &winH);
+        if (SDL_GetRendererOutputSize(renderer, &pw, &ph) != 0) {
+            pw = winW;
+            ph = winH;
+        }
+        return Letterbox::Fit(pw, ph);
+    }
+
+    int FreePointerId() const {
+        for (int id = 1;; ++id) {
+            bool used = false;
+            for (auto& [finger, pointer] : fingers)
+                used = used || pointer == id;
+            if (!used) return id;
+        }
+    }
+
+    void SetPaused(bool value) {
+        if (value == paused) return;
+        paused = value;
+        if (engine) engine->NotifyApplicationPause(paused);
+    }
+
+    // A press must not outlive the window's focus: the release would never arrive.
+    void ReleasePointers(Input& input) {
+        if (mouseDown) input.PointerUp(0, mouseAt);
+        mouseDown = false;
+        for (auto& [finger, pointer] : fingers)
+            input.PointerUp(pointer, fingerAt[pointer]);
+        fingers.clear();
+        fingerAt.clear();
+    }
+
+    void UpdateTextInput() {
+        bool wanted = false;
+        if (engine) {
+            if (GameObject* g = engine->eventSystem().currentSelected())
+                wanted = g->GetComponent<InputField>() != nullptr;
+        }
+        if (wanted == textInput) return;
+        textInput = wanted;
+        if (wanted) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+};
+
+bool SdlBackend::DisplayAvailable() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
+SdlBackend::SdlBackend(const SdlBackendOptions& options) : impl_(std::make_unique<Impl>()) {
+    Impl& s = *impl_;
+    s.options = options;
+    // Each device reports once: no mouse events made up from touches, nor touches from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint("SDL_APP_NAME", options.title.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+    s.video = true;
+
+    int w = options.windowWidth, h = options.windowHeight;
+    if (w <= 0 || h <= 0) {
+        // Portrait, 9:16, at most 540 x 960 and never taller than most of the usable screen.
+        h = 960;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) h = std::min(h, usable.h * 9 / 10);
+        h = std::max(h, 320);
+        w = h * Screen::width / Screen::height;
+    }
+    s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (!s.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(s.window, 180, 320);
+
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!s.renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(s.renderer, &info) == 0) {
+        s.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        Debug::Log("window: {} x {}, renderer {}{}", w, h, info.name, s.vsync ? ", vsync" : "");
+    }
+    s.painter = std::make_unique<Painter>(s.renderer);
+    s.painter->SetFontFile(options.fontFile);
+    if (options.sound) s.sound = MixerAudioDevice::Open();
+    // Text input (and an on-screen keyboard, where there is one) only while a field has focus.
+    SDL_StopTextInput();
+}
+
+SdlBackend::~SdlBackend() = default;
+
+void SdlBackend::Attach(Engine& engine) {
+    impl_->engine = &engine;
+}
+
+AudioDevice* SdlBackend::audioDevice() {
+    return impl_->sound.get();
+}
+
+void SdlBackend::SetFontFile(const std::string& file) {
+    impl_->painter->SetFontFile(file);
+}
+
+void SdlBackend::GetSizes(int& windowWidth, int& windowHeight, int& pixelWidth, int& pixelHeight) const {
+    SDL_GetWindowSize(impl_->window, &windowWidth, &windowHeight);
+    if (SDL_GetRendererOutputSize(impl_->renderer, &pixelWidth, &pixelHeight) != 0) {
+        pixelWidth = windowWidth;
+        pixelHeight = windowHeight;
+    }
+}
+
+void SdlBackend::PollEvents(Input& input) {
+    Impl& s = *impl_;
+    s.UpdateTextInput();
+    int winW = 0, winH = 0;
+    Letterbox box = s.Box(winW, winH);
+    auto toDesign = [&](float x, float y) { return box.WindowToDesign({x, y}, winW, winH); };
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                PushQuit(input);
+                break;
+            case SDL_KEYDOWN: {
+                Key k = MapKey(e.key.keysym.sym);
+                if (k == Key::Unknown || (e.key.repeat && !Repeats(k))) break;
+                input.KeyDown(k);
+                // While a field is edited, Escape only ends the edit.
+                if (k == Key::Escape && s.options.escapeQuits && !s.textInput) PushQuit(input);
+                break;
+            }
+            case SDL_KEYUP: {
+                Key k = MapKey(e.key.keysym.sym);
+                if (k != Key::Unknown) input.KeyUp(k);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                input.Text(e.text.text);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                s.mouseAt = toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                s.mouseDown = true;
+                input.PointerDown(0, s.mouseAt);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !s.mouseDown) break;
+                s.mouseAt = toDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                input.PointerMove(0, s.mouseAt);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !s.mouseDown)
+                    break;
+                s.mouseAt = toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                s.mouseDown = false;
+                input.PointerUp(0, s.mouseAt);
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                float steps = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+                if (steps != 0)
+                    input.Scroll(
+                        toDesign(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)),
+                        steps);
+                break;
+            }
+            case SDL_FINGERDOWN: {
+                auto key = std::make_pair(e.tfinger.touchId, e.tfinger.fingerId);
+                if (s.fingers.count(key)) break;
+                int id = s.FreePointerId();
+                s.fingers[key] = id;
+                Vector2 p =
+                    toDesign(e.tfinger.x * static_cast<float>(winW), e.tfinger.y * static_cast<float>(winH));
+                s.fingerAt[id] = p;
+                input.PointerDown(id, p);
+                break;
+            }
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                auto it = s.fingers.find({e.tfinger.touchId, e.tfinger.fingerId});
+                if (it == s.fingers.end()) break;
+                int id = it->second;
+                Vector2 p =
+                    toDesign(e.tfinger.x * static_cast<float>(winW), e.tfinger.y * static_cast<float>(winH));
+                s.fingerAt[id] = p;
+                if (e.type == SDL_FINGERMOTION) {
+                    input.PointerMove(id, p);
+                } else {
+                    input.PointerUp(id, p);
+                    s.fingers.erase(it);
+                    s.fingerAt.erase(id);
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        s.focused = false;
+                        s.ReleasePointers(input);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        s.focused = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        s.minimized = true;
+                        s.ReleasePointers(input);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        s.minimized = false;
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        box = s.Box(winW, winH);
+                        break;
+                    default:
+                        break;
+                }
+                s.SetPaused(!s.focused || s.minimized);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+bool SdlBackend::WantsDrawList() const {
+    return !impl_->minimized;
+}
+
+void SdlBackend::Present(const DrawList& list) {
+    int winW = 0, winH = 0;
+    Letterbox box = impl_->Box(winW, winH);
+    impl_->painter->Draw(list, box);
+    SDL_RenderPresent(impl_->renderer);
+}
+
+float SdlBackend::NextFrameDelta(int targetFrameRate) {
+    Impl& s = *impl_;
+    Clock::time_point now = Clock::now();
+    // Hidden, there is nothing to show: a few frames a second keep timers and sound going.
+    int fps = targetFrameRate;
+    if (s.minimized) fps = fps > 0 ? std::min(fps, 10) : 10;
+    if (!s.started) {
+        s.started = true;
+        s.last = s.next = now;
+        return fps > 0 ? 1.0f / static_cast<float>(fps) : 1.0f / 60.0f;
+    }
+    if (fps > 0) {
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        s.next += period;
+        // Behind by more than a frame: start afresh rather than rushing frames to catch up.
+        if (s.next + period < now) s.next = now;
+        // With vsync the present already waited; sleep only when clearly early.
+        const auto slack = s.vsync && !s.minimized ? std::chrono::milliseconds(2) : Clock::duration::zero();
+        if (s.next > now + slack) std::this_thread::sleep_until(s.next);
+        now = Clock::now();
+    }
+    float dt = std::chrono::duration<float>(now - s.last).count();
+    s.last = now;
+    return dt;
+}
+
+}  // namespace engine

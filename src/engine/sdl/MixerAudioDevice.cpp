@@ -1,0 +1,192 @@
+#include "engine/sdl/MixerAudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/sdl/SdlRuntime.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxChannels = 128;
+
+// A clip in the device's format. Lives as long as the clip; its chunk goes when the device closes,
+// since a chunk must not outlive the mixer that plays it.
+struct ChunkHolder {
+    std::vector<Uint8> samples;
+    Mix_Chunk* chunk = nullptr;
+    const void* device = nullptr;
+    void Release() {
+        if (chunk) Mix_FreeChunk(chunk);  // halts the channels still playing it
+        chunk = nullptr;
+    }
+    ~ChunkHolder() { Release(); }
+};
+
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+struct MixerAudioDevice::Impl {
+    SdlRuntime runtime;
+    bool audioSubsystem = false;
+    bool open = false;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    std::vector<int> channelVoice;  // voice id playing on each mixer channel, 0 = none
+    int nextVoice = 1;
+    std::map<const void*, std::weak_ptr<ChunkHolder>> chunks;
+
+    ~Impl() {
+        if (open) {
+            Mix_HaltChannel(-1);
+            for (auto& [key, weak] : chunks)
+                if (auto holder = weak.lock()) holder->Release();
+            Mix_CloseAudio();
+        }
+        if (audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    Mix_Chunk* ChunkFor(AudioClip& clip) {
+        if (auto it = chunks.find(clip.deviceData.get()); clip.deviceData && it != chunks.end()) {
+            auto holder = it->second.lock();
+            if (holder && holder->device == this && holder->chunk) return holder->chunk;
+        }
+        if (clip.samples().empty()) return nullptr;
+        auto holder = std::make_shared<ChunkHolder>();
+        holder->device = this;
+        const size_t bytes = clip.samples().size() * sizeof(int16_t);
+        SDL_AudioCVT cvt;
+        int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels()),
+                                      clip.sampleRate(), format, static_cast<Uint8>(channels), frequency);
+        if (built < 0) {
+            Debug::LogError("sound: cannot convert a clip: {}", SDL_GetError());
+            return nullptr;
+        }
+        holder->samples.resize(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+        std::memcpy(holder->samples.data(), clip.samples().data(), bytes);
+        size_t length = bytes;
+        if (built == 1) {
+            cvt.buf = holder->samples.data();
+            cvt.len = static_cast<int>(bytes);
+            if (SDL_ConvertAudio(&cvt) != 0) {
+                Debug::LogError("sound: cannot convert a clip: {}", SDL_GetError());
+                return nullptr;
+            }
+            length = static_cast<size_t>(cvt.len_cvt);
+        }
+        holder->samples.resize(length);
+        holder->samples.shrink_to_fit();
+        holder->chunk = Mix_QuickLoad_RAW(holder->samples.data(), static_cast<Uint32>(length));
+        if (!holder->chunk) return nullptr;
+        // Forget holders of clips that are gone.
+        std::erase_if(chunks, [](const auto& entry) { return entry.second.expired(); });
+        chunks[holder.get()] = holder;
+        clip.deviceData = holder;
+        return holder->chunk;
+    }
+
+    int ChannelOf(int voice) const {
+        if (voice <= 0) return -1;
+        for (size_t i = 0; i < channelVoice.size(); ++i)
+            if (channelVoice[i] == voice) return static_cast<int>(i);
+        return -1;
+    }
+
+    int FreeChannel() {
+        for (size_t i = 0; i < channelVoice.size(); ++i)
+            if (!Mix_Playing(static_cast<int>(i))) return static_cast<int>(i);
+        const int have = static_cast<int>(channelVoice.size());
+        if (have >= kMaxChannels) return -1;
+        const int now = Mix_AllocateChannels(std::min(have * 2, kMaxChannels));
+        channelVoice.resize(static_cast<size_t>(now), 0);
+        return now > have ? have : -1;
+    }
+};
+
+MixerAudioDevice::MixerAudioDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MixerAudioDevice::~MixerAudioDevice() = default;
+
+std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const Options& options) {
+    auto impl = std::make_unique<Impl>();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Debug::Log("sound: no audio ({}); the game is silent", SDL_GetError());
+        return nullptr;
+    }
+    impl->audioSubsystem = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "dummy") == 0 && !options.acceptDummyDriver) {
+        Debug::Log("sound: only the dummy driver; the game is silent");
+        return nullptr;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Debug::Log("sound: cannot open the device ({}); the game is silent", Mix_GetError());
+        return nullptr;
+    }
+    impl->open = true;
+    int channels = 0;
+    if (!Mix_QuerySpec(&impl->frequency, &impl->format, &channels)) {
+        Debug::LogError("sound: the device does not say its format; the game is silent");
+        return nullptr;
+    }
+    impl->channels = channels;
+    const int allocated = Mix_AllocateChannels(std::clamp(options.channels, 1, kMaxChannels));
+    impl->channelVoice.assign(static_cast<size_t>(allocated), 0);
+    Debug::Log("sound: {} Hz, {} channels, {} voices ({})", impl->frequency, channels, allocated,
+               driver ? driver : "?");
+    return std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice(std::move(impl)));
+}
+
+int MixerAudioDevice::Play(AudioClip& clip, float volume, bool loop) {
+    Mix_Chunk* chunk = impl_->ChunkFor(clip);
+    if (!chunk) return 0;
+    const int channel = impl_->FreeChannel();
+    if (channel < 0) {
+        Debug::LogWarning("sound: all {} voices busy; a clip is dropped", impl_->channelVoice.size());
+        return 0;
+    }
+    // The volume first: the channel must not start loud and then drop.
+    Mix_Volume(channel, MixVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        Debug::LogError("sound: cannot play: {}", Mix_GetError());
+        return 0;
+    }
+    const int voice = impl_->nextVoice;
+    impl_->nextVoice = voice == std::numeric_limits<int>::max() ? 1 : voice + 1;
+    impl_->channelVoice[static_cast<size_t>(channel)] = voice;
+    return voice;
+}
+
+void MixerAudioDevice::Stop(int voice) {
+    int channel = impl_->ChannelOf(voice);
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+    impl_->channelVoice[static_cast<size_t>(channel)] = 0;
+}
+
+void MixerAudioDevice::SetVolume(int voice, float volume) {
+    int channel = impl_->ChannelOf(voice);
+    if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
+}
+
+bool MixerAudioDevice::IsPlaying(int voice) {
+    int channel = impl_->ChannelOf(voice);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+int MixerAudioDevice::channelCount() const {
+    return static_cast<int>(impl_->channelVoice.size());
+}
+
+}  // namespace engine

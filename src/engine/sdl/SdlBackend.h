@@ -1,0 +1,49 @@
+#pragma once
+// The desktop back end: one resizable SDL2 window showing the design screen scaled to fit and
+// letterboxed, mouse and touch as pointers, keys and text, sound through SDL_mixer.
+#include <memory>
+#include <string>
+
+#include "engine/Backend.h"
+
+namespace engine {
+
+struct SdlBackendOptions {
+    std::string title = "Block Puzzle";
+    int windowWidth = 0;  // 0 x 0: as large as fits the screen comfortably, up to 540 x 960
+    int windowHeight = 0;
+    bool vsync = true;
+    bool sound = true;
+    // Escape asks the game to quit, as the window's close button does.
+    bool escapeQuits = true;
+    std::string fontFile;  // empty: BP_FONT, else fontconfig's DejaVu Sans
+};
+
+class SdlBackend : public Backend {
+  public:
+    // Throws std::runtime_error with SDL's reason when no window can be opened.
+    explicit SdlBackend(const SdlBackendOptions& options = {});
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Whether a window system is there to talk to (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER).
+    static bool DisplayAvailable();
+
+    void Attach(Engine& engine) override;
+    void PollEvents(Input& input) override;
+    bool WantsDrawList() const override;
+    void Present(const DrawList& list) override;
+    float NextFrameDelta(int targetFrameRate) override;
+    AudioDevice* audioDevice() override;
+
+    void SetFontFile(const std::string& file);
+    // The window's size in window points and the drawable's in pixels (larger on HiDPI screens).
+    void GetSizes(int& windowWidth, int& windowHeight, int& pixelWidth, int& pixelHeight) const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#include "engine/sdl/SdlBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/Input.h"
+#include "engine/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// A real window on SDL's dummy video driver: opens, draws frames, measures time and closes clean.
+TEST(SdlBackendTest, OpensDrawsAndClosesOnTheDummyDriver) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+    testsupport::TempDir assets;
+    Resources::SetRoot(assets.path());
+    std::unique_ptr<SdlBackend> backend;
+    SdlBackendOptions options;
+    options.windowWidth = 360;
+    options.windowHeight = 640;
+    try {
+        backend = std::make_unique<SdlBackend>(options);
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    SdlBackend* window = backend.get();
+    EXPECT_EQ(window->audioDevice(), nullptr) << "the dummy sound driver means silence";
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    window->GetSizes(ww, wh, pw, ph);
+    EXPECT_EQ(ww, 360);
+    EXPECT_EQ(wh, 640);
+    {
+        Engine eng(std::move(backend));
+        eng.targetFrameRate = 0;  // no pacing: the test must not sleep
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        for (int i = 0; i < 3; ++i)
+            eng.Frame(eng.backend().NextFrameDelta(eng.targetFrameRate));
+        EXPECT_TRUE(eng.backend().WantsDrawList());
+        EXPECT_FALSE(eng.quitRequested());
+    }
+    Resources::SetRoot("assets");
+}
+
+}  // namespace
