@@ -7,6 +7,7 @@
 //   OnDisable    every time it stops being active and enabled (also before destruction)
 //   OnDestroy    once, when destroyed, if Awake ran
 //   OnApplicationPause / OnApplicationQuit  for active components
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,13 +86,21 @@ class Component : public Object {
     };
     LifeState& life() { return life_; }
 
+    // What the UI walks look for, known without a dynamic_cast per component.
+    enum Kind : uint8_t { kGraphic = 1, kCanvasGroup = 2, kRectMask = 4 };
+    uint8_t kind() const { return kind_; }
+    // Whether this component decides what pointer hits reach (a hit target, a group, a mask).
+    bool AffectsHits() const;
+
   protected:
     Component() = default;
+    void AddKind(uint8_t k) { kind_ |= k; }
 
   private:
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
+    uint8_t kind_ = 0;
     LifeState life_;
 };
 

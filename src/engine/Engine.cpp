@@ -249,8 +249,8 @@ void Engine::BuildDrawList(DrawList& out) {
             [&](GameObject* g, const UiVisit& v) {
                 if (v.alpha <= 0) return;
                 for (auto& c : g->components()) {
-                    auto* gr = dynamic_cast<Graphic*>(c.get());
-                    if (gr && gr->enabled()) gr->Emit(out, v.alpha);
+                    if ((c->kind() & Component::kGraphic) && c->enabled())
+                        static_cast<Graphic*>(c.get())->Emit(out, v.alpha);
                 }
             },
             [&](const Rect& clip) {

@@ -9,6 +9,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Template.h"
 #include "engine/TypeRegistry.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -116,6 +117,36 @@ class Lifecycle {
         owned.reset();
     }
 };
+
+bool Component::AffectsHits() const {
+    if (kind_ & (kCanvasGroup | kRectMask)) return true;
+    return (kind_ & kGraphic) && static_cast<const Graphic*>(this)->raycastTarget();
+}
+
+namespace {
+bool SubtreeAffectsHits(const GameObject* g) {
+    for (auto& c : g->components())
+        if (c->AffectsHits()) return true;
+    for (auto& ch : g->children())
+        if (SubtreeAffectsHits(ch.get())) return true;
+    return false;
+}
+// Showing or hiding decoration (a halo, a highlight) leaves the raycasters' lists as they are.
+void TouchFor(const GameObject* g) {
+    if (SubtreeAffectsHits(g)) {
+        RectTransform::TouchStructure();
+    } else {
+        RectTransform::Touch();
+    }
+}
+void TouchFor(const Component* c) {
+    if (c->AffectsHits()) {
+        RectTransform::TouchStructure();
+    } else {
+        RectTransform::Touch();
+    }
+}
+}  // namespace
 
 GameObject::GameObject(std::string n) : name(std::move(n)) {
     auto rt = std::make_unique<RectTransform>();
@@ -315,7 +346,7 @@ void GameObject::SetActive(bool value) {
     bool was = activeInHierarchy_;
     activeSelf_ = value;
     UpdateActiveInHierarchy();
-    RectTransform::TouchStructure();
+    TouchFor(this);
     if (!was && activeInHierarchy_) Lifecycle::Activate(this);
     if (was && !activeInHierarchy_) Lifecycle::Deactivate(this);
 }
@@ -324,7 +355,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
-    RectTransform::TouchStructure();
+    TouchFor(c);
     if (activeInHierarchy_) Lifecycle::AwakeAndEnable(c);
     return c;
 }
@@ -348,7 +379,7 @@ void GameObject::RemoveComponentNow(Component* component) {
     // The hooks may have changed the list.
     it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == component; });
     if (it != components_.end()) components_.erase(it);
-    RectTransform::TouchStructure();
+    RectTransform::TouchStructure();  // the component is gone: no telling what it was
 }
 
 void GameObject::MarkDontDestroyOnLoad() {
@@ -373,7 +404,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::set_enabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
-    RectTransform::TouchStructure();
+    TouchFor(this);
     if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
     if (value) {
         Lifecycle::Enable(this);

@@ -16,6 +16,7 @@ class Canvas : public Component {
 class CanvasGroup : public Component {
     BP_TYPE(CanvasGroup)
   public:
+    CanvasGroup() { AddKind(kCanvasGroup); }
     float alpha() const { return alpha_; }
     void SetAlpha(float a) { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
     bool interactable = true;
@@ -33,6 +34,8 @@ class CanvasGroup : public Component {
 // Clips drawing and hits of its subtree to its rectangle.
 class RectMask2D : public Component {
     BP_TYPE(RectMask2D)
+  public:
+    RectMask2D() { AddKind(kRectMask); }
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@ struct DrawList;
 class Graphic : public Component {
     BP_TYPE(Graphic)
   public:
+    Graphic() { AddKind(kGraphic); }
     Color color() const { return color_; }
     void SetColor(Color c) { color_ = c; }
     float alpha() const { return color_.a; }

@@ -5,6 +5,7 @@
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiTree.h"
 
 namespace engine {
 
@@ -25,12 +26,14 @@ void GraphicRaycaster::Refresh() const {
         for (auto& c : g->components()) {
             if (!c->enabled()) continue;
             Component* comp = c.get();
-            if (auto* group = dynamic_cast<CanvasGroup*>(comp)) {
+            const uint8_t kind = comp->kind();
+            if (kind & Component::kCanvasGroup) {
+                auto* group = static_cast<CanvasGroup*>(comp);
                 blocks = (group->ignoreParentGroups() || blocks) && group->blocksRaycasts();
-            } else if (dynamic_cast<RectMask2D*>(comp)) {
+            } else if (kind & Component::kRectMask) {
                 masked = true;
-            } else if (!graphic) {
-                if (auto* gr = dynamic_cast<Graphic*>(comp); gr && gr->raycastTarget()) graphic = gr;
+            } else if (!graphic && (kind & Component::kGraphic)) {
+                if (auto* gr = static_cast<Graphic*>(comp); gr->raycastTarget()) graphic = gr;
             }
         }
         ++depth;
@@ -49,6 +52,12 @@ void GraphicRaycaster::Refresh() const {
 }
 
 bool GraphicRaycaster::Hits(const Target& t, Vector2 p) const {
+    // A held piece stands still most frames: a box test then rejects almost every target.
+    if (t.boundsEpoch != RectTransform::Epoch()) {
+        t.bounds = UiTree::WorldBounds(t.gameObject);
+        t.boundsEpoch = RectTransform::Epoch();
+    }
+    if (!t.bounds.Contains(p)) return false;
     for (int i = 0; i < t.maskCount; ++i)
         if (!masks_[static_cast<size_t>(t.firstMask + i)]->ContainsWorldPoint(p)) return false;
     return t.graphic->HitTest(p);

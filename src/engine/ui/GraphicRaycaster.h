@@ -32,6 +32,8 @@ class GraphicRaycaster : public Component {
         int depth;
         int firstMask;  // masks above it: masks_[firstMask .. firstMask + maskCount)
         int maskCount;
+        mutable Rect bounds{};  // world box, valid while boundsEpoch is the transform epoch
+        mutable uint64_t boundsEpoch = 0;
     };
     void Refresh() const;
     bool Hits(const Target& t, Vector2 p) const;

@@ -49,11 +49,12 @@ void UiTree::Walk(GameObject* root, const UiVisit& start,
     bool clips = false;
     for (auto& c : root->components()) {
         if (!c->enabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+        if (c->kind() & Component::kCanvasGroup) {
+            auto* g = static_cast<CanvasGroup*>(c.get());
             v.alpha = (g->ignoreParentGroups() ? 1.0f : v.alpha) * g->alpha();
             v.blocksRaycasts = (g->ignoreParentGroups() ? true : v.blocksRaycasts) && g->blocksRaycasts();
             v.interactable = (g->ignoreParentGroups() ? true : v.interactable) && g->interactable;
-        } else if (dynamic_cast<RectMask2D*>(c.get())) {
+        } else if (c->kind() & Component::kRectMask) {
             Rect b = WorldBounds(root);
             v.clip = v.clipped ? Intersect(v.clip, b) : b;
             v.clipped = true;
