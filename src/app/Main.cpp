@@ -14,6 +14,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr const char* kTitle = "Block Puzzle";
-constexpr const char* kScene = "demo";
+constexpr const char* kScene = "classicgame";
 constexpr int kHeadlessFrames = 600;  // --headless alone: ten seconds of game time, then exit
 
 struct Options {
@@ -64,14 +65,18 @@ int Run(const Options& o, const char* argv0) {
     if (o.seeded) engine::Random::InitState(o.seed);
 
     std::error_code ec;
-    if (!o.dataDir.empty()) {
-        // TODO: hand the folder to the preference store once it is part of the game.
-        std::filesystem::create_directories(o.dataDir, ec);
-        if (ec || !std::filesystem::is_directory(o.dataDir, ec)) {
-            Fail("cannot use the data folder " + o.dataDir + (ec ? ": " + ec.message() : ""));
-            return 1;
-        }
+    std::filesystem::path dataDir;
+    try {
+        dataDir = engine::ResolveDataDirectory(o.dataDir, "blockpuzzle");
+    } catch (const std::exception& e) {
+        Fail(std::string("cannot use a data folder: ") + e.what());
+        return 1;
     }
+    auto store = std::make_shared<engine::PreferenceStore>(dataDir / "prefs.json");
+    if (auto aside = store->Load())
+        std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
+                  << " and the game starts afresh\n";
+    engine::PlayerPrefs::Use(store);
     const std::filesystem::path assets =
         o.assetsDir.empty() ? engine::Resources::FindDefaultRoot(argv0) : std::filesystem::path(o.assetsDir);
     if (!std::filesystem::is_directory(assets, ec)) {
@@ -125,6 +130,7 @@ int Run(const Options& o, const char* argv0) {
         engine.Run();
     }
     engine.NotifyApplicationQuit();
+    engine::PlayerPrefs::Save();
 
     if (camera) {
         std::string error;

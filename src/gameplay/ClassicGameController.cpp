@@ -1,23 +1,119 @@
 #include "gameplay/ClassicGameController.h"
 
+#include "ads/MopexController.h"
+#include "analytics/BIClientLog.h"
+#include "app/GameSetting.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/TypeRegistry.h"
+#include "events/EventManager.h"
+#include "events/GameEvent.h"
+#include "events/QoConst.h"
+#include "gameplay/BoardUI.h"
 #include "gameplay/ChessBoard.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
+#include "gameplay/MatrixGenerator.h"
+#include "player/PlayerDataModel.h"
+#include "sdk/SDKInterface.h"
+#include "ui/ViewHelper.h"
 
 BP_REGISTER_COMPONENT(ClassicGameController, engine::Component) {}
+
+namespace {
+constexpr const char* kBannerPos = "bottom";
+constexpr const char* kBannerName = "GameBanner";
+}  // namespace
 
 void ClassicGameController::Awake() {
     GlobalHelper::Instance().classicGameController = this;
     GlobalHelper::Instance().gameCanvas = gameObject();
+    ViewHelper::Instance().UICanvas = gameObject();
     chessBoard = BindObject("board")->GetComponent<ChessBoard>();
     if (!chessBoard) throw engine::BindError(gameObject()->Path() + "/board: no ChessBoard");
+    // The HUD is optional so that the board can be tried on its own.
+    if (engine::GameObject* hud = gameObject()->Find("hud")) boardui = hud->GetComponent<BoardUI>();
+    GameSetting::Instance().init();
+    GameSetting::Instance().replaceClip(QoConst::GAMEPLAY_MUSIC);
+    QoConst::IsGaming = true;
+}
+
+void ClassicGameController::OnEnable() {
+    auto& bus = EventManager::Instance();
+    bus.RegisterListener(GameEvent::CLASSIC_GAME_RESTART, Action::Bind(this, &ClassicGameController::OnRetry),
+                         this);
+    bus.RegisterListener(GameEvent::CLASSIC_GAME_RESPAWN,
+                         Action::Bind(this, &ClassicGameController::OnRespawn), this);
+    bus.RegisterListener(QoConst::Event::NOTICE_MOPEX_LOAD_BANNER_SUCCESS,
+                         Action::Bind(this, &ClassicGameController::OnBannerLoaded), this);
+    bus.RegisterListener(GameEvent::CLASSIC_INFO_WINDOW_SHOW,
+                         Action::Bind(this, &ClassicGameController::OnInfoWindowShow), this);
+    bus.RegisterListener(GameEvent::CLASSIC_INFO_WINDOW_CLOSE,
+                         Action::Bind(this, &ClassicGameController::OnInfoWindowClose), this);
+    MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
+}
+
+void ClassicGameController::Start() {
+    Script::BI::BIClientLog::GAME_ENTER_LEVEL();
+    auto& player = PlayerDataModel::Instance();
+    MatrixGenerator::Instance().weightScoreMap = player.config().weightMap;
+    if (player.data().chessboard) {
+        LoadBoard();
+    } else {
+        StartNewGame();
+    }
+}
+
+void ClassicGameController::OnDisable() {
+    EventManager::Instance().RemoveListener(this);
+    if (MopexController::Instance().BannerIsShow()) MopexController::Instance().hideBannerAd();
 }
 
 void ClassicGameController::OnDestroy() {
     if (GlobalHelper::Instance().classicGameController.get() == this)
         GlobalHelper::Instance().classicGameController.reset();
+}
+
+void ClassicGameController::OnApplicationQuit() {
+    engine::Debug::Log("application quit in the game scene");
+    Script::BI::BIClientLog::GAME_APPLICATION_QUIT();
+}
+
+void ClassicGameController::SaveBoard() {
+    auto& player = PlayerDataModel::Instance();
+    player.SaveChessBoard(chessBoard->boardMatrix,
+                          boardui ? boardui->GetSlotBricks() : std::vector<int>{0, 0, 0});
+    player.Save();
+}
+
+void ClassicGameController::StartNewGame() {
+    chessBoard->ClearBoard(true);
+    PlayerDataModel::Instance().ClearScore();
+    if (boardui) {
+        boardui->UpdateGiftProgress(0);
+        boardui->StartNewGame();
+    }
+    SaveBoard();
+    QoConst::UpdateHighScore = false;
+}
+
+void ClassicGameController::LoadBoard() {
+    const auto& data = PlayerDataModel::Instance().data();
+    if (data.chessboard) chessBoard->SetBoard(*data.chessboard);
+    if (!boardui) return;
+    if (chessBoard->IsEmptyBoard()) {
+        boardui->GenerateNewBricks();
+    } else {
+        boardui->SetBricks(data.slotbricks ? *data.slotbricks : std::vector<int>{});
+    }
+    boardui->UpdateSlot();
+    boardui->UpdateScore();
+}
+
+void ClassicGameController::ResetGame() {
+    chessBoard->ClearBoard(false);
+    PlayerDataModel::Instance().ClearScore();
+    SaveBoard();
 }
 
 bool ClassicGameController::UpdateDrag(CombinedSquares* cs) {
@@ -30,9 +126,38 @@ void ClassicGameController::PlaceDown(CombinedSquares* cs) {
         return;
     }
     cs->Disappear();
+    if (boardui) {
+        boardui->RemoveSlot(cs->slot);
+        boardui->UpdateSlot();
+    }
+    SaveBoard();
+    Script::Sdk::SDKInterface::Vibrate(75);
 }
 
 engine::RectTransform* ClassicGameController::GetOverlay() const {
+    if (boardui) return boardui->GetOverLay();
     engine::GameObject* overlay = gameObject()->Find("overlay");
     return overlay ? overlay->transform() : nullptr;
+}
+
+void ClassicGameController::OnRetry(const Payload&) {
+    StartNewGame();
+}
+
+void ClassicGameController::OnRespawn(const Payload&) {
+    if (boardui) boardui->OnRespawn();
+}
+
+void ClassicGameController::OnBannerLoaded(const Payload&) {
+    auto& ads = MopexController::Instance();
+    if (!ads.BannerIsShow() && ads.CanShowBanner()) ads.CheckAndShowBannerAd(kBannerPos, kBannerName);
+}
+
+void ClassicGameController::OnInfoWindowShow(const Payload&) {
+    if (MopexController::Instance().BannerIsShow()) MopexController::Instance().hideBannerAd();
+}
+
+void ClassicGameController::OnInfoWindowClose(const Payload&) {
+    if (!MopexController::Instance().BannerIsShow())
+        MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
 }

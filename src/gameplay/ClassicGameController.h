@@ -1,8 +1,11 @@
 #pragma once
-// The root of the game scene: ties the board to the HUD and to the player's record.
+// The root of the game scene: ties the board to the HUD and to the player's record. It resumes a saved
+// game or starts a new one, applies each drop, saves after every move, restarts and revives.
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "events/Payload.h"
 
+class BoardUI;
 class ChessBoard;
 class CombinedSquares;
 
@@ -14,14 +17,29 @@ class ClassicGameController : public engine::Component {
     BP_TYPE(ClassicGameController)
   public:
     ChessBoard* chessBoard = nullptr;
+    BoardUI* boardui = nullptr;
     engine::Ref<CombinedSquares> currentBrick;  // the piece being dragged
 
+    void SaveBoard();
+    void StartNewGame();
+    void LoadBoard();
+    void ResetGame();
     bool UpdateDrag(CombinedSquares* cs);
     void PlaceDown(CombinedSquares* cs);
     void SetBrick(CombinedSquares* cs) { currentBrick = cs; }
-    // The layer above everything that a dragged piece moves into; null when the scene has none.
     engine::RectTransform* GetOverlay() const;
+    void OnRetry(const Payload& payload);
+    void OnRespawn(const Payload& payload);
 
     void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
     void OnDestroy() override;
+    void OnApplicationQuit() override;
+
+  private:
+    void OnBannerLoaded(const Payload& payload);
+    void OnInfoWindowShow(const Payload& payload);
+    void OnInfoWindowClose(const Payload& payload);
 };

@@ -19,6 +19,8 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     int FindNextRedPaperLevel(int currentLevel) const;  // 9999: none
     int FindPrevRedPaperLevel(int currentLevel) const;  // -1: none
 
+    bool openWindowIsShow = false;  // the cash-opening window is up
+
   private:
     float _amountTotal = -1;  // last balance written
     int _localMoneyTime = 0;

@@ -1,0 +1,45 @@
+#pragma once
+// The gift boxes of every level: where they sit on the progress bar and what they grant.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "events/Payload.h"
+#include "gameplay/ItemInfo.h"
+#include "util/Singleton.h"
+
+class ChestConfigModel : public Singleton<ChestConfigModel> {
+  public:
+    static constexpr auto KEY = "CHEST_CONFIG";
+    static constexpr auto VERSION_KEY = "CHEST_CONFIG_VERSIONF";
+    static constexpr auto ASSET = "Configs/ChestConfig";
+
+    ChestConfigModel();
+
+    // The document, loaded when none is.
+    const Json& ConfigData();
+    void InitConfig();
+    void Save();
+
+    // The chest, or null when the level or index has none (or no document can be loaded).
+    const Json* GetChestData(int level, int chestIndex);
+    int GetChestCount(int level);
+    float GetChestRate(int level, int chestIndex);  // -1 when the chest is missing
+    std::optional<std::vector<float>> GetChestRateArray(int level);
+    std::optional<std::vector<ItemInfo>> GetChestReward(int level, int chestIndex);
+    // One alternative drawn by weight; the first when the weights sum to nothing.
+    static const Json* GetRandomReward(const Json& propList);
+    static GameItemType GetItemTypeByID(int id) {
+        return id == 2 ? GameItemType::TrashBin : GameItemType::ChangeItem;
+    }
+
+    // The "chest_config" group of the layered configuration: downloads by version.
+    void UpdateConfigFromServer(const Json& json);
+    // The download's completion (public so that it can be driven without a network).
+    void OnConfigDownloaded(const std::string& url, const std::string& version, const std::string& text);
+
+  private:
+    const Json* LevelChests(int level);
+    Json _configData;
+    bool _loaded = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// A gift box on the progress bar: it opens when the fill passes it and grants its items once.
+#include <functional>
+#include <vector>
+
+#include "gameplay/ItemInfo.h"
+#include "ui/ViewComponent.h"
+
+namespace engine {
+class GameObject;
+class RectTransform;
+}  // namespace engine
+
+class GiftBox : public ViewComponent {
+    BP_TYPE(GiftBox)
+  public:
+    engine::GameObject* unopenNode = nullptr;
+    engine::GameObject* openedNode = nullptr;
+    std::function<void()> clickCallback;
+    engine::RectTransform* rectTransform_ = nullptr;
+    std::vector<ItemInfo> rewardList;
+    int index = 0;
+    engine::RectTransform* collectGift = nullptr;
+    bool _hasOpen = false;
+
+    void Awake() override;
+    void SetReward(int index_, std::vector<ItemInfo> rewards, engine::RectTransform* collect);
+    void ResetState();
+    void SetState(bool isOpen);
+    void OpenRewardWindow();
+    void SetClick(std::function<void()> action) { clickCallback = std::move(action); }
+    void onClick();
+};
