@@ -4,6 +4,9 @@
 // wrong, 2 no display to open a window on.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <regex>
 #include <string>
 
+#include "app/AutoPlayer.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -38,7 +42,14 @@ struct Options {
     int windowWidth = 0, windowHeight = 0;
     bool seeded = false;
     uint64_t seed = 0;
+    bool autoplay = false;
 };
+
+// SIGINT and SIGTERM end the game the way the close button does: quit calls run and the store is saved.
+std::atomic<bool> gStop{false};
+void OnStopSignal(int) {
+    gStop = true;
+}
 
 void Fail(const std::string& message) {
     std::cerr << "blockpuzzle: " << message << "\n";
@@ -118,16 +129,45 @@ int Run(const Options& o, const char* argv0) {
     engine::Engine engine(std::move(backend));
     if (!LoadScene(engine, kScene)) return 1;
 
+    if (o.autoplay) {
+        engine::GameObject* player = engine::GameObject::Create("AutoPlayer");
+        player->MarkDontDestroyOnLoad();
+        auto* ap = player->AddComponent<AutoPlayer>();
+        if (shot || o.headless) {
+            ap->glideFrames = 1;
+            ap->pauseFrames = 0;
+        }
+    }
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
     if (shot || o.headless) {
-        const int frames = o.frames > 0 ? o.frames : (shot ? 1 : kHeadlessFrames);
+        // Headless autoplay without --frames plays until it is stopped (a soak test).
+        const int64_t frames = o.frames > 0 ? o.frames : (shot ? 1 : (o.autoplay ? -1 : kHeadlessFrames));
         auto& step = static_cast<engine::HeadlessBackend&>(engine.backend());
-        for (int i = 0; i < frames && !engine.quitRequested(); ++i)
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        double worst = 0;
+        int64_t ran = 0;
+        for (; (frames < 0 || ran < frames) && !engine.quitRequested() && !gStop; ++ran) {
+            const auto t0 = Clock::now();
             engine.Frame(step.step());
+            worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        if (o.autoplay) {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            auto* ap = engine::FindObjectOfType<AutoPlayer>(true);
+            std::cerr << "autoplay: " << ran << " frames in " << seconds << " s ("
+                      << (seconds > 0 ? ran / seconds : 0) << " frames/s), slowest frame " << worst << " ms, "
+                      << (ap ? ap->movesMade() : 0) << " moves, " << (ap ? ap->gamesStarted() : 0)
+                      << " games retried\n";
+        }
     } else if (o.frames > 0) {
-        for (int i = 0; i < o.frames && !engine.quitRequested(); ++i)
+        for (int i = 0; i < o.frames && !engine.quitRequested() && !gStop; ++i)
             engine.Frame(engine.backend().NextFrameDelta(engine.targetFrameRate));
     } else {
-        engine.Run();
+        while (!engine.quitRequested() && !gStop)
+            engine.Frame(engine.backend().NextFrameDelta(engine.targetFrameRate));
     }
     engine.NotifyApplicationQuit();
     engine::PlayerPrefs::Save();
@@ -173,6 +213,9 @@ int main(int argc, char** argv) {
             },
             "WxH"));
     auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator (repeatable runs)");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "A built-in player plays through the pointer events (headless: as fast as possible, "
+                 "until stopped unless --frames)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

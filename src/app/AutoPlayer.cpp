@@ -1,0 +1,191 @@
+#include "app/AutoPlayer.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/RectTransform.h"
+#include "engine/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "gameplay/BoardCell.h"
+#include "gameplay/BoardUI.h"
+#include "gameplay/ChessBoard.h"
+#include "gameplay/ClassicGameController.h"
+#include "gameplay/CombinedSquares.h"
+#include "gameplay/GlobalHelper.h"
+#include "gameplay/MatrixData.h"
+#include "gameplay/Square.h"
+#include "ui/BaseWindow.h"
+#include "ui/ViewHelper.h"
+
+BP_REGISTER_COMPONENT(AutoPlayer, engine::Component) {
+    t.Field("glideFrames", &AutoPlayer::glideFrames);
+    t.Field("pauseFrames", &AutoPlayer::pauseFrames);
+}
+
+namespace {
+ClassicGameController* Controller() {
+    return GlobalHelper::Instance().classicGameController.get();
+}
+
+engine::Vector2 Center(const engine::GameObject* g) {
+    const auto* rt = g->transform();
+    return rt->TransformPoint(rt->rect().center());
+}
+
+// The button of a shown window whose template calls `method` ("GameFinishWindow.OnClickRetryBtn").
+engine::GameObject* ButtonCalling(const std::string& method) {
+    for (auto& [name, ref] : ViewHelper::Instance().m_windowDict) {
+        BaseWindow* w = ref.get();
+        if (!w || !w->isShown || !w->gameObject()->activeInHierarchy()) continue;
+        for (engine::Button* b : w->gameObject()->GetComponentsInChildren<engine::Button>()) {
+            for (const auto& call : b->persistentCalls())
+                if (call.value("call", "") == method) return b->gameObject();
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void AutoPlayer::Update() {
+    if (wait_ > 0) {
+        --wait_;
+        return;
+    }
+    auto& input = engine::Engine::Get().input();
+    switch (phase_) {
+        case Phase::Idle: {
+            if (AnswerWindows()) return;
+            ClassicGameController* c = Controller();
+            if (!c || !c->boardui || c->chessBoard->clearRowAndColLock) return;
+            Move m;
+            if (!FindMove(m)) return;  // the game is ending; the windows come next
+            CombinedSquares* piece = c->boardui->SlotBrick(m.slot);
+            move_ = m;
+            piece_ = piece;
+            from_ = Center(piece->gameObject());
+            input.PointerDown(kPointer, from_);
+            phase_ = Phase::Lifting;
+            wait_ = 4;  // the lift takes 0.05 s
+            return;
+        }
+        case Phase::Lifting: {
+            CombinedSquares* piece = piece_.get();
+            if (!piece || !piece->inDrag) {
+                input.PointerUp(kPointer, from_);
+                phase_ = Phase::Idle;
+                return;
+            }
+            to_ = HandFor(piece, move_.row, move_.col);
+            step_ = 0;
+            phase_ = Phase::Gliding;
+            [[fallthrough]];
+        }
+        case Phase::Gliding: {
+            ++step_;
+            const float t =
+                glideFrames <= 1 ? 1.0f : static_cast<float>(step_) / static_cast<float>(glideFrames);
+            input.PointerMove(kPointer, engine::Vector2::Lerp(from_, to_, t > 1 ? 1 : t));
+            if (t >= 1) phase_ = Phase::Releasing;
+            return;
+        }
+        case Phase::Releasing:
+            input.PointerUp(kPointer, to_);
+            ++movesMade_;
+            phase_ = Phase::Idle;
+            wait_ = pauseFrames;
+            return;
+        case Phase::Clicking:
+            input.PointerUp(kPointer, to_);
+            phase_ = Phase::Idle;
+            wait_ = pauseFrames;
+            return;
+    }
+}
+
+bool AutoPlayer::Press(engine::GameObject* target) {
+    if (!target) return false;
+    to_ = Center(target);
+    engine::Engine::Get().input().PointerDown(kPointer, to_);
+    phase_ = Phase::Clicking;
+    return true;
+}
+
+bool AutoPlayer::AnswerWindows() {
+    // Decline the revive, then play again.
+    if (Press(ButtonCalling("GameReviveWindow.OnClickCloseBtn"))) return true;
+    if (engine::GameObject* retry = ButtonCalling("GameFinishWindow.OnClickRetryBtn")) {
+        ++gamesStarted_;
+        return Press(retry);
+    }
+    if (Press(ButtonCalling("SettingWindow.OnClickCloseBtn"))) return true;
+    // Any other normal window (items flying in, a tip) is waited out.
+    BaseWindow* top = BaseWindow::topWindow.get();
+    return top && top->isShown;
+}
+
+engine::Vector2 AutoPlayer::HandFor(CombinedSquares* piece, int row, int col) const {
+    // The hand carries the piece with a fixed offset once it is lifted: aim the hand so that the
+    // first square lands on the chosen cell.
+    const engine::Vector2 hand = engine::Engine::Get().eventSystem().pointers().count(kPointer)
+                                     ? engine::Engine::Get().eventSystem().pointers().at(kPointer).position
+                                     : from_;
+    const engine::Vector2 square = piece->squares.front()->transform()->position().xy();
+    const engine::Vector2 cell = Controller()->chessBoard->CellAt(row, col)->transform()->position().xy();
+    return cell + (hand - square);
+}
+
+bool AutoPlayer::FindMove(Move& out) const {
+    ClassicGameController* c = Controller();
+    ChessBoard* board = c->chessBoard;
+    const IntGrid& g = board->boardMatrix;
+    bool found = false;
+    for (int slot = 0; slot < 3; ++slot) {
+        CombinedSquares* piece = c->boardui->SlotBrick(slot);
+        if (!piece || !piece->touchEnabled || !piece->matrix || piece->squares.empty()) continue;
+        const IntGrid& s = piece->matrix->matrix;
+        const Square* first = piece->squares.front();
+        for (int r = 0; r + s.rows() <= g.rows(); ++r) {
+            for (int cc = 0; cc + s.cols() <= g.cols(); ++cc) {
+                bool fits = true;
+                for (int i = 0; i < s.rows() && fits; ++i)
+                    for (int j = 0; j < s.cols() && fits; ++j)
+                        if (s(i, j) == 1 && g(r + i, cc + j) == 1) fits = false;
+                if (!fits) continue;
+                IntGrid after = g;
+                int contacts = 0;
+                for (int i = 0; i < s.rows(); ++i) {
+                    for (int j = 0; j < s.cols(); ++j) {
+                        if (s(i, j) != 1) continue;
+                        after(r + i, cc + j) = 1;
+                        const int nr[4] = {r + i - 1, r + i + 1, r + i, r + i};
+                        const int nc[4] = {cc + j, cc + j, cc + j - 1, cc + j + 1};
+                        for (int k = 0; k < 4; ++k)
+                            if (!g.Contains(nr[k], nc[k]) || g(nr[k], nc[k]) == 1) ++contacts;
+                    }
+                }
+                int lines = 0;
+                for (int i = 0; i < g.rows(); ++i) {
+                    int sum = 0;
+                    for (int j = 0; j < g.cols(); ++j)
+                        sum += after(i, j);
+                    if (sum == g.cols()) ++lines;
+                }
+                for (int j = 0; j < g.cols(); ++j) {
+                    int sum = 0;
+                    for (int i = 0; i < g.rows(); ++i)
+                        sum += after(i, j);
+                    if (sum == g.rows()) ++lines;
+                }
+                if (!found || lines > out.lines || (lines == out.lines && contacts > out.contacts)) {
+                    out = Move{slot, r + first->row, cc + first->col, lines, contacts};
+                    found = true;
+                }
+            }
+        }
+    }
+    return found;
+}

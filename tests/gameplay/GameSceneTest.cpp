@@ -1,0 +1,238 @@
+// The game scene played headless through pointer events, as a player would.
+#include "support/GameSceneFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "events/GameEvent.h"
+#include "gameplay/FlyText.h"
+#include "gameplay/GiftBox.h"
+#include "gameplay/MatrixHelper.h"
+#include "player/LevelScoreModel.h"
+#include "support/EventWatcher.h"
+
+using engine::GameObject;
+
+namespace {
+
+class GameSceneTest : public testsupport::GameSceneTest {
+  protected:
+    // A saved game to resume: the board (1 = filled) and the pieces in the slots.
+    void SaveGame(const IntGrid& grid, std::vector<int> slots, int score = 0) {
+        auto& p = Player();
+        p.data().chessboard = grid;
+        p.data().slotbricks = std::move(slots);
+        p.data().score = score;
+        p.Save();
+        util::SingletonRegistry::DestroyAllForTesting();
+        UseStore();
+    }
+    // Two isolated holes in every row and column: no line is full, only single squares fit.
+    static IntGrid Riddled() {
+        IntGrid g(10, 10, 1);
+        for (int i = 0; i < 10; ++i)
+            g(i, i) = g(i, (i + 5) % 10) = 0;
+        return g;
+    }
+    void Click(const std::string& pathUnderHud) { driver->click(hud->gameObject()->Find(pathUnderHud)); }
+};
+
+TEST_F(GameSceneTest, AFirstStartStartsANewGameAndSavesItAtOnce) {
+    StartGame();
+    EXPECT_TRUE(board->IsEmptyBoard());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(Slot(i), nullptr);
+    engine::PreferenceStore disk(data.path() / "prefs.json");
+    disk.Load();
+    const std::string saved = disk.GetString(PlayerDataModel::GUEST_INFO_KEY);
+    ASSERT_FALSE(saved.empty());
+    Json record = Json::parse(saved);
+    EXPECT_TRUE(record["chessboard"].is_array());
+    EXPECT_EQ(record["slotbricks"].size(), 3u);
+    EXPECT_NE(record["slotbricks"][0].get<int>(), 0);
+}
+
+TEST_F(GameSceneTest, AKilledGameResumesWithTheSameBoardPiecesAndScore) {
+    StartGame();
+    Drop(0, 0, 0);
+    Settle();
+    const IntGrid before = board->boardMatrix;
+    const std::vector<int> pieces = hud->GetSlotBricks();
+    const int score = Player().data().score;
+    ASSERT_GT(score, 0);
+    KillAndRestart();
+    EXPECT_EQ(board->boardMatrix, before);
+    EXPECT_EQ(hud->GetSlotBricks(), pieces);
+    EXPECT_EQ(Player().data().score, score);
+    EXPECT_EQ(hud->score->text, std::to_string(score));
+}
+
+TEST_F(GameSceneTest, APlacementThatCompletesARowScoresTheBonusAndRefillsTheLastSlot) {
+    IntGrid grid(10, 10);
+    for (int c = 1; c < 10; ++c)
+        grid(0, c) = 1;
+    SaveGame(grid, {static_cast<int>(MatrixType::R1), 0, 0});
+    StartGame();
+    ASSERT_EQ(hud->brickNum, 1);
+    testsupport::EventWatcher events{GameEvent::CLASSIC_ELIMINATE, GameEvent::CLASSIC_SCORE_CHANGE};
+    Drop(0, 0, 0);
+    EXPECT_EQ(Player().data().score, 1 + Player().GetClearScore(1));
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_ELIMINATE), 1);
+    EXPECT_EQ(hud->brickNum, 3) << "the last piece placed refills all three slots";
+    bool anyFits = false;
+    for (int i = 0; i < 3; ++i)
+        anyFits = anyFits || board->CanPlace(*Slot(i)->matrix);
+    EXPECT_TRUE(anyFits);
+    Settle();
+    EXPECT_TRUE(board->IsEmptyBoard());
+    EXPECT_EQ(hud->score->text, std::to_string(Player().data().score));
+    // A floating "+points" went over the board and is gone again.
+    EXPECT_EQ(hud->gameObject()->Find("uinode")->GetComponentsInChildren<FlyText>().size(), 0u);
+}
+
+TEST_F(GameSceneTest, TheThirdPieceRefillsAndEveryRefillLeavesAMove) {
+    IntGrid grid(10, 10);
+    grid(9, 9) = 1;
+    const int r1 = static_cast<int>(MatrixType::R1);
+    SaveGame(grid, {r1, r1, r1});
+    StartGame();
+    Drop(0, 0, 0);
+    Drop(1, 0, 2);
+    EXPECT_EQ(hud->brickNum, 1);
+    CombinedSquares* last = Slot(2);
+    Drop(2, 0, 4);
+    EXPECT_EQ(hud->brickNum, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(Slot(i), last);
+}
+
+TEST_F(GameSceneTest, ARefreshReplacesThePiecesWithASingleSquareAmongThem) {
+    StartGame();
+    Player().AddItem(GameItemType::ChangeItem, 1);
+    EXPECT_EQ(hud->changeBtnCount->text, "x1");
+    EXPECT_FALSE(hud->changeBtnAdIcon->activeSelf());
+    std::vector<CombinedSquares*> old = {Slot(0), Slot(1), Slot(2)};
+    Click("uinode/items/changeBtn");
+    bool single = false;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(Slot(i), nullptr);
+        EXPECT_NE(Slot(i), old[static_cast<size_t>(i)]);
+        single = single || Slot(i)->matrix->id == MatrixType::R1;
+    }
+    EXPECT_TRUE(single);
+    EXPECT_EQ(Player().GetItemCount(GameItemType::ChangeItem), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Use_Tools"), 1);
+    EXPECT_FALSE(hud->changeBtnCount->gameObject()->activeSelf());
+    EXPECT_TRUE(hud->changeBtnGray->activeSelf()) << "no item and no ad: greyed";
+}
+
+TEST_F(GameSceneTest, DeletingAPieceUsesTheItemAndCancellingUsesNone) {
+    IntGrid grid(10, 10);
+    grid(9, 9) = 1;
+    const int r1 = static_cast<int>(MatrixType::R1), r4 = static_cast<int>(MatrixType::R4);
+    SaveGame(grid, {r1, r4, r1});
+    StartGame();
+    Player().AddItem(GameItemType::TrashBin, 1);
+    Click("uinode/items/trashBinBtn");
+    EXPECT_TRUE(hud->trashMask->gameObject()->activeSelf());
+    driver->click(hud->trashMask->gameObject());  // tap beside the pieces: cancel
+    EXPECT_FALSE(hud->trashMask->gameObject()->activeSelf());
+    EXPECT_EQ(Player().GetItemCount(GameItemType::TrashBin), 1);
+    EXPECT_EQ(hud->slotnode->gameObject()->parent()->name, "uinode");
+
+    Click("uinode/items/trashBinBtn");
+    CombinedSquares* doomed = Slot(1);
+    engine::Ref<CombinedSquares> ref(doomed);
+    driver->click(hud->trashMask->gameObject()->Find("slotnode/slot1/highlight"));
+    EXPECT_EQ(Slot(1), nullptr);
+    EXPECT_EQ(Player().GetItemCount(GameItemType::TrashBin), 0);
+    EXPECT_EQ(hud->brickNum, 2);
+    driver->stepSeconds(0.5);
+    EXPECT_FALSE(ref) << "it flew into the bin";
+    KillAndRestart();
+    EXPECT_EQ(hud->GetSlotBricks()[1], 0) << "the deletion was saved";
+}
+
+TEST_F(GameSceneTest, DeletingTheOnlyPieceThatFitsEndsTheGame) {
+    SaveGame(Riddled(), {static_cast<int>(MatrixType::R1), static_cast<int>(MatrixType::R9),
+                         static_cast<int>(MatrixType::H2)});
+    StartGame();
+    EXPECT_FALSE(Slot(1)->touchEnabled) << "a piece that fits nowhere is greyed";
+    Player().AddItem(GameItemType::TrashBin, 1);
+    testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_OVER};
+    Click("uinode/items/trashBinBtn");
+    driver->click(hud->trashMask->gameObject()->Find("slotnode/slot0/highlight"));
+    EXPECT_TRUE(board->clearRowAndColLock) << "the game-over animation started";
+    driver->stepSeconds(2.1);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_OVER), 1);
+}
+
+TEST_F(GameSceneTest, TheGameOverWaitsForTheGiftBarToFinish) {
+    SaveGame(Riddled(), {static_cast<int>(MatrixType::R1), static_cast<int>(MatrixType::H2),
+                         static_cast<int>(MatrixType::V2)});
+    StartGame();
+    testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_OVER};
+    Drop(0, 0, 0);
+    ASSERT_EQ(board->boardMatrix(0, 0), 1);
+    EXPECT_TRUE(hud->_progressIsRunning);
+    EXPECT_FALSE(board->clearRowAndColLock) << "held back while the bar moves";
+    driver->stepUntil([&] { return !hud->_progressIsRunning; }, 300);
+    EXPECT_TRUE(board->clearRowAndColLock) << "and started when it ends";
+    driver->stepSeconds(2.1);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_OVER), 1);
+}
+
+TEST_F(GameSceneTest, AMoveThatPassesTwoLevelsAnimatesTwoBarsAndOpensTheirBoxes) {
+    // Levels of 2 points each: placing four squares passes two of them.
+    Json levels = {{"score", Json::array()}, {"end_score", 40000}};
+    for (int i = 0; i < 1200; ++i)
+        levels["score"].push_back(2);
+    engine::PlayerPrefs::SetString("LEVEL_SCORE", levels.dump());
+    IntGrid grid(10, 10);
+    grid(9, 9) = 1;
+    SaveGame(grid, {static_cast<int>(MatrixType::R4), 0, 0});
+    StartGame();
+    ASSERT_EQ(Player().data().currentLevel, 1);
+    ASSERT_EQ(hud->getCurrentSlider(), 1);
+    testsupport::EventWatcher events{GameEvent::CLASSIC_LEVEL_CHANGE, GameEvent::CLASSIC_OPEN_REDBAG};
+    Drop(0, 0, 0);
+    EXPECT_EQ(Player().data().currentLevel, 3);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_LEVEL_CHANGE), 1);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_OPEN_REDBAG), 0) << "the bar is still filling";
+    driver->stepUntil([&] { return !hud->_progressIsRunning; }, 600);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_OPEN_REDBAG), 2);
+    EXPECT_EQ(hud->getCurrentSlider(), 3);
+    EXPECT_NEAR(hud->giftProgress->fillAmount(), 0, 1e-4) << "level 3 has only begun";
+}
+
+TEST_F(GameSceneTest, BoxesOpenAtTheirFractionAndAnOpenedBoxStaysOpenAfterARestart) {
+    Json levels = {{"score", Json::array()}, {"end_score", 40000}};
+    for (int i = 0; i < 1200; ++i)
+        levels["score"].push_back(10);
+    engine::PlayerPrefs::SetString("LEVEL_SCORE", levels.dump());
+    IntGrid grid(10, 10);
+    grid(9, 9) = 1;
+    const int r4 = static_cast<int>(MatrixType::R4);
+    SaveGame(grid, {r4, r4, r4});
+    StartGame();
+    ASSERT_FALSE(hud->giftBoxs.empty());
+    const float firstRate = hud->curLevelConfig.front();
+    Drop(0, 0, 0);  // 4 of 10 points
+    Settle();
+    ASSERT_GE(0.4f, firstRate) << "the first box of level 1 sits before 40%";
+    EXPECT_TRUE(hud->giftBoxs.front()->_hasOpen);
+    EXPECT_TRUE(hud->giftBoxs.front()->openedNode->activeSelf());
+    EXPECT_FALSE(hud->giftBoxs.back()->_hasOpen);
+    KillAndRestart();
+    EXPECT_TRUE(hud->giftBoxs.front()->_hasOpen) << "opened boxes are remembered";
+    EXPECT_FALSE(hud->giftBoxs.back()->_hasOpen);
+}
+
+TEST_F(GameSceneTest, ANewBestScoreShowsInTheWordTableForm) {
+    StartGame();
+    Drop(0, 4, 4);
+    EXPECT_EQ(hud->highscore->text, "Best:" + std::to_string(Player().data().highscore));
+    EXPECT_GT(Player().data().highscore, 0);
+}
+
+}  // namespace
