@@ -113,10 +113,22 @@ void NotificationCenter::RemoveListener(Target target) {
         table->Erase(target);
 }
 
+namespace {
+NotificationCenter::PostObserver& Observer() {
+    static NotificationCenter::PostObserver observer;
+    return observer;
+}
+}  // namespace
+
+void NotificationCenter::SetPostObserver(PostObserver observer) {
+    Observer() = std::move(observer);
+}
+
 void NotificationCenter::DispatchNotice(const std::string& name, const Payload& msg) {
     if (name.empty()) throw std::invalid_argument("name");
 
     std::lock_guard lock(locker);
+    if (const auto& observer = Observer()) observer(name, msg);
     if (auto it = dic.find(name); it != dic.end()) {
         const std::vector<Slot> snapshot = it->second->slots;
         for (const Slot& slot : snapshot) {

@@ -1,6 +1,7 @@
 #pragma once
 // The bus proper: per-name listener tables under a re-entrant lock, one-shot listeners, and a
 // class-wide registry of named instances. Game code goes through EventManager.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,9 @@ class NotificationCenter : public INotifierCenter {
     static NotificationCenter& GetInstance(const std::string& key);
     // Forgets every instance; references handed out before become invalid.
     static void ResetAllForTesting();
+    // Sees every post of every instance before its listeners run (tests record the bus with it).
+    using PostObserver = std::function<void(const std::string& name, const Payload& payload)>;
+    static void SetPostObserver(PostObserver observer);
 
     NotificationCenter(const NotificationCenter&) = delete;
     NotificationCenter& operator=(const NotificationCenter&) = delete;

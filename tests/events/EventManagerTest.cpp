@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
+#include "support/EventWatcher.h"
 
 namespace {
 
@@ -90,3 +91,13 @@ TEST(EventCatalogue, RewardCloseKeepsItsSpelling) {
 }
 
 }  // namespace
+
+TEST(EventRecorderTest, SeesEveryPostWithItsPayloadListenedToOrNot) {
+    testsupport::EventRecorder recorder;
+    EventManager::Instance().DispatchNotice("nobody_listens", 3);
+    EventManager::Instance().DispatchNotice("CLASSIC_LEVEL_CHANGE");
+    ASSERT_EQ(recorder.posts.size(), 2u);
+    EXPECT_EQ(recorder.posts[0].first, "nobody_listens");
+    EXPECT_EQ(recorder.posts[0].second.AsInt(), 3);
+    EXPECT_EQ(recorder.Count("CLASSIC_LEVEL_CHANGE"), 1);
+}

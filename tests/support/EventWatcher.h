@@ -42,3 +42,27 @@ class EventWatcher {
 };
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+// Records every post on the bus, whatever its name, with its payload, until destroyed.
+class EventRecorder {
+  public:
+    EventRecorder() {
+        NotificationCenter::SetPostObserver(
+            [this](const std::string& name, const Payload& p) { posts.emplace_back(name, p); });
+    }
+    ~EventRecorder() { NotificationCenter::SetPostObserver(nullptr); }
+    EventRecorder(const EventRecorder&) = delete;
+    EventRecorder& operator=(const EventRecorder&) = delete;
+
+    int Count(const std::string& name) const {
+        int n = 0;
+        for (const auto& [posted, payload] : posts)
+            if (posted == name) ++n;
+        return n;
+    }
+    std::vector<std::pair<std::string, Payload>> posts;
+};
+
+}  // namespace testsupport

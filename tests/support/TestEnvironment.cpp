@@ -18,6 +18,7 @@ class ResetListener : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
         util::SingletonRegistry::DestroyAllForTesting();
         NotificationCenter::ResetAllForTesting();
+        NotificationCenter::SetPostObserver(nullptr);
         QoConst::IsGaming = false;
         QoConst::UpdateHighScore = false;
         engine::WallClock::Reset();
