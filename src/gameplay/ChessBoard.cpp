@@ -81,6 +81,7 @@ void ChessBoard::Awake() {
         g->transform()->SetAnchoredPosition(
             {cellSize.x * (c + 0.5f) + kCellGap * c, cellSize.y * (r + 0.5f) + kCellGap * r});
         boardCells[static_cast<size_t>(i)] = cell;
+        _cellOfObject[g] = cell;
         boardCellsMatrix[static_cast<size_t>(r)][static_cast<size_t>(c)] = cell;
     }
     engine::DestroyImmediate(tpl);
@@ -145,8 +146,8 @@ BoardCell* ChessBoard::GetOverUI(engine::Vector2 position) const {
     engine::GraphicRaycaster* raycaster = gr.get();
     if (!raycaster) return nullptr;
     engine::GameObject* hit = raycaster->RaycastFirst(
-        position, [](engine::GameObject* g) { return g->GetComponent<BoardCell>() != nullptr; });
-    return hit ? hit->GetComponent<BoardCell>() : nullptr;
+        position, [this](engine::GameObject* g) { return _cellOfObject.count(g) > 0; });
+    return hit ? _cellOfObject.at(hit) : nullptr;
 }
 
 bool ChessBoard::TestCellUnderSquares(CombinedSquares* cs) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Component.h"
@@ -78,4 +79,6 @@ class ChessBoard : public engine::Component {
     std::function<void()> clearDoneCallback;
     std::deque<int> qClear;
     std::vector<BoardCell*> _canplacehint;
+    // The cell on each cell object: the per-frame raycasts look hits up here.
+    std::unordered_map<const engine::GameObject*, BoardCell*> _cellOfObject;
 };
