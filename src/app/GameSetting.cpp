@@ -15,8 +15,6 @@
 #include "util/NodelEx.h"
 
 namespace {
-constexpr const char* kSettingKey = "KEY_GAME_SETTING";
-
 Json ParseSettings(const std::string& text) {
     Json j = Json::parse(text, nullptr, false);
     if (j.is_object()) return j;
@@ -93,6 +91,30 @@ void GameSetting::fadeOutClip() {
                 ref->SetVolume(v);
             }
         });
+}
+
+void GameSetting::save() {
+    init();
+    commonSetting["isMusic"] = isMusic ? 1 : 0;
+    commonSetting["isEffect"] = isEffect ? 1 : 0;
+    commonSetting["isChat"] = isChat ? 1 : 0;
+    engine::PlayerPrefs::SetString(kSettingKey, commonSetting.dump());
+    engine::PlayerPrefs::Save();
+}
+
+void GameSetting::SetMusicState(bool state) {
+    init();
+    isMusic = state;
+    engine::AudioSource* channel = _bgAudioSource.get();
+    if (!channel) return;
+    if (state) {
+        // A fade-out still running would stop the music that was just switched back on.
+        Timer::Cancel(time);
+        channel->SetVolume(currentMusicVolume());
+        if (channel->clip) channel->Play();
+    } else if (channel->isPlaying()) {
+        fadeOutClip();
+    }
 }
 
 void GameSetting::stopMusic() {

@@ -32,12 +32,18 @@ class GameSetting : public Singleton<GameSetting> {
     void init();
     void replaceClip(const std::string& clipFile);
     void fadeOutClip();
+    // Stores the three switches under "KEY_GAME_SETTING" (1 on, 0 off) and flushes the store.
+    void save();
+    // Music on (at the current track's volume) or off (faded out) now.
+    void SetMusicState(bool state);
     void stopMusic();
     // Plays an effect; none when effects are off or the clip or pooled object is missing.
     engine::AudioSource* PlayEffect(const std::string& clipFile, bool isLoop);
 
     engine::AudioSource* musicChannel() const { return _bgAudioSource.get(); }
     float currentMusicVolume() const { return isHallBg ? hallVolumeMax : gameVolumeMax; }
+
+    static constexpr const char* kSettingKey = "KEY_GAME_SETTING";
 
   private:
     engine::Ref<engine::AudioSource> _bgAudioSource;

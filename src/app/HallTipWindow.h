@@ -7,14 +7,16 @@
 #include "ui/BaseWindow.h"
 
 namespace engine {
+class RectTransform;
 class Text;
-}
+}  // namespace engine
 
 class HallTipWindow : public BaseWindow {
     BP_TYPE(HallTipWindow)
   public:
     static constexpr const char* resourceFile = "prefabs/hall/hall_tips_window";
-    engine::Text* tip = nullptr;
+    engine::Text* tip = nullptr;               // the label
+    engine::RectTransform* tipRoot = nullptr;  // what rises and fades: the label, or its backdrop
     engine::SequencePtr action;
     std::vector<engine::TweenPtr> seqs;
 

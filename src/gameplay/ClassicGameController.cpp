@@ -15,6 +15,7 @@
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/MatrixGenerator.h"
 #include "player/PlayerDataModel.h"
+#include "rewards/GameItemCollectWindow.h"
 #include "sdk/SDKInterface.h"
 #include "ui/ViewHelper.h"
 
@@ -55,6 +56,8 @@ void ClassicGameController::OnEnable() {
 
 void ClassicGameController::Start() {
     Script::BI::BIClientLog::GAME_ENTER_LEVEL();
+    // Gift items that were still flying when the last run ended.
+    GameItemCollectWindow::GrantPending();
     auto& player = PlayerDataModel::Instance();
     MatrixGenerator::Instance().weightScoreMap = player.config().weightMap;
     if (player.data().chessboard) {

@@ -1,10 +1,49 @@
 #pragma once
-// PLACEHOLDER
+// Granted items fly one by one from the middle of the screen to the board's item buttons; each is
+// added to the player's record as it arrives. Until then the items are owed: the store keeps the list
+// of those still on their way, so that a run that ends mid-flight gets them at the next start.
+#include <vector>
+
+#include "gameplay/ItemInfo.h"
 #include "ui/BaseWindow.h"
+
+namespace engine {
+class GameObject;
+class RectTransform;
+}  // namespace engine
 
 class GameItemCollectWindow : public BaseWindow {
     BP_TYPE(GameItemCollectWindow)
   public:
     static constexpr const char* resourceFile = "prefabs/hall/game_item_collect_window";
+    // The items still owed: a JSON list of [type, count].
+    static constexpr const char* kPendingKey = "PENDING_GIFT_ITEMS";
+    static constexpr float kItemInterval = 0.5f;  // between the starts of two items
+    static constexpr float kAppearTime = 0.3f;
+    static constexpr float kFlyTime = 0.8f;
+    static constexpr float kPulseStepTime = 0.1f;
+
+    // Views, bound by name: the hidden icon templates cloned per item.
+    engine::GameObject* changeNode = nullptr;
+    engine::GameObject* trashbinNode = nullptr;
+
+    std::vector<ItemInfo> _rewardList;  // as given
+    std::vector<GameItemType> _list;    // one entry per single item, in flight order
+
+    void Awake() override;
+    // param: [ItemInfo list]. Shown again while items fly, the new items join them.
     void OnShow(const Payload::Array& param) override;
+
+    // Items on their way that have not arrived yet.
+    int Flying() const { return _flying; }
+
+    // Grants what an earlier run still owed and forgets it. The game scene calls it when it starts.
+    static void GrantPending();
+
+  private:
+    void Fly(int delaySlot, GameItemType type);
+    void Arrive(GameItemType type);
+    void Landed();
+    engine::RectTransform* TargetOf(GameItemType type) const;
+    int _flying = 0;
 };

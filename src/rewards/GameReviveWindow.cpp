@@ -1,16 +1,163 @@
 #include "rewards/GameReviveWindow.h"
 
+#include "ads/AdsConfigModel.h"
+#include "ads/MopexController.h"
+#include "analytics/BIClientLog.h"
+#include "analytics/BiEventLevel.h"
+#include "app/HallTipWindow.h"
+#include "app/Word.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/TypeRegistry.h"
+#include "engine/tween/Tw.h"
+#include "engine/ui/Image.h"
+#include "events/EventManager.h"
 #include "events/GameEvent.h"
-#include "gameplay/ItemInfo.h"
-#include "rewards/GameItemCollectWindow.h"
+#include "events/QoConst.h"
+#include "net/TCP.h"
+#include "player/PlayerDataModel.h"
+#include "rewards/GameFinishWindow.h"
 #include "ui/ViewFactory.h"
 #include "ui/ViewHelper.h"
 
-BP_REGISTER_COMPONENT(GameReviveWindow, BaseWindow) {}
+using Script::BI::BIClientLog;
+using sdkMediaInterface::BiEventLevel;
+
+BP_REGISTER_COMPONENT(GameReviveWindow, BaseWindow) {
+    t.Field("countDownTime", &GameReviveWindow::countDownTime);
+    t.Method("OnClickAdBtn", &GameReviveWindow::OnClickAdBtn);
+    t.Method("OnClickGrayBtn", &GameReviveWindow::OnClickGrayBtn);
+    t.Method("OnClickCloseBtn", &GameReviveWindow::OnClickCloseBtn);
+}
 BP_REGISTER_WINDOW(GameReviveWindow);
+
+namespace {
+constexpr const char* kWindowName = "GameReviveWindow";
+
+bool CanShowReviveAd() {
+    return MopexController::Instance().CheckCanShowAD(GameReviveWindow::kAdPos,
+                                                      MopexController::AdType::Incentive);
+}
+
+// Connected, an ad is simply not ready; offline, none can load.
+void ShowNoAdTip() {
+    const char* key = TCP::IsConnected() ? "Block_tip1" : "Tips_ads_failed";
+    ViewHelper::Instance().PopupWindow<HallTipWindow>({Payload(Word::GetWord(key))});
+}
+
+// One registration per event and owner: a second press must not warn about the first.
+void Subscribe(GameReviveWindow* window, const char* event, void (GameReviveWindow::*handler)()) {
+    const Action action = Action::Bind(window, handler);
+    EventManager::Instance().RemoveListener(event, action, static_cast<ViewComponent*>(window));
+    window->RegisterListener(event, action);
+}
+}  // namespace
+
+void GameReviveWindow::Awake() {
+    BaseWindow::Awake();
+    progress = Bind<engine::Image>("content/countdown/progress");
+    adBtn = BindObject("content/countdown/adBtn");
+    grayBtn = BindObject("content/countdown/grayBtn");
+    infoAd.Bind(*this);
+}
 
 void GameReviveWindow::OnShow(const Payload::Array& param) {
     BaseWindow::OnShow(param);
+    if (!param.empty() && param[0].IsInt()) _lastScore = param[0].AsInt();
+    SendNotification(GameEvent::CLASSIC_INFO_WINDOW_SHOW);
+    StartCountdown();
+    infoAd.Show(this);
+    const bool canShow = CanShowReviveAd();
+    adBtn->SetActive(canShow);
+    grayBtn->SetActive(!canShow);
+    BIClientLog::BI_COMMON(BiEventLevel::BI_REVIVE_WINDOW_SHOW,
+                           {std::to_string(PlayerDataModel::Instance().data().score)});
+    BIClientLog::REWARD_WINDOW_SHOW("revive", "1");
+}
+
+void GameReviveWindow::OnClose() {
+    BaseWindow::OnClose();
+    RemoveAllListener();
+    InfoAdSlot::Hide();
+    if (_tween) _tween->Kill(false);
+    _tween.reset();
+}
+
+void GameReviveWindow::StartCountdown() {
+    if (_tween) _tween->Kill(false);
+    progress->SetFillAmount(0);
+    engine::Ref<engine::Image> ring(progress);
+    _tween = engine::DOVirtualFloat(0, 1, static_cast<float>(countDownTime), [ring](float v) {
+        if (ring) ring->SetFillAmount(v);
+    });
+    _tween->SetEase(engine::Ease::Linear).SetTarget(this).OnComplete([this] { OnClickCloseBtn(); });
+}
+
+void GameReviveWindow::SetCountdownRunning(bool running) {
+    if (_tween) _tween->SetTimeScale(running ? 1.0f : 0.0f);
+}
+
+bool GameReviveWindow::CountdownPaused() const {
+    return _tween && _tween->IsActive() && _tween->timeScale() == 0;
+}
+
+void GameReviveWindow::OnClickAdBtn() {
+    BIClientLog::REWARD_AD_BUTTON_CLICK("revive", "1");
+    if (!CanShowReviveAd()) {
+        ShowNoAdTip();
+        return;
+    }
+    const int presses = engine::PlayerPrefs::GetInt(kReviveTimesKey, 0);
+    if (presses <= 2) {
+        engine::PlayerPrefs::SetInt(kReviveTimesKey, presses + 1);
+        engine::PlayerPrefs::Save();
+        BIClientLog::SendOperatingLog(kReviveTimesKey + std::to_string(presses + 1));
+    }
+    Subscribe(this, QoConst::Event::NOTICE_MOPEX_REWARD_FAIL, &GameReviveWindow::OnRewardFail);
+    Subscribe(this, QoConst::Event::NOTICE_MOPEX_REWARD_CLOSE, &GameReviveWindow::OnRewardClose);
+    const auto r = MopexController::Instance().PlayReward("revive");
+    if (r != MopexController::MoPexErrorType::None) {
+        engine::Debug::Log("激励视频播放失败{}", ::ToString(r));
+        ViewHelper::Instance().PopupWindow<HallTipWindow>(
+            {Payload(Word::GetWord("Tips_ads_failed")), Payload(engine::Vector3{0, 400, 0})});
+        SetCountdownRunning(true);
+        BIClientLog::PLAY_AD_FAIL(kWindowName, "");
+    } else {
+        SetCountdownRunning(false);
+        Subscribe(this, QoConst::Event::NOTICE_MOPEX_REWARD_SUCCESS, &GameReviveWindow::OnRewardSuccess);
+    }
+    BIClientLog::PLAY_AD_FAIL(kWindowName, "");
+}
+
+void GameReviveWindow::OnRewardSuccess() {
+    PlayerDataModel::Instance().data().score = _lastScore;
+    SendNotification(GameEvent::CLASSIC_GAME_RESPAWN);
+    Close();
+    AdsConfigModel::Instance().AddIncentiveUseTime(kAdPos);
+    BIClientLog::PLAY_AD_SUCCESS(kWindowName, "");
+}
+
+void GameReviveWindow::OnRewardFail() {
+    engine::Debug::Log("play fail");
+    BIClientLog::PLAY_AD_FAIL(kWindowName, "");
+    ViewHelper::Instance().PopupWindow<HallTipWindow>({Payload(Word::GetWord("Tips_ads_failed"))});
+    SetCountdownRunning(true);
+}
+
+// An ad closed before it finished leaves the countdown paused: the player goes on with the buttons.
+void GameReviveWindow::OnRewardClose() {
+    engine::Debug::Log("play close");
+}
+
+void GameReviveWindow::OnClickGrayBtn() {
+    ShowNoAdTip();
+}
+
+void GameReviveWindow::OnClickCloseBtn() {
+    // The countdown's end and a press in the same frame must not open two result windows.
+    if (!isShown) return;
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"revive", "close"});
+    ViewHelper::Instance().PopupWindow<GameFinishWindow>({Payload(_lastScore)});
     Close();
 }
