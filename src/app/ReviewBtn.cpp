@@ -4,7 +4,7 @@
 #include "analytics/BiEventLevel.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/Graphic.h"
 #include "ui/BaseWindow.h"
 
 BP_REGISTER_COMPONENT(ReviewBtn, engine::Component) {}
@@ -16,7 +16,7 @@ void ReviewBtn::Awake() {
 }
 
 void ReviewBtn::OnEnable() {
-    images = gameObject()->GetComponentsInChildren<engine::Image>(true);
+    images = gameObject()->GetComponentsInChildren<engine::Graphic>(true);
 }
 
 void ReviewBtn::OnPointerDown(engine::PointerEventData&) {

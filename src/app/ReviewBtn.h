@@ -8,7 +8,7 @@
 
 namespace engine {
 class GameObject;
-class Image;
+class Graphic;
 }  // namespace engine
 
 class ReviewBtn : public engine::Component,
@@ -19,7 +19,7 @@ class ReviewBtn : public engine::Component,
     engine::Ref<engine::GameObject> window;      // the window's root
     engine::Ref<engine::GameObject> windowView;  // the window's content (the button's home)
     engine::Ref<engine::GameObject> windowMask;
-    std::vector<engine::Image*> images;
+    std::vector<engine::Graphic*> images;  // its own graphics: the picture and its label
 
     void Awake() override;
     void OnEnable() override;

@@ -148,7 +148,10 @@ void ClassicGameController::OnRetry(const Payload&) {
 }
 
 void ClassicGameController::OnRespawn(const Payload&) {
-    if (boardui) boardui->OnRespawn();
+    if (!boardui) return;
+    boardui->OnRespawn();
+    // The revived game (its new pieces, the restored score) must survive a quit like any move.
+    SaveBoard();
 }
 
 void ClassicGameController::OnBannerLoaded(const Payload&) {

@@ -12,5 +12,4 @@ BP_REGISTER_WINDOW(GameItemWindow);
 
 void GameItemWindow::OnShow(const Payload::Array& param) {
     BaseWindow::OnShow(param);
-    Close();
 }

@@ -15,5 +15,4 @@ void GameRewardWindow::OnShow(const Payload::Array& param) {
     auto list = param.empty() ? std::vector<ItemInfo>{} : ItemInfo::FromPayload(param[0]);
     ViewHelper::Instance().PopupWindow<GameItemCollectWindow>({ItemInfo::ToPayload(list)});
     SendNotification(GameEvent::CLASSIC_SET_PROGRESS_SEQUENCE, false);
-    Close();
 }

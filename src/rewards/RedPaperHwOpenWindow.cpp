@@ -13,5 +13,4 @@ BP_REGISTER_WINDOW(RedPaperHwOpenWindow);
 void RedPaperHwOpenWindow::OnShow(const Payload::Array& param) {
     BaseWindow::OnShow(param);
     SendNotification(GameEvent::CLASSIC_SET_PROGRESS_SEQUENCE, false);
-    Close();
 }

@@ -25,7 +25,7 @@ class GameSceneTest : public testsupport::GameSceneTest {
         p.data().score = score;
         p.Save();
         util::SingletonRegistry::DestroyAllForTesting();
-        UseStore();
+        UseStoreOnDisk();
     }
     // Two isolated holes in every row and column: no line is full, only single squares fit.
     static IntGrid Riddled() {
@@ -34,12 +34,12 @@ class GameSceneTest : public testsupport::GameSceneTest {
             g(i, i) = g(i, (i + 5) % 10) = 0;
         return g;
     }
-    void Click(const std::string& pathUnderHud) { driver->click(hud->gameObject()->Find(pathUnderHud)); }
+    void Click(const std::string& pathUnderHud) { driver->click(hud()->gameObject()->Find(pathUnderHud)); }
 };
 
 TEST_F(GameSceneTest, AFirstStartStartsANewGameAndSavesItAtOnce) {
     StartGame();
-    EXPECT_TRUE(board->IsEmptyBoard());
+    EXPECT_TRUE(board()->IsEmptyBoard());
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(Slot(i), nullptr);
     engine::PreferenceStore disk(data.path() / "prefs.json");
@@ -56,15 +56,15 @@ TEST_F(GameSceneTest, AKilledGameResumesWithTheSameBoardPiecesAndScore) {
     StartGame();
     Drop(0, 0, 0);
     Settle();
-    const IntGrid before = board->boardMatrix;
-    const std::vector<int> pieces = hud->GetSlotBricks();
+    const IntGrid before = board()->boardMatrix;
+    const std::vector<int> pieces = hud()->GetSlotBricks();
     const int score = Player().data().score;
     ASSERT_GT(score, 0);
     KillAndRestart();
-    EXPECT_EQ(board->boardMatrix, before);
-    EXPECT_EQ(hud->GetSlotBricks(), pieces);
+    EXPECT_EQ(board()->boardMatrix, before);
+    EXPECT_EQ(hud()->GetSlotBricks(), pieces);
     EXPECT_EQ(Player().data().score, score);
-    EXPECT_EQ(hud->score->text, std::to_string(score));
+    EXPECT_EQ(hud()->score->text, std::to_string(score));
 }
 
 TEST_F(GameSceneTest, APlacementThatCompletesARowScoresTheBonusAndRefillsTheLastSlot) {
@@ -73,21 +73,21 @@ TEST_F(GameSceneTest, APlacementThatCompletesARowScoresTheBonusAndRefillsTheLast
         grid(0, c) = 1;
     SaveGame(grid, {static_cast<int>(MatrixType::R1), 0, 0});
     StartGame();
-    ASSERT_EQ(hud->brickNum, 1);
+    ASSERT_EQ(hud()->brickNum, 1);
     testsupport::EventWatcher events{GameEvent::CLASSIC_ELIMINATE, GameEvent::CLASSIC_SCORE_CHANGE};
     Drop(0, 0, 0);
     EXPECT_EQ(Player().data().score, 1 + Player().GetClearScore(1));
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_ELIMINATE), 1);
-    EXPECT_EQ(hud->brickNum, 3) << "the last piece placed refills all three slots";
+    EXPECT_EQ(hud()->brickNum, 3) << "the last piece placed refills all three slots";
     bool anyFits = false;
     for (int i = 0; i < 3; ++i)
-        anyFits = anyFits || board->CanPlace(*Slot(i)->matrix);
+        anyFits = anyFits || board()->CanPlace(*Slot(i)->matrix);
     EXPECT_TRUE(anyFits);
     Settle();
-    EXPECT_TRUE(board->IsEmptyBoard());
-    EXPECT_EQ(hud->score->text, std::to_string(Player().data().score));
+    EXPECT_TRUE(board()->IsEmptyBoard());
+    EXPECT_EQ(hud()->score->text, std::to_string(Player().data().score));
     // A floating "+points" went over the board and is gone again.
-    EXPECT_EQ(hud->gameObject()->Find("uinode")->GetComponentsInChildren<FlyText>().size(), 0u);
+    EXPECT_EQ(hud()->gameObject()->Find("uinode")->GetComponentsInChildren<FlyText>().size(), 0u);
 }
 
 TEST_F(GameSceneTest, TheThirdPieceRefillsAndEveryRefillLeavesAMove) {
@@ -98,10 +98,10 @@ TEST_F(GameSceneTest, TheThirdPieceRefillsAndEveryRefillLeavesAMove) {
     StartGame();
     Drop(0, 0, 0);
     Drop(1, 0, 2);
-    EXPECT_EQ(hud->brickNum, 1);
+    EXPECT_EQ(hud()->brickNum, 1);
     CombinedSquares* last = Slot(2);
     Drop(2, 0, 4);
-    EXPECT_EQ(hud->brickNum, 3);
+    EXPECT_EQ(hud()->brickNum, 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(Slot(i), last);
 }
@@ -109,8 +109,8 @@ TEST_F(GameSceneTest, TheThirdPieceRefillsAndEveryRefillLeavesAMove) {
 TEST_F(GameSceneTest, ARefreshReplacesThePiecesWithASingleSquareAmongThem) {
     StartGame();
     Player().AddItem(GameItemType::ChangeItem, 1);
-    EXPECT_EQ(hud->changeBtnCount->text, "x1");
-    EXPECT_FALSE(hud->changeBtnAdIcon->activeSelf());
+    EXPECT_EQ(hud()->changeBtnCount->text, "x1");
+    EXPECT_FALSE(hud()->changeBtnAdIcon->activeSelf());
     std::vector<CombinedSquares*> old = {Slot(0), Slot(1), Slot(2)};
     Click("uinode/items/changeBtn");
     bool single = false;
@@ -122,8 +122,8 @@ TEST_F(GameSceneTest, ARefreshReplacesThePiecesWithASingleSquareAmongThem) {
     EXPECT_TRUE(single);
     EXPECT_EQ(Player().GetItemCount(GameItemType::ChangeItem), 0);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Use_Tools"), 1);
-    EXPECT_FALSE(hud->changeBtnCount->gameObject()->activeSelf());
-    EXPECT_TRUE(hud->changeBtnGray->activeSelf()) << "no item and no ad: greyed";
+    EXPECT_FALSE(hud()->changeBtnCount->gameObject()->activeSelf());
+    EXPECT_TRUE(hud()->changeBtnGray->activeSelf()) << "no item and no ad: greyed";
 }
 
 TEST_F(GameSceneTest, DeletingAPieceUsesTheItemAndCancellingUsesNone) {
@@ -134,23 +134,23 @@ TEST_F(GameSceneTest, DeletingAPieceUsesTheItemAndCancellingUsesNone) {
     StartGame();
     Player().AddItem(GameItemType::TrashBin, 1);
     Click("uinode/items/trashBinBtn");
-    EXPECT_TRUE(hud->trashMask->gameObject()->activeSelf());
-    driver->click(hud->trashMask->gameObject());  // tap beside the pieces: cancel
-    EXPECT_FALSE(hud->trashMask->gameObject()->activeSelf());
+    EXPECT_TRUE(hud()->trashMask->gameObject()->activeSelf());
+    driver->click(hud()->trashMask->gameObject());  // tap beside the pieces: cancel
+    EXPECT_FALSE(hud()->trashMask->gameObject()->activeSelf());
     EXPECT_EQ(Player().GetItemCount(GameItemType::TrashBin), 1);
-    EXPECT_EQ(hud->slotnode->gameObject()->parent()->name, "uinode");
+    EXPECT_EQ(hud()->slotnode->gameObject()->parent()->name, "uinode");
 
     Click("uinode/items/trashBinBtn");
     CombinedSquares* doomed = Slot(1);
     engine::Ref<CombinedSquares> ref(doomed);
-    driver->click(hud->trashMask->gameObject()->Find("slotnode/slot1/highlight"));
+    driver->click(hud()->trashMask->gameObject()->Find("slotnode/slot1/highlight"));
     EXPECT_EQ(Slot(1), nullptr);
     EXPECT_EQ(Player().GetItemCount(GameItemType::TrashBin), 0);
-    EXPECT_EQ(hud->brickNum, 2);
+    EXPECT_EQ(hud()->brickNum, 2);
     driver->stepSeconds(0.5);
     EXPECT_FALSE(ref) << "it flew into the bin";
     KillAndRestart();
-    EXPECT_EQ(hud->GetSlotBricks()[1], 0) << "the deletion was saved";
+    EXPECT_EQ(hud()->GetSlotBricks()[1], 0) << "the deletion was saved";
 }
 
 TEST_F(GameSceneTest, DeletingTheOnlyPieceThatFitsEndsTheGame) {
@@ -161,8 +161,8 @@ TEST_F(GameSceneTest, DeletingTheOnlyPieceThatFitsEndsTheGame) {
     Player().AddItem(GameItemType::TrashBin, 1);
     testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_OVER};
     Click("uinode/items/trashBinBtn");
-    driver->click(hud->trashMask->gameObject()->Find("slotnode/slot0/highlight"));
-    EXPECT_TRUE(board->clearRowAndColLock) << "the game-over animation started";
+    driver->click(hud()->trashMask->gameObject()->Find("slotnode/slot0/highlight"));
+    EXPECT_TRUE(board()->clearRowAndColLock) << "the game-over animation started";
     driver->stepSeconds(2.1);
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_OVER), 1);
 }
@@ -173,11 +173,11 @@ TEST_F(GameSceneTest, TheGameOverWaitsForTheGiftBarToFinish) {
     StartGame();
     testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_OVER};
     Drop(0, 0, 0);
-    ASSERT_EQ(board->boardMatrix(0, 0), 1);
-    EXPECT_TRUE(hud->_progressIsRunning);
-    EXPECT_FALSE(board->clearRowAndColLock) << "held back while the bar moves";
-    driver->stepUntil([&] { return !hud->_progressIsRunning; }, 300);
-    EXPECT_TRUE(board->clearRowAndColLock) << "and started when it ends";
+    ASSERT_EQ(board()->boardMatrix(0, 0), 1);
+    EXPECT_TRUE(hud()->_progressIsRunning);
+    EXPECT_FALSE(board()->clearRowAndColLock) << "held back while the bar moves";
+    driver->stepUntil([&] { return !hud()->_progressIsRunning; }, 300);
+    EXPECT_TRUE(board()->clearRowAndColLock) << "and started when it ends";
     driver->stepSeconds(2.1);
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_OVER), 1);
 }
@@ -193,16 +193,16 @@ TEST_F(GameSceneTest, AMoveThatPassesTwoLevelsAnimatesTwoBarsAndOpensTheirBoxes)
     SaveGame(grid, {static_cast<int>(MatrixType::R4), 0, 0});
     StartGame();
     ASSERT_EQ(Player().data().currentLevel, 1);
-    ASSERT_EQ(hud->getCurrentSlider(), 1);
+    ASSERT_EQ(hud()->getCurrentSlider(), 1);
     testsupport::EventWatcher events{GameEvent::CLASSIC_LEVEL_CHANGE, GameEvent::CLASSIC_OPEN_REDBAG};
     Drop(0, 0, 0);
     EXPECT_EQ(Player().data().currentLevel, 3);
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_LEVEL_CHANGE), 1);
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_OPEN_REDBAG), 0) << "the bar is still filling";
-    driver->stepUntil([&] { return !hud->_progressIsRunning; }, 600);
+    driver->stepUntil([&] { return !hud()->_progressIsRunning; }, 600);
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_OPEN_REDBAG), 2);
-    EXPECT_EQ(hud->getCurrentSlider(), 3);
-    EXPECT_NEAR(hud->giftProgress->fillAmount(), 0, 1e-4) << "level 3 has only begun";
+    EXPECT_EQ(hud()->getCurrentSlider(), 3);
+    EXPECT_NEAR(hud()->giftProgress->fillAmount(), 0, 1e-4) << "level 3 has only begun";
 }
 
 TEST_F(GameSceneTest, BoxesOpenAtTheirFractionAndAnOpenedBoxStaysOpenAfterARestart) {
@@ -215,24 +215,38 @@ TEST_F(GameSceneTest, BoxesOpenAtTheirFractionAndAnOpenedBoxStaysOpenAfterAResta
     const int r4 = static_cast<int>(MatrixType::R4);
     SaveGame(grid, {r4, r4, r4});
     StartGame();
-    ASSERT_FALSE(hud->giftBoxs.empty());
-    const float firstRate = hud->curLevelConfig.front();
+    ASSERT_FALSE(hud()->giftBoxs.empty());
+    const float firstRate = hud()->curLevelConfig.front();
     Drop(0, 0, 0);  // 4 of 10 points
     Settle();
     ASSERT_GE(0.4f, firstRate) << "the first box of level 1 sits before 40%";
-    EXPECT_TRUE(hud->giftBoxs.front()->_hasOpen);
-    EXPECT_TRUE(hud->giftBoxs.front()->openedNode->activeSelf());
-    EXPECT_FALSE(hud->giftBoxs.back()->_hasOpen);
+    EXPECT_TRUE(hud()->giftBoxs.front()->_hasOpen);
+    EXPECT_TRUE(hud()->giftBoxs.front()->openedNode->activeSelf());
+    EXPECT_FALSE(hud()->giftBoxs.back()->_hasOpen);
     KillAndRestart();
-    EXPECT_TRUE(hud->giftBoxs.front()->_hasOpen) << "opened boxes are remembered";
-    EXPECT_FALSE(hud->giftBoxs.back()->_hasOpen);
+    EXPECT_TRUE(hud()->giftBoxs.front()->_hasOpen) << "opened boxes are remembered";
+    EXPECT_FALSE(hud()->giftBoxs.back()->_hasOpen);
 }
 
 TEST_F(GameSceneTest, ANewBestScoreShowsInTheWordTableForm) {
     StartGame();
     Drop(0, 4, 4);
-    EXPECT_EQ(hud->highscore->text, "Best:" + std::to_string(Player().data().highscore));
+    EXPECT_EQ(hud()->highscore->text, "Best:" + std::to_string(Player().data().highscore));
     EXPECT_GT(Player().data().highscore, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, ARevivedGameIsSavedAtOnce) {
+    SaveGame(Riddled(), {static_cast<int>(MatrixType::R9), static_cast<int>(MatrixType::R9), 0});
+    StartGame();
+    EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_GAME_RESPAWN);
+    const std::vector<int> revived = hud()->GetSlotBricks();
+    EXPECT_EQ(revived, (std::vector<int>{1, 1, 1})) << "single holes get single squares";
+    KillAndRestart();
+    EXPECT_EQ(hud()->GetSlotBricks(), revived);
 }
 
 }  // namespace

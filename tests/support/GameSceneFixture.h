@@ -14,15 +14,15 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/sdl/ScreenshotBackend.h"
 #include "engine/testing/Driver.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/EventSystem.h"
 #include "events/NotificationCenter.h"
 #include "events/QoConst.h"
-#include "engine/RectTransform.h"
-#include "engine/ui/EventSystem.h"
 #include "gameplay/BoardCell.h"
 #include "gameplay/BoardUI.h"
 #include "gameplay/ChessBoard.h"
@@ -91,7 +91,9 @@ class GameSceneTest : public ::testing::Test {
         StartGame();
     }
 
-    engine::Vector2 CellCenter(int r, int c) const { return board()->CellAt(r, c)->transform()->position().xy(); }
+    engine::Vector2 CellCenter(int r, int c) const {
+        return board()->CellAt(r, c)->transform()->position().xy();
+    }
     CombinedSquares* Slot(int i) const { return hud()->SlotBrick(i); }
     // Drags the piece in `slot` with a finger so that its first square lands on cell (r, c), and lets go.
     void Drop(int slot, int r, int c) {
