@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -49,6 +50,13 @@ struct Options {
 std::atomic<bool> gStop{false};
 void OnStopSignal(int) {
     gStop = true;
+}
+
+// Processor time of this thread: a frame's own work, without the waits for the disk.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 void Fail(const std::string& message) {
@@ -147,18 +155,22 @@ int Run(const Options& o, const char* argv0) {
         auto& step = static_cast<engine::HeadlessBackend&>(engine.backend());
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
-        double worst = 0;
+        double worst = 0, worstCpu = 0;
         int64_t ran = 0;
         for (; (frames < 0 || ran < frames) && !engine.quitRequested() && !gStop; ++ran) {
             const auto t0 = Clock::now();
+            const double cpu0 = ThreadCpuMs();
             engine.Frame(step.step());
-            worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            worst = std::max(worst, ms);
+            worstCpu = std::max(worstCpu, ThreadCpuMs() - cpu0);
         }
         if (o.autoplay) {
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             auto* ap = engine::FindObjectOfType<AutoPlayer>(true);
             std::cerr << "autoplay: " << ran << " frames in " << seconds << " s ("
-                      << (seconds > 0 ? ran / seconds : 0) << " frames/s), slowest frame " << worst << " ms, "
+                      << (seconds > 0 ? ran / seconds : 0) << " frames/s), slowest frame " << worst << " ms ("
+                      << worstCpu << " ms of processor time; the rest waits for the disk), "
                       << (ap ? ap->movesMade() : 0) << " moves, " << (ap ? ap->gamesStarted() : 0)
                       << " games retried\n";
         }

@@ -299,6 +299,8 @@ std::map<std::string, PreferenceStore::Value> PreferenceStore::Parse(const std::
 std::optional<std::filesystem::path> PreferenceStore::Load() {
     values_.clear();
     fragments_.clear();
+    // What is read is what the file holds; anything else (a missing or moved file) needs a save.
+    dirty_ = true;
     saveRefusal_.clear();
     if (file_.empty()) return std::nullopt;
     RemoveStaleTemporaries();
@@ -314,6 +316,7 @@ std::optional<std::filesystem::path> PreferenceStore::Load() {
     }
     try {
         values_ = Parse(read.bytes);
+        dirty_ = false;
         return std::nullopt;
     } catch (const std::exception& e) {
         return MoveAside(e.what());
@@ -362,6 +365,14 @@ bool PreferenceStore::Save() {
         Debug::LogError("PlayerPrefs: not saving over {}: {}", file_.string(), saveRefusal_);
         return false;
     }
+    // The file holds these very values already: a second save in a row only keeps it owner-only.
+    if (!dirty_) {
+        struct stat st {};
+        if (::stat(file_.c_str(), &st) == 0) {
+            if ((st.st_mode & 077) != 0) ::chmod(file_.c_str(), S_IRUSR | S_IWUSR);
+            return true;
+        }
+    }
     std::string text;
     try {
         text = Serialize();
@@ -400,6 +411,7 @@ bool PreferenceStore::Save() {
                         dir.string(), ErrorText(errno));
         return false;
     }
+    dirty_ = false;
     return true;
 }
 
@@ -422,20 +434,32 @@ int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
 }
 
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && std::holds_alternative<std::string>(it->second) &&
+        std::get<std::string>(it->second) == value)
+        return;
     values_[key] = value;
     fragments_.erase(key);
+    dirty_ = true;
 }
 void PreferenceStore::SetInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && std::holds_alternative<int>(it->second) && std::get<int>(it->second) == value)
+        return;
     values_[key] = value;
     fragments_.erase(key);
+    dirty_ = true;
 }
 void PreferenceStore::DeleteKey(const std::string& key) {
-    values_.erase(key);
+    if (values_.erase(key) == 0) return;
     fragments_.erase(key);
+    dirty_ = true;
 }
 void PreferenceStore::DeleteAll() {
+    if (values_.empty()) return;
     values_.clear();
     fragments_.clear();
+    dirty_ = true;
 }
 
 // [SECTION] PlayerPrefs

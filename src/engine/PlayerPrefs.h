@@ -54,7 +54,9 @@ class PreferenceStore {
     // Each entry's serialised text, kept until its value changes: a save re-encodes only what
     // changed, which matters when large configuration texts sit beside the player's record.
     mutable std::map<std::string, std::string> fragments_;
-    std::string saveRefusal_;  // why Save() must not replace the file on disk; empty when it may
+    std::string saveRefusal_;
+    bool dirty_ = true;  // the values differ from what the file holds (or might)  // why Save() must not
+                         // replace the file on disk; empty when it may
 };
 
 // Static facade over the store the game runs with (set once at start-up, or by a test).

@@ -502,3 +502,24 @@ TEST(PreferenceStoreSerializeTest, KeptFragmentsGiveTheSameTextAsAFreshEncoding)
     both([](PreferenceStore& s) { s.DeleteAll(); });
     EXPECT_EQ(store.Serialize(), R"({"version":1,"values":[]})");
 }
+
+TEST_F(PrefsFileTest, ASaveWithNothingChangedWritesNothing) {
+    PreferenceStore store(file);
+    store.Load();
+    store.SetString("record", "a");
+    store.SetInt("level", 3);
+    ASSERT_TRUE(store.Save());
+    const std::string saved = ReadBytes(file);
+    WriteBytes(file, saved + " ");  // a mark that any write would remove
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    store.SetString("record", "a");
+    store.SetInt("level", 3);
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(ReadBytes(file), saved + " ") << "the same values again: nothing to write";
+    store.SetString("record", "b");
+    ASSERT_TRUE(store.Save());
+    PreferenceStore disk(file);
+    disk.Load();
+    EXPECT_EQ(disk.GetString("record"), "b");
+    EXPECT_EQ(disk.GetInt("level"), 3);
+}
