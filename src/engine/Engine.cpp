@@ -210,7 +210,8 @@ void Engine::RunDestroys() {
     pendingDestroy_.clear();
 }
 
-void Engine::NotifyApplicationPause(bool paused) {
+template <class Fn>
+void Engine::ForEachActiveComponent(const char* where, Fn&& fn) {
     std::vector<Component*> all;
     for (auto& r : scenes_->roots())
         CollectActive(r.get(), all);
@@ -218,28 +219,20 @@ void Engine::NotifyApplicationPause(bool paused) {
     for (auto& r : refs) {
         if (Component* c = r.get()) {
             try {
-                c->OnApplicationPause(paused);
+                fn(*c);
             } catch (const std::exception& e) {
-                HandleException("OnApplicationPause", e);
+                HandleException(where, e);
             }
         }
     }
 }
 
+void Engine::NotifyApplicationPause(bool paused) {
+    ForEachActiveComponent("OnApplicationPause", [paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
 void Engine::NotifyApplicationQuit() {
-    std::vector<Component*> all;
-    for (auto& r : scenes_->roots())
-        CollectActive(r.get(), all);
-    std::vector<Ref<Component>> refs(all.begin(), all.end());
-    for (auto& r : refs) {
-        if (Component* c = r.get()) {
-            try {
-                c->OnApplicationQuit();
-            } catch (const std::exception& e) {
-                HandleException("OnApplicationQuit", e);
-            }
-        }
-    }
+    ForEachActiveComponent("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
 }
 
 void Engine::BuildDrawList(DrawList& out) {

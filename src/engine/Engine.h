@@ -95,6 +95,8 @@ class Engine {
     void RunUpdates();
     void RunQueued();
     void RunDestroys();
+    template <class Fn>
+    void ForEachActiveComponent(const char* where, Fn&& fn);
 
     static inline Engine* current_ = nullptr;
     std::unique_ptr<Backend> backend_;

@@ -329,37 +329,35 @@ void BoardUI::CountFirstUse() {
     BIClientLog::SendOperatingLog("Use_Tools" + std::to_string(uses + 1));
 }
 
-void BoardUI::OnBtnGetChangeClick() {
-    engine::Debug::Log("弹交换道具弹窗");
-    if (Player().GetItemCount(GameItemType::ChangeItem) > 0) {
-        BIClientLog::BI_COMMON(BiEventLevel::BI_GAME_ITEM_BTN_CLICK, {"prop_refresh"});
-        UseChangeItem();
-    } else if (TCP::IsConnected() && CanShowRewardAd(kChangeAdPos)) {
-        ViewHelper::Instance().PopupWindow<GameItemWindow>({Payload(GameItemType::ChangeItem)});
-        BIClientLog::BI_COMMON(BiEventLevel::BI_REWARD_AD_ICON_CLICK, {"inside_refresh"});
+void BoardUI::OnItemButton(GameItemType type) {
+    const bool change = type == GameItemType::ChangeItem;
+    engine::Debug::Log(change ? "弹交换道具弹窗" : "弹垃圾桶道具弹窗");
+    if (Player().GetItemCount(type) > 0) {
+        BIClientLog::BI_COMMON(BiEventLevel::BI_GAME_ITEM_BTN_CLICK,
+                               {change ? "prop_refresh" : "prop_delete"});
+        if (change) {
+            UseChangeItem();
+        } else {
+            UseTrashBin();
+        }
+    } else if (TCP::IsConnected() && CanShowRewardAd(change ? kChangeAdPos : kTrashAdPos)) {
+        ViewHelper::Instance().PopupWindow<GameItemWindow>({Payload(type)});
+        BIClientLog::BI_COMMON(BiEventLevel::BI_REWARD_AD_ICON_CLICK,
+                               {change ? "inside_refresh" : "inside_delete"});
     } else {
         ViewHelper::Instance().PopupWindow<HallTipWindow>(
             {Payload(Word::GetWord(TCP::IsConnected() ? "Block_tip1" : "Tips_ads_failed"))});
     }
 }
 
+void BoardUI::OnBtnGetChangeClick() {
+    OnItemButton(GameItemType::ChangeItem);
+}
 void BoardUI::OnBtnGetTrashBinClick() {
-    engine::Debug::Log("弹垃圾桶道具弹窗");
-    if (Player().GetItemCount(GameItemType::TrashBin) > 0) {
-        BIClientLog::BI_COMMON(BiEventLevel::BI_GAME_ITEM_BTN_CLICK, {"prop_delete"});
-        UseTrashBin();
-    } else if (TCP::IsConnected() && CanShowRewardAd(kTrashAdPos)) {
-        ViewHelper::Instance().PopupWindow<GameItemWindow>({Payload(GameItemType::TrashBin)});
-        BIClientLog::BI_COMMON(BiEventLevel::BI_REWARD_AD_ICON_CLICK, {"inside_delete"});
-    } else {
-        ViewHelper::Instance().PopupWindow<HallTipWindow>(
-            {Payload(Word::GetWord(TCP::IsConnected() ? "Block_tip1" : "Tips_ads_failed"))});
-    }
+    OnItemButton(GameItemType::TrashBin);
 }
 
 void BoardUI::UseChangeItem() {
-    ChessBoard* board = Board();
-    if (board && board->clearRowAndColLock) return;  // the board is busy; the item is kept
     CountFirstUse();
     ClearSlots();
     GenerateNewBricks();

@@ -124,6 +124,7 @@ class BoardUI : public ViewComponent {
     void CountFirstUse();
     void LevelComplete(int level);
     void SetItemButton(GameItemType type);
+    void OnItemButton(GameItemType type);
     void SetHighScoreWordForm();
     bool _canBoxFlyToOrigin = true;
 };
