@@ -223,9 +223,14 @@ TEST_F(GameSceneTest, BoxesOpenAtTheirFractionAndAnOpenedBoxStaysOpenAfterAResta
     EXPECT_TRUE(hud()->giftBoxs.front()->_hasOpen);
     EXPECT_TRUE(hud()->giftBoxs.front()->openedNode->activeSelf());
     EXPECT_FALSE(hud()->giftBoxs.back()->_hasOpen);
+    // The packaged first box of level 1 holds one refresh; it has flown to its button.
+    EXPECT_EQ(Player().GetItemCount(GameItemType::ChangeItem), 1);
+    EXPECT_EQ(hud()->changeBtnCount->text, "x1");
     KillAndRestart();
+    Settle();
     EXPECT_TRUE(hud()->giftBoxs.front()->_hasOpen) << "opened boxes are remembered";
     EXPECT_FALSE(hud()->giftBoxs.back()->_hasOpen);
+    EXPECT_EQ(Player().GetItemCount(GameItemType::ChangeItem), 1) << "and pay once";
 }
 
 TEST_F(GameSceneTest, ANewBestScoreShowsInTheWordTableForm) {
