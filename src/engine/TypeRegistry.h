@@ -141,26 +141,14 @@ class TypeBuilder {
             [member](Component& c, const Json& j) { fieldcodec::Read(j, static_cast<T&>(c).*member); }});
         return *this;
     }
-    // A value read and written through accessors.
-    template <class V>
-    TypeBuilder& Property(const char* name, V (T::*getter)() const, void (T::*setter)(V)) {
+    // A value read and written through accessors; the setter may take the value or a const reference.
+    template <class G, class S>
+    TypeBuilder& Property(const char* name, G (T::*getter)() const, void (T::*setter)(S)) {
         info_.fields.push_back(FieldInfo{
             name,
             [getter](const Component& c) { return fieldcodec::Write((static_cast<const T&>(c).*getter)()); },
             [setter](Component& c, const Json& j) {
-                std::remove_cvref_t<V> v{};
-                fieldcodec::Read(j, v);
-                (static_cast<T&>(c).*setter)(v);
-            }});
-        return *this;
-    }
-    template <class V>
-    TypeBuilder& Property(const char* name, V (T::*getter)() const, void (T::*setter)(const V&)) {
-        info_.fields.push_back(FieldInfo{
-            name,
-            [getter](const Component& c) { return fieldcodec::Write((static_cast<const T&>(c).*getter)()); },
-            [setter](Component& c, const Json& j) {
-                std::remove_cvref_t<V> v{};
+                std::remove_cvref_t<S> v{};
                 fieldcodec::Read(j, v);
                 (static_cast<T&>(c).*setter)(v);
             }});
