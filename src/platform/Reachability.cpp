@@ -1,0 +1,21 @@
+#include "platform/Reachability.h"
+
+#include <utility>
+
+namespace platform {
+namespace {
+std::function<bool()>& Source() {
+    static std::function<bool()> source;
+    return source;
+}
+}  // namespace
+
+bool IsNetworkReachable() {
+    return Source() ? Source()() : false;
+}
+
+void SetReachabilitySource(std::function<bool()> source) {
+    Source() = std::move(source);
+}
+
+}  // namespace platform
