@@ -1,0 +1,21 @@
+#include "platform/Settings.h"
+
+#include <utility>
+
+namespace platform {
+namespace {
+Settings& Current() {
+    static Settings settings;
+    return settings;
+}
+}  // namespace
+
+const Settings& GetSettings() {
+    return Current();
+}
+
+void SetSettings(Settings settings) {
+    Current() = std::move(settings);
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// What the command line sets for the platform layer: where the game server is, and whether to stay
+// off the network. Read on the main thread; set once at start (tests set their own).
+#include <string>
+
+namespace platform {
+
+struct Settings {
+    // The game server's HTTP base; the game-info, account, collector and download paths hang off it.
+    std::string serverUrl = "http://127.0.0.1:8765";
+    // A CA bundle for wss:// and https://; empty uses the system's store.
+    std::string caFile;
+    // Keeps every socket closed and reports the network as unreachable.
+    bool offline = false;
+
+    std::string HelloUrl() const { return serverUrl + "/game_info"; }
+    std::string LoginUrl() const { return serverUrl + "/account"; }
+    std::string CollectorUrl() const { return serverUrl + "/collect"; }
+};
+
+const Settings& GetSettings();
+void SetSettings(Settings settings);
+
+}  // namespace platform
