@@ -14,7 +14,7 @@ namespace {
 // The demo scene, loaded and run for a frame, with its draw list.
 struct DemoFrame {
     DemoFrame() {
-        engine::Resources::SetRoot(BP_BUILD_ASSETS);
+        engine::Resources::SetRoot(BP_DEMO_ASSETS);
         eng.scenes().LoadSceneNow("demo");
         eng.Frame(1.0f / 60);
         eng.BuildDrawList(list);

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,8 +13,9 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
-#include <regex>
+#include <optional>
 #include <string>
 
 #include "app/AutoPlayer.h"
@@ -46,6 +48,98 @@ struct Options {
     bool autoplay = false;
 };
 
+constexpr int kMinWindow = 64, kMaxWindow = 16384;
+
+// A whole number from `min` to `max`, or nullopt.
+template <class T>
+std::optional<T> WholeNumber(const std::string& text, T min, T max) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < min || value > max) return std::nullopt;
+    return value;
+}
+
+// A validator whose failure reads "--option: expected <what>, got "<value>"".
+template <class T>
+CLI::Validator Between(T min, T max, const std::string& noun) {
+    const std::string what =
+        "a whole number " + noun + "from " + std::to_string(min) + " to " + std::to_string(max);
+    return CLI::Validator(
+        [=](std::string& s) {
+            return WholeNumber<T>(s, min, max) ? std::string() : "expected " + what + ", got \"" + s + "\"";
+        },
+        "N");
+}
+
+// Every option in one place: a new one is a line here and a field in Options.
+void AddOptions(CLI::App& cli, Options& o, std::string& window) {
+    cli.add_option("--data-dir", o.dataDir,
+                   "Folder for what the game writes (default: $XDG_DATA_HOME/blockpuzzle)")
+        ->type_name("DIR");
+    cli.add_option("--assets", o.assetsDir,
+                   "Folder of the packaged data (default: assets next to the executable)")
+        ->type_name("DIR");
+    cli.add_option("--log", o.logFile,
+                   "Switch the debug log on, into FILE or else standard error (also on when BP_LOG is set)")
+        ->expected(0, 1)
+        ->type_name("[FILE]");
+    cli.add_flag("--headless", o.headless, "No window: run frames with fixed steps (600 unless --frames)");
+    cli.add_option("--frames", o.frames, "Run N frames, then exit")
+        ->check(Between<int>(1, std::numeric_limits<int>::max(), "of frames "))
+        ->type_name("N");
+    cli.add_option("--screenshot", o.screenshot,
+                   "Headless: run the frames (1 unless --frames), write the last one as a 720 x 1280 PNG")
+        ->type_name("FILE.png");
+    cli.add_option("--window", window, "Initial window size in points, e.g. 540x960")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                const auto x = s.find('x');
+                const std::string range = std::to_string(kMinWindow) + " to " + std::to_string(kMaxWindow);
+                if (x == std::string::npos)
+                    return "expected WxH, a width and a height joined by x (e.g. 540x960), got \"" + s + "\"";
+                if (!WholeNumber<int>(s.substr(0, x), kMinWindow, kMaxWindow) ||
+                    !WholeNumber<int>(s.substr(x + 1), kMinWindow, kMaxWindow))
+                    return "expected a width and a height each from " + range +
+                           " points (e.g. 540x960), got \"" + s + "\"";
+                return std::string();
+            },
+            "WxH"))
+        ->type_name("WxH");
+    cli.add_option("--seed", o.seed, "Seed of the random generator (repeatable runs)")
+        ->check(Between<uint64_t>(0, std::numeric_limits<uint64_t>::max(), ""))
+        ->type_name("N");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "A built-in player plays through the pointer events (headless: as fast as possible, "
+                 "until stopped unless --frames)");
+}
+
+// The options, or the exit status when the run ends here (--help, or one line saying what is wrong).
+std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
+    CLI::App cli{"Block Puzzle: drag the pieces onto the board, fill rows and columns.", "blockpuzzle"};
+    std::string window;
+    AddOptions(cli, o, window);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ExtrasError& e) {
+        std::cerr << "blockpuzzle: " << e.what() << " (blockpuzzle --help lists the options)\n";
+        return 1;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "blockpuzzle: " << e.what() << "\n";
+        return 1;
+    }
+    o.log = cli.count("--log") > 0;
+    o.seeded = cli.count("--seed") > 0;
+    if (!window.empty()) {
+        const auto x = window.find('x');
+        o.windowWidth = std::stoi(window.substr(0, x));
+        o.windowHeight = std::stoi(window.substr(x + 1));
+    }
+    return std::nullopt;
+}
+
 // SIGINT and SIGTERM end the game the way the close button does: quit calls run and the store is saved.
 std::atomic<bool> gStop{false};
 void OnStopSignal(int) {
@@ -63,24 +157,14 @@ void Fail(const std::string& message) {
     std::cerr << "blockpuzzle: " << message << "\n";
 }
 
-// The scene, or false with the reason on standard error: a broken scene must not start a game.
-bool LoadScene(engine::Engine& engine, const std::string& name) {
-    std::string firstError;
-    bool ok = false;
-    {
-        engine::LogCapture capture;
-        ok = engine.scenes().LoadSceneNow(name);
-        for (const auto& line : capture.lines()) {
-            if (line.level == engine::LogLevel::Error && firstError.empty()) firstError = line.text;
+int Run(const Options& o, const char* argv0) {
+    if (o.log || std::getenv("BP_LOG")) {
+        std::string error;
+        if (!engine::Debug::SetEnabled(true, o.logFile, &error)) {
+            Fail("--log: cannot write the log to " + o.logFile + ": " + error);
+            return 1;
         }
     }
-    if (ok && firstError.empty()) return true;
-    Fail("cannot load the scene \"" + name + "\": " + (firstError.empty() ? "unknown error" : firstError));
-    return false;
-}
-
-int Run(const Options& o, const char* argv0) {
-    if (o.log || std::getenv("BP_LOG")) engine::Debug::SetEnabled(true, o.logFile);
     if (o.seeded) engine::Random::InitState(o.seed);
 
     std::error_code ec;
@@ -88,7 +172,7 @@ int Run(const Options& o, const char* argv0) {
     try {
         dataDir = engine::ResolveDataDirectory(o.dataDir, "blockpuzzle");
     } catch (const std::exception& e) {
-        Fail(std::string("cannot use a data folder: ") + e.what());
+        Fail(e.what());
         return 1;
     }
     auto store = std::make_shared<engine::PreferenceStore>(dataDir / "prefs.json");
@@ -135,7 +219,10 @@ int Run(const Options& o, const char* argv0) {
     }
 
     engine::Engine engine(std::move(backend));
-    if (!LoadScene(engine, kScene)) return 1;
+    if (auto loaded = engine.scenes().LoadSceneNow(kScene); !loaded) {
+        Fail(std::string("cannot load the scene \"") + kScene + "\": " + loaded.error);
+        return 1;
+    }
 
     if (o.autoplay) {
         engine::GameObject* player = engine::GameObject::Create("AutoPlayer");
@@ -149,37 +236,31 @@ int Run(const Options& o, const char* argv0) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
-    if (shot || o.headless) {
-        // Headless autoplay without --frames plays until it is stopped (a soak test).
-        const int64_t frames = o.frames > 0 ? o.frames : (shot ? 1 : (o.autoplay ? -1 : kHeadlessFrames));
-        auto& step = static_cast<engine::HeadlessBackend&>(engine.backend());
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        double worst = 0, worstCpu = 0;
-        int64_t ran = 0;
-        for (; (frames < 0 || ran < frames) && !engine.quitRequested() && !gStop; ++ran) {
-            const auto t0 = Clock::now();
-            const double cpu0 = ThreadCpuMs();
-            engine.Frame(step.step());
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            worst = std::max(worst, ms);
-            worstCpu = std::max(worstCpu, ThreadCpuMs() - cpu0);
-        }
-        if (o.autoplay) {
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            auto* ap = engine::FindObjectOfType<AutoPlayer>(true);
-            std::cerr << "autoplay: " << ran << " frames in " << seconds << " s ("
-                      << (seconds > 0 ? ran / seconds : 0) << " frames/s), slowest frame " << worst << " ms ("
-                      << worstCpu << " ms of processor time; the rest waits for the disk), "
-                      << (ap ? ap->movesMade() : 0) << " moves, " << (ap ? ap->gamesStarted() : 0)
-                      << " games retried\n";
-        }
-    } else if (o.frames > 0) {
-        for (int i = 0; i < o.frames && !engine.quitRequested() && !gStop; ++i)
-            engine.Frame(engine.backend().NextFrameDelta(engine.targetFrameRate));
-    } else {
-        while (!engine.quitRequested() && !gStop)
-            engine.Frame(engine.backend().NextFrameDelta(engine.targetFrameRate));
+    // Headless autoplay without --frames plays until it is stopped (a soak test); a window until it
+    // is closed.
+    const bool fixedSteps = shot || o.headless;
+    const int64_t frames =
+        o.frames > 0 ? o.frames : (shot ? 1 : (o.headless && !o.autoplay ? kHeadlessFrames : -1));
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    double worst = 0, worstCpu = 0;
+    int64_t ran = 0;
+    for (; (frames < 0 || ran < frames) && !engine.quitRequested() && !gStop; ++ran) {
+        const auto t0 = Clock::now();
+        const double cpu0 = ThreadCpuMs();
+        engine.Frame(engine.backend().NextFrameDelta(engine.targetFrameRate));
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        worst = std::max(worst, ms);
+        worstCpu = std::max(worstCpu, ThreadCpuMs() - cpu0);
+    }
+    if (o.autoplay && fixedSteps) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        auto* ap = engine::FindObjectOfType<AutoPlayer>(true);
+        std::cerr << "autoplay: " << ran << " frames in " << seconds << " s ("
+                  << (seconds > 0 ? static_cast<double>(ran) / seconds : 0) << " frames/s), slowest frame "
+                  << worst << " ms (" << worstCpu << " ms of processor time; the rest waits for the disk), "
+                  << (ap ? ap->movesMade() : 0) << " moves, " << (ap ? ap->gamesStarted() : 0)
+                  << " games retried\n";
     }
     engine.NotifyApplicationQuit();
     engine::PlayerPrefs::Save();
@@ -202,45 +283,7 @@ int Run(const Options& o, const char* argv0) {
 
 int main(int argc, char** argv) {
     Options o;
-    CLI::App cli{"Block Puzzle: drag the pieces onto the board, fill rows and columns.", "blockpuzzle"};
-    cli.add_option("--data-dir", o.dataDir,
-                   "Folder for what the game writes (default: $XDG_DATA_HOME/blockpuzzle)");
-    cli.add_option("--assets", o.assetsDir,
-                   "Folder of the packaged data (default: assets next to the executable)");
-    auto* log = cli.add_option("--log", o.logFile,
-                               "Switch the debug log on, into FILE or else standard error "
-                               "(also on when BP_LOG is set)")
-                    ->expected(0, 1);
-    cli.add_flag("--headless", o.headless, "No window: run frames with fixed steps (600 unless --frames)");
-    cli.add_option("--frames", o.frames, "Run N frames, then exit")->check(CLI::PositiveNumber);
-    cli.add_option("--screenshot", o.screenshot,
-                   "Headless: run the frames (1 unless --frames), write the last one as a 720 x 1280 PNG");
-    std::string window;
-    cli.add_option("--window", window, "Initial window size, e.g. 540x960")
-        ->check(CLI::Validator(
-            [](std::string& s) {
-                return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}"))
-                           ? std::string()
-                           : "expected WxH, e.g. 540x960";
-            },
-            "WxH"));
-    auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator (repeatable runs)");
-    cli.add_flag("--autoplay", o.autoplay,
-                 "A built-in player plays through the pointer events (headless: as fast as possible, "
-                 "until stopped unless --frames)");
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        int rc = cli.exit(e);
-        return rc == 0 ? 0 : 1;
-    }
-    o.log = log->count() > 0;
-    o.seeded = seed->count() > 0;
-    if (!window.empty()) {
-        auto x = window.find('x');
-        o.windowWidth = std::stoi(window.substr(0, x));
-        o.windowHeight = std::stoi(window.substr(x + 1));
-    }
+    if (auto status = ParseCommandLine(argc, argv, o)) return *status;
     try {
         return Run(o, argv[0]);
     } catch (const std::exception& e) {

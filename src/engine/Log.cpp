@@ -7,17 +7,18 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace engine {
 
 namespace {
 struct LogState {
-    std::atomic<bool> enabled{false};
+    std::atomic<bool> enabled{false};  // written to the sink
+    std::atomic<int> listenerCount{0};
     std::mutex mutex;
     std::shared_ptr<spdlog::logger> logger;
     std::map<int, Debug::Listener> listeners;
     int nextId = 1;
-    bool toSink = false;
 };
 LogState& State() {
     static LogState* state = new LogState();  // never destroyed: logging may run during exit
@@ -25,39 +26,42 @@ LogState& State() {
 }
 }  // namespace
 
-void Debug::SetEnabled(bool enabled, const std::string& file) {
+bool Debug::SetEnabled(bool enabled, const std::string& file, std::string* error) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    s.enabled = enabled;
-    s.toSink = enabled;
-    if (!enabled) return;
-    try {
-        if (file.empty()) {
-            s.logger =
-                std::make_shared<spdlog::logger>("game", std::make_shared<spdlog::sinks::stderr_sink_mt>());
-        } else {
-            s.logger = std::make_shared<spdlog::logger>(
-                "game", std::make_shared<spdlog::sinks::basic_file_sink_mt>(file, false));
-        }
-        s.logger->set_pattern("%H:%M:%S.%e %^%l%$ %v");
-        s.logger->flush_on(spdlog::level::warn);
-    } catch (const spdlog::spdlog_ex&) {
-        s.logger =
-            std::make_shared<spdlog::logger>("game", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    if (!enabled) {
+        s.enabled = false;
+        return true;
     }
+    try {
+        std::shared_ptr<spdlog::sinks::sink> sink;
+        if (file.empty())
+            sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+        else
+            sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file, false);
+        s.logger = std::make_shared<spdlog::logger>("game", std::move(sink));
+    } catch (const spdlog::spdlog_ex& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    s.logger->set_pattern("%H:%M:%S.%e %^%l%$ %v");
+    s.logger->flush_on(spdlog::level::warn);
+    s.enabled = true;
+    return true;
 }
 
 bool Debug::IsEnabled() {
-    return State().enabled.load(std::memory_order_relaxed);
+    auto& s = State();
+    return s.enabled.load(std::memory_order_relaxed) || s.listenerCount.load(std::memory_order_relaxed) > 0;
 }
 
 void Debug::Write(LogLevel level, std::string_view message) {
     auto& s = State();
-    if (!s.enabled.load(std::memory_order_relaxed)) return;
+    if (!IsEnabled()) return;
     std::vector<Listener> listeners;
     {
         std::lock_guard lock(s.mutex);
-        if (s.toSink && s.logger) {
+        if (s.enabled && s.logger) {
             auto lvl = level == LogLevel::Error     ? spdlog::level::err
                        : level == LogLevel::Warning ? spdlog::level::warn
                                                     : spdlog::level::info;
@@ -75,6 +79,7 @@ int Debug::AddListener(Listener listener) {
     std::lock_guard lock(s.mutex);
     int id = s.nextId++;
     s.listeners[id] = std::move(listener);
+    s.listenerCount = static_cast<int>(s.listeners.size());
     return id;
 }
 
@@ -82,31 +87,7 @@ void Debug::RemoveListener(int id) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.listeners.erase(id);
-}
-
-LogCapture::LogCapture() {
-    auto& s = State();
-    wasEnabled_ = s.enabled;
-    s.enabled = true;
-    id_ = Debug::AddListener([this](LogLevel level, std::string_view text) {
-        lines_.push_back({level, std::string(text)});
-    });
-}
-
-LogCapture::~LogCapture() {
-    Debug::RemoveListener(id_);
-    State().enabled = wasEnabled_;
-}
-
-bool LogCapture::Contains(std::string_view fragment) const {
-    return Count(fragment) > 0;
-}
-
-int LogCapture::Count(std::string_view fragment) const {
-    int n = 0;
-    for (auto& l : lines_)
-        if (l.text.find(fragment) != std::string::npos) ++n;
-    return n;
+    s.listenerCount = static_cast<int>(s.listeners.size());
 }
 
 }  // namespace engine

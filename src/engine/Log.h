@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -30,38 +29,17 @@ class Debug {
         if (IsEnabled()) Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
     }
 
-    // Off by default, as in a shipped build. `file` empty means standard error.
-    static void SetEnabled(bool enabled, const std::string& file = "");
+    // Off by default, as in a shipped build. `file` empty means standard error. A file that cannot
+    // be opened leaves the log off and returns false with the reason in `error`.
+    static bool SetEnabled(bool enabled, const std::string& file = "", std::string* error = nullptr);
+    // Whether lines are written or listened to: formatting is skipped otherwise.
     static bool IsEnabled();
     static void Write(LogLevel level, std::string_view message);
 
     using Listener = std::function<void(LogLevel, std::string_view)>;
-    // Listeners see every line while logging is enabled (tests use them to read the log).
+    // Listeners see every line, whether or not the log is written anywhere (tests read it so).
     static int AddListener(Listener listener);
     static void RemoveListener(int id);
-};
-
-// Test helper: switches logging on and records every line until destroyed.
-class LogCapture {
-  public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    struct Line {
-        LogLevel level;
-        std::string text;
-    };
-    const std::vector<Line>& lines() const { return lines_; }
-    bool Contains(std::string_view fragment) const;
-    int Count(std::string_view fragment) const;
-    void Clear() { lines_.clear(); }
-
-  private:
-    std::vector<Line> lines_;
-    int id_ = 0;
-    bool wasEnabled_ = false;
 };
 
 }  // namespace engine

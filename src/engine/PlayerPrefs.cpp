@@ -501,8 +501,10 @@ void MakeOwnerOnlyFolders(const std::filesystem::path& dir) {
         int error = errno;
         struct stat st {};
         if (error == EEXIST && ::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        // The part that failed is named only when it is not the folder itself.
+        const std::string where = partial == dir ? std::string() : partial.string() + ": ";
         throw std::runtime_error(
-            "cannot create data folder " + dir.string() + ": " + partial.string() + ": " +
+            "cannot create data folder " + dir.string() + ": " + where +
             (error == EEXIST ? std::string("exists and is not a folder") : ErrorText(error)));
     }
 }

@@ -69,53 +69,48 @@ void SceneManager::DestroyAllNow() {
     }
 }
 
-bool SceneManager::LoadSceneNow(const std::string& name) {
+SceneLoadResult SceneManager::LoadSceneNow(const std::string& name) {
+    auto fail = [&name](std::string why) {
+        Debug::LogError("scene \"{}\": {}", name, why);
+        return SceneLoadResult{std::move(why)};
+    };
     const std::string path = "scenes/" + name;
     auto tpl = Resources::Load<Template>(path);
-    if (!tpl) {
-        Debug::LogError("scene \"{}\": {} not found under {}", name, path, Resources::Root().string());
-        return false;
-    }
-    if (!tpl->error.empty()) {
-        Debug::LogError("scene \"{}\": {}", name, tpl->error);
-        return false;
-    }
-    const Json* roots = nullptr;
-    if (tpl->root.is_object() && tpl->root.contains("roots") && tpl->root["roots"].is_array()) {
-        roots = &tpl->root["roots"];
-    } else {
-        Debug::LogError("scene \"{}\": expected {{\"roots\": [...]}}", name);
-        return false;
-    }
+    if (!tpl) return fail(path + " not found under " + Resources::Root().string());
+    if (!tpl->error.empty()) return fail(tpl->error);
+    if (!tpl->root.is_object() || !tpl->root.contains("roots") || !tpl->root["roots"].is_array())
+        return fail("expected {\"roots\": [...]}");
+    const Json& roots = tpl->root["roots"];
     // Build everything before touching the old scene, so that a broken file leaves it in place.
     std::vector<std::unique_ptr<GameObject>> built;
     try {
-        for (auto& d : *roots)
+        for (auto& d : roots)
             built.push_back(Template::Build(d, path));
     } catch (const TemplateError& e) {
-        Debug::LogError("scene \"{}\": {}", name, e.what());
-        return false;
+        return fail(e.what());
     }
     UnloadCurrent();
     activeScene_ = name;
+    SceneLoadResult result;
     for (auto& b : built) {
         GameObject* raw = b.get();
         Ref<GameObject> ref(raw);
         try {
             raw->AttachDetached(std::move(b), nullptr);
-        } catch (const BindError& e) {
-            Debug::LogError("scene \"{}\": {}", name, e.what());
+        } catch (const std::exception& e) {
             if (ref) DestroyImmediate(ref.get());
             if (Engine::Get().rethrowExceptions) throw;
+            SceneLoadResult failed = fail(e.what());
+            if (result.ok()) result = std::move(failed);
         }
     }
-    return true;
+    return result;
 }
 
 void SceneManager::LoadSceneAsync(const std::string& name, std::function<void(bool)> onLoaded) {
     ++loading_;
     Engine::Get().Post([this, name, cb = std::move(onLoaded)] {
-        bool ok = LoadSceneNow(name);
+        const bool ok = LoadSceneNow(name).ok();
         --loading_;
         if (cb) cb(ok);
     });

@@ -11,6 +11,13 @@
 
 namespace engine {
 
+// The outcome of loading a scene now: `error` says why it is not (wholly) in place.
+struct SceneLoadResult {
+    std::string error;
+    bool ok() const { return error.empty(); }
+    explicit operator bool() const { return ok(); }
+};
+
 class SceneManager {
   public:
     SceneManager() = default;
@@ -24,8 +31,10 @@ class SceneManager {
     // success or failure. A scene that cannot be read is logged with its path; the old scene stays.
     void LoadSceneAsync(const std::string& name, std::function<void(bool)> onLoaded = nullptr);
     bool isLoading() const { return loading_ > 0; }
-    // Loads now; for tests and start-up. Returns false (logged) when the scene cannot be read.
-    bool LoadSceneNow(const std::string& name);
+    // Loads now; for tests and start-up. A scene that cannot be read leaves the old one in place; a
+    // root whose components cannot bind is left out. Either way the result names the first fault
+    // (also logged).
+    SceneLoadResult LoadSceneNow(const std::string& name);
     // Destroys every root object not kept across scene changes.
     void UnloadCurrent();
 

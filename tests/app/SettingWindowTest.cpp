@@ -98,8 +98,7 @@ class SettingWindowTestLooks : public SettingWindowTest {
 TEST_F(SettingWindowTestLooks, LooksRight) {
     SettingWindow* w = OpenFromTheGame();
     engine::SoftwareCanvas& shot = Shoot("setting_window");
-    const engine::Vector2 knob =
-        engine::testing::Driver::centerOf(Part(w, "content/btnSound/iconSound/knob"));
+    const engine::Vector2 knob = testsupport::Driver::centerOf(Part(w, "content/btnSound/iconSound/knob"));
     EXPECT_TRUE(Near(shot.DesignPixelAt(knob), "#ffffff", 40)) << "the switch's knob, on the right";
     EXPECT_TRUE(Near(shot.DesignPixelAt(knob + engine::Vector2{-52, 0}), "#4ddc8c", 40)) << "green: on";
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/LoopVerticalScrollRect.h"
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -63,7 +64,7 @@ TEST_F(PoolTest, PoolsSurviveSceneChangesAndBadTemplatesFail) {
     ASSERT_TRUE(ObjectPool::CreatePool("prefabs/row", 1));
     eng->scenes().UnloadCurrent();
     EXPECT_EQ(ObjectPool::AvailableCount("prefabs/row"), 1);
-    LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_FALSE(ObjectPool::CreatePool("prefabs/missing", 3));
     EXPECT_EQ(ObjectPool::Spawn("prefabs/missing"), nullptr);
 }

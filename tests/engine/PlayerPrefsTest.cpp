@@ -17,6 +17,7 @@
 
 #include "engine/Log.h"
 #include "engine/WallClock.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -204,7 +205,7 @@ TEST(PreferenceStoreBadFileTest, IsMovedAsideByteForByteAndTheStoreStartsEmpty) 
         WriteBytes(file, bytes);
         PreferenceStore store(file);
         store.SetInt("stale", 1);
-        engine::LogCapture log;
+        testsupport::LogCapture log;
 
         auto aside = store.Load();
 
@@ -255,7 +256,7 @@ TEST_F(PrefsFileTest, UnreadableFileIsKeptAndNotSavedOver) {
     fs::create_directory(file);  // unreadable as a file, whoever runs the test
     WriteBytes(file / "inside", "keep");
     PreferenceStore store(file);
-    engine::LogCapture log;
+    testsupport::LogCapture log;
 
     EXPECT_FALSE(store.Load().has_value());
     EXPECT_TRUE(store.values().empty());
@@ -307,7 +308,7 @@ TEST_F(PrefsFileTest, SaveIntoAPathThatCannotHoldAFileFails) {
     WriteBytes(dir.path() / "plainfile", "x");
     PreferenceStore store(dir.path() / "plainfile" / "prefs.json");
     store.SetInt("LEVEL", 5);
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_FALSE(store.Save());
     EXPECT_TRUE(log.Contains((dir.path() / "plainfile").string()));
     EXPECT_TRUE(log.Contains(std::strerror(ENOTDIR)));
@@ -342,7 +343,7 @@ TEST_F(PrefsFileTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
     ASSERT_TRUE(store.Save());
     const std::string old = ReadBytes(file);
     store.SetString("record", std::string(100000, 'n'));
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     bool saved;
     {
         FileSizeLimit limit(4096);  // the first write is cut short, the next one fails
@@ -360,7 +361,7 @@ TEST_F(PrefsFileTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
 // [SECTION] Facade
 
 TEST(PlayerPrefsTest, WithoutAStoreKeepsValuesInMemoryAndSaveFails) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     engine::PlayerPrefs::SetInt("LEVEL", 7);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("LEVEL"), 7);
     EXPECT_FALSE(engine::PlayerPrefs::Save());

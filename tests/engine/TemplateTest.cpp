@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -138,7 +139,7 @@ TEST_F(TemplateTest, BadTemplatesFailWithPathAndProblemAndLeaveNothing) {
         WriteAsset(std::string("prefabs/") + c.name, c.text);
         size_t before = canvas->childCount();
         std::string error;
-        LogCapture log;
+        testsupport::LogCapture log;
         GameObject* g = Template::Instantiate(std::string("prefabs/") + c.name, canvas, &error);
         EXPECT_EQ(g, nullptr) << c.name;
         EXPECT_NE(error.find(std::string("prefabs/") + c.name), std::string::npos) << c.name << ": " << error;
@@ -157,7 +158,7 @@ TEST_F(TemplateTest, TemplateMethodsAreCalledByName) {
     EXPECT_TRUE(TypeRegistry::Invoke(child, "Widget.Hit"));
     EXPECT_TRUE(TypeRegistry::Invoke(child, "Widget.HitBy", 5));
     EXPECT_EQ(g->GetComponent<Widget>()->clicks, 6);
-    LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_FALSE(TypeRegistry::Invoke(child, "Widget.Nope"));
     EXPECT_FALSE(TypeRegistry::Invoke(child, "Other.Hit"));
     EXPECT_EQ(log.lines().size(), 2u);
@@ -193,7 +194,7 @@ TEST_F(TemplateTest, ScenesLoadOnALaterFrameAndReplaceTheOldScene) {
     EXPECT_NE(eng->scenes().Find("keep"), nullptr);
     EXPECT_EQ(eng->scenes().roots().size(), 2u) << "the old canvas went";
 
-    LogCapture log;
+    testsupport::LogCapture log;
     eng->scenes().LoadSceneAsync("bad", [&](bool result) { ok = result; });
     driver->step();
     EXPECT_FALSE(ok);

@@ -10,6 +10,7 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "support/EventWatcher.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(EventManagerTest, ForwardsToTheInstanceNamedEventManager) {
 }
 
 TEST_F(EventManagerTest, OwnerlessRegistrationsShareTheManagerAsOwner) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     events.RegisterListener(QoConst::Event::NOTICE_BACK_TO_HALL, Record("first"));
     events.RegisterListener(QoConst::Event::NOTICE_BACK_TO_HALL, Record("second"));
     events.RegisterListener(QoConst::Event::NOTICE_APP_PAUSE, Record("other event"));

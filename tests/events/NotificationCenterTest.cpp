@@ -9,6 +9,7 @@
 
 #include "engine/Log.h"
 #include "support/Concurrently.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class NotificationCenterTest : public ::testing::Test {
     }
     // Whether `owner` has an entry for `name`: a second registration is then refused with a warning.
     bool HasEntry(const std::string& name, Target owner) {
-        engine::LogCapture log;
+        testsupport::LogCapture log;
         center.RegisterListener(name, Action::From([](const Payload&) {}), owner);
         if (log.Count("消息重复注册") > 0) return true;
         center.RemoveListener(name, Action(), owner);
@@ -87,7 +88,7 @@ TEST_F(NotificationCenterTest, DispatchCallsOwnersInRegistrationOrderWithThePayl
 
 TEST_F(NotificationCenterTest, SecondRegistrationOfAnOwnerIsIgnoredWithAWarning) {
     Probe probe{"p", &calls};
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     center.RegisterListener("E", Action::Bind(&probe, &Probe::On), &probe);
     center.RegisterListener("E", Action::Bind(&probe, &Probe::Other), &probe, /*isOnce=*/true);
     center.RegisterListener("F", Action::Bind(&probe, &Probe::Other), &probe);  // other events are fine
@@ -110,7 +111,7 @@ TEST_F(NotificationCenterTest, OnceEntryRunsOnceAndFreesItsOwner) {
     center.DispatchNotice("E");
     EXPECT_EQ(calls, (std::vector<std::string>{"once", "always", "always"}));
 
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     center.RegisterListener("E", Record("again"), &a);
     EXPECT_FALSE(log.Contains("消息重复注册"));
     center.DispatchNotice("E");

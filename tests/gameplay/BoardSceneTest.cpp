@@ -7,7 +7,6 @@
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 #include "engine/Template.h"
-#include "engine/testing/Driver.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "events/GameEvent.h"
@@ -18,7 +17,9 @@
 #include "gameplay/MatrixHelper.h"
 #include "gameplay/Square.h"
 #include "player/PlayerDataModel.h"
+#include "support/Driver.h"
 #include "support/EventWatcher.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 using engine::GameObject;
@@ -83,7 +84,7 @@ class BoardSceneTest : public ::testing::Test {
 
     testsupport::TempDir data;
     engine::Engine eng;
-    engine::testing::Driver driver{eng};
+    testsupport::Driver driver{eng};
     GameObject* canvas = nullptr;
     ChessBoard* board = nullptr;
     ClassicGameController* controller = nullptr;
@@ -249,7 +250,7 @@ TEST_F(BoardSceneTest, AWrongSizedBoardIsRefusedWithAWarning) {
     IntGrid m(10, 10);
     m(1, 1) = 1;
     board->SetBoard(m);
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     board->SetBoard(IntGrid(9, 10, 1));
     EXPECT_TRUE(log.Contains("[SetBoard]棋盘尺寸错误"));
     EXPECT_EQ(Board(), m);

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_F(ChestConfigModelTest, WeightedDrawFollowsTheWeights) {
 
 TEST_F(ChestConfigModelTest, ServerUpdatesAreByVersionAndABrokenDownloadChangesNothing) {
     auto& m = ChestConfigModel::Instance();
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     m.UpdateConfigFromServer(Json::parse(R"({"url": "https://example.com/c.json"})"));
     m.UpdateConfigFromServer(Json::parse(R"({"version": "default", "url": "https://example.com/c.json"})"));
     EXPECT_FALSE(log.Contains("no network")) << "no version, or the same version: nothing is fetched";
@@ -79,7 +80,7 @@ TEST_F(ChestConfigModelTest, ServerUpdatesAreByVersionAndABrokenDownloadChangesN
 
 TEST_F(ChestConfigModelTest, AnUnreadableStoredDocumentIsKeptAsideAndThePackagedOneUsed) {
     engine::PlayerPrefs::SetString(ChestConfigModel::KEY, "{broken");
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_EQ(ChestConfigModel::Instance().GetChestCount(1), 3);
     EXPECT_TRUE(log.Contains("not a JSON object"));
     bool kept = false;
@@ -90,7 +91,7 @@ TEST_F(ChestConfigModelTest, AnUnreadableStoredDocumentIsKeptAsideAndThePackaged
 
 TEST_F(ChestConfigModelTest, NoDocumentAtAllAnswersNothing) {
     RemoveAsset("Configs/ChestConfig");
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_EQ(ChestConfigModel::Instance().GetChestData(1, 0), nullptr);
     EXPECT_TRUE(log.Contains("chest config is null"));
 }

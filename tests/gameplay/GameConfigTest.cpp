@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "gameplay/MatrixGenerator.h"
+#include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 #include "util/ResourceManager.h"
 
@@ -46,7 +47,7 @@ TEST(GameConfigTest, WritesNumericIdsInTheGivenForm) {
 }
 
 TEST(GameConfigTest, DamagedRowsAreDroppedOrReadAsZero) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     auto config = GameConfig::Parse(R"({
         "weightMap": [
             {"id": 3, "weight": [[1, 1]]},

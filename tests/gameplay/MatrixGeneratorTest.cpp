@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "gameplay/MatrixHelper.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(MatrixGeneratorTest, WeightAtAScoreIsTheFirstBandReachingIt) {
 }
 
 TEST(MatrixGeneratorTest, BadRowsAreSkippedAndNegativeWeightsCountAsZero) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     auto& g = MatrixGenerator::Instance();
     g.weightScoreMap = {{MatrixType::R1, {}, "no pairs"},
                         {MatrixType::H2, {{5, 100}}, "first"},
@@ -78,7 +79,7 @@ TEST(MatrixGeneratorTest, ZeroWeightsAreNeverDrawn) {
 }
 
 TEST(MatrixGeneratorTest, NothingToDrawGivesASingleCell) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     const auto& g = MatrixGenerator::Instance();
     EXPECT_EQ(g.SelectFromWeigetMap({}), MatrixType::R1);
     EXPECT_EQ(g.SelectFromWeigetMap({{MatrixType::R9, 0}, {MatrixType::H5, -3}}), MatrixType::R1);
@@ -135,7 +136,7 @@ TEST(MatrixGeneratorTest, QueuedShapesComeFirstAsTheQueueShrinks) {
     ASSERT_TRUE(g.generateSequence);
     EXPECT_EQ(*g.generateSequence, std::deque<MatrixType>{MatrixType::V5});
 
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     const MatrixType bad[] = {static_cast<MatrixType>(0), MatrixType::R9, static_cast<MatrixType>(12)};
     g.SetGenerateSequence(bad);
     EXPECT_EQ(*g.generateSequence, std::deque<MatrixType>{MatrixType::R9});

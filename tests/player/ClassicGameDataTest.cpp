@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(ClassicGameDataTest, DamagedFieldsAreReadTolerantlyOrDropped) {
 }
 
 TEST(ClassicGameDataTest, DroppedValuesAreLogged) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     ClassicGameData::Parse(R"({"chessboard": [[1]], "slotbricks": [5, 1, 0], "items": 3})");
     EXPECT_TRUE(log.Contains("chessboard is not 10 x 10 ints"));
     EXPECT_TRUE(log.Contains("slotbricks value 5 is no shape"));

@@ -9,6 +9,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "player/PlayerDataModel.h"
+#include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 #include "util/NodelEx.h"
 #include "util/ResourceManager.h"
@@ -150,7 +151,7 @@ TEST_F(LevelScoreModelTest, DamagedListsStillRise) {
 
 TEST_F(LevelScoreModelTest, WithoutAnyListEveryLevelTakesTheDefault) {
     RemoveAsset("Configs/LevelScoreConfig");
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_EQ(Levels().GetCurrentStartLevelScore(2), 40000);
     EXPECT_EQ(Levels().GetCurrentStartLevelScore(1202), 40000 * 1201);
     EXPECT_TRUE(log.Contains("no usable level score list"));
@@ -199,13 +200,13 @@ TEST_F(LevelScoreModelTest, AServerListIsDownloadedOnlyForANewVersion) {
         {"not an object", Json::array({"v2"}), false},
     };
     for (const Case& c : cases) {
-        engine::LogCapture log;
+        testsupport::LogCapture log;
         Levels().UpdateConfigFromServer(c.json);
         EXPECT_EQ(log.Contains("url = http://cfg/levels.json"), c.downloads) << c.what;
         EXPECT_EQ(PlayerPrefs::GetString("LEVEL_SCORE_VERSION"), "v1") << c.what;  // the download failed
         EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 300) << c.what;
     }
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     Levels().UpdateConfigFromServer(Json{{"version", "v2"}, {"url", ""}});
     EXPECT_TRUE(log.Contains("server url is null"));
 }
@@ -220,7 +221,7 @@ TEST_F(LevelScoreModelTest, AnEndScoreFromTheServerIsKeptWithTheNextSave) {
 
 TEST_F(LevelScoreModelTest, ADownloadedListTakesEffectAndItsVersionIsRemembered) {
     StorePlayer(3, 400);
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     Levels().OnConfigDownloaded("http://cfg/levels.json", "v2", "[50, 60]");
     EXPECT_TRUE(log.Contains("关卡分数配置更新成功: http://cfg/levels.json"));
     EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 110);

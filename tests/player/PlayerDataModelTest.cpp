@@ -12,6 +12,7 @@
 #include "player/LevelScoreModel.h"
 #include "rewards/RedPaperConfigModel.h"
 #include "support/EventWatcher.h"
+#include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST_F(PlayerDataModelTest, AnUnreadableStoredConfigurationIsKeptAsideAndThePack
 
 TEST_F(PlayerDataModelTest, WithoutAnyConfigurationTheGameStillRuns) {
     RemoveAsset("Configs/GameConfig");
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_FALSE(Model().HasConfig());
     EXPECT_TRUE(log.Contains("JsonFile Load Error:Configs/GameConfig"));
     EXPECT_EQ(Model().GetClearScore(1), 0);
@@ -139,7 +140,7 @@ TEST_F(PlayerDataModelTest, DailyCountersAreEmptiedOnlyForARecordOfAnEarlierDay)
             std::string(
                 R"({"currentLevel": 4, "totalscore": 700, "daliyData": {"intData": {"item_get_TrashBin": 2}},)") +
             R"("saveTime": ")" + c.saveTime + R"("})");
-        engine::LogCapture log;
+        testsupport::LogCapture log;
         const ClassicGameData& d = Data();
         EXPECT_EQ(d.daliyData.intData.size(), c.kept ? 1u : 0u) << c.what;
         EXPECT_EQ(log.Contains("[ResetDaliyData]reset"), !c.kept) << c.what;
@@ -161,7 +162,7 @@ TEST_F(PlayerDataModelTest, ANewDayAfterASaveStartsWithEmptyDailyCounters) {
 
 TEST_F(PlayerDataModelTest, AnUnreadableRecordIsKeptAsideAndANewOneStarts) {
     StoreRecord(R"({"score": 5, "currentLevel")");
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_EQ(Data().currentLevel, 1);
     EXPECT_EQ(Data().score, 0);
     EXPECT_TRUE(log.Contains("does not parse"));
@@ -215,7 +216,7 @@ TEST_F(PlayerDataModelTest, PointsRaiseTheScoreAndTheHighScore) {
 
 TEST_F(PlayerDataModelTest, PassingTwoThresholdsAtOnceIsOneLevelChange) {
     EventWatcher events{GameEvent::CLASSIC_LEVEL_CHANGE};
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     Model().AddScore(350);
     EXPECT_EQ(Data().currentLevel, 3);
     EXPECT_EQ(events.Count("CLASSIC_LEVEL_CHANGE"), 1);
@@ -263,7 +264,7 @@ TEST_F(PlayerDataModelTest, ItemsAreCountedAndSaved) {
     EXPECT_EQ(saved.daliyData.intData.size(), 1u);
     EXPECT_EQ(events.Count("CLASSIC_ITEM_COUNT_CHANGE"), 2);
 
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     Model().UseItem(GameItemType::ChangeItem, 1);
     EXPECT_EQ(Model().GetItemCount(GameItemType::ChangeItem), 0);
     EXPECT_TRUE(log.Contains("the count stops at 0"));
@@ -314,7 +315,7 @@ TEST_F(PlayerDataModelTest, TheHigherLevelWins) {
     };
     for (const Case& c : cases) {
         StoreRecord(R"({"currentLevel": 5, "totalscore": 950, "name": "local"})");
-        engine::LogCapture log;
+        testsupport::LogCapture log;
         Post(c.result);
         EXPECT_EQ(Data().name, c.adopted ? "server" : "local") << c.what;
         EXPECT_EQ(Data().currentLevel, c.adopted ? 7 : 5) << c.what;
@@ -343,7 +344,7 @@ TEST_F(PlayerDataModelTest, LevelsFollowAnAdoptedRecord) {
 TEST_F(PlayerDataModelTest, AnUnreadableServerRecordIsKeptAsideAndTheLocalOneStays) {
     StoreRecord(R"({"currentLevel": 5, "name": "local"})");
     for (const Json& info : {Json("not a record"), Json(42), Json::array({1})}) {
-        engine::LogCapture log;
+        testsupport::LogCapture log;
         Post(Json{{"info", info}});
         EXPECT_EQ(Data().name, "local");
         EXPECT_TRUE(log.Contains("the server record does not parse"));
@@ -365,7 +366,7 @@ TEST_F(PlayerDataModelTest, AReplyWithoutAResultChangesNothing) {
 
 TEST_F(PlayerDataModelTest, AnotherUsersServerRecordReplacesTheLocalOne) {
     StoreRecord(R"({"userID": 11, "currentLevel": 5, "giftStates": [1]})");
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     Model().Parse(Json{{"user_info", {{"user_id", 22}}}});
     EXPECT_TRUE(Model().isSwitchUser);
     EXPECT_EQ(Data().currentLevel, 1);
@@ -405,7 +406,7 @@ TEST_F(PlayerDataModelTest, ANewAccountForALinkedLoginTakesOverTheGuestRecordOnc
     PlayerPrefs::SetString("KEY_USER_INFO_classicpuzzle", R"({"currentLevel": 5, "giftStates": [1]})");
     PlayerPrefs::SetString("KEY_GUEST_INFO", "guest-1");
     EventWatcher events{QoConst::Event::NOTICE_NEWBINDUSER_DATA};
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     Model().Parse(Json{{"user_info", {{"user_id", 22}}}, {"is_create", true}});
     EXPECT_EQ(Data().currentLevel, 5);
     EXPECT_EQ(PlayerPrefs::GetString("KEY_GUEST_INFO"), "");
@@ -422,7 +423,7 @@ TEST_F(PlayerDataModelTest, ANewAccountForALinkedLoginTakesOverTheGuestRecordOnc
 }
 
 TEST_F(PlayerDataModelTest, TheServerConfigurationReplacesTheCurrentOne) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     Model().UpdateGameConfigFromServer(Json::parse(R"({"weightMap":[],"scoreArr":[{"baseScore":7}]})"));
     EXPECT_EQ(Model().GetClearScore(1), 7);
     EXPECT_TRUE(

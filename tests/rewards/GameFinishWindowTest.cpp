@@ -135,7 +135,7 @@ TEST_F(GameFinishWindowTestLooks, LooksRight) {
     GameFinishWindow* w = OpenAt(2, 900, 1234);
     driver->stepSeconds(0.6);
     engine::SoftwareCanvas& shot = Shoot("game_finish_window");
-    auto at = [&](const char* path) { return engine::testing::Driver::centerOf(Part(w, path)); };
+    auto at = [&](const char* path) { return testsupport::Driver::centerOf(Part(w, path)); };
     EXPECT_TRUE(Near(shot.DesignPixelAt(at("content/retryBtn") + engine::Vector2{150, 0}), "#4ddc8c", 30))
         << "the big green retry button";
     EXPECT_TRUE(Near(shot.DesignPixelAt({20, 640}), "#040611", 6)) << "the board behind, dimmed";

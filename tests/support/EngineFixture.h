@@ -12,9 +12,9 @@
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
-#include "engine/testing/Driver.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
+#include "support/Driver.h"
 #include "support/TestEnvironment.h"
 
 namespace testsupport {
@@ -25,7 +25,7 @@ class EngineTest : public ::testing::Test {
         engine::Resources::SetRoot(assets_.path());
         eng = std::make_unique<engine::Engine>();
         eng->rethrowExceptions = true;
-        driver = std::make_unique<engine::testing::Driver>(*eng);
+        driver = std::make_unique<testsupport::Driver>(*eng);
     }
     ~EngineTest() override {
         driver.reset();
@@ -44,7 +44,7 @@ class EngineTest : public ::testing::Test {
 
     TempDir assets_;
     std::unique_ptr<engine::Engine> eng;
-    std::unique_ptr<engine::testing::Driver> driver;
+    std::unique_ptr<testsupport::Driver> driver;
 };
 
 class EngineFixture : public ::testing::Test {

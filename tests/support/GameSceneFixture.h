@@ -18,7 +18,6 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/sdl/ScreenshotBackend.h"
-#include "engine/testing/Driver.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
 #include "events/NotificationCenter.h"
@@ -31,6 +30,7 @@
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/Square.h"
 #include "player/PlayerDataModel.h"
+#include "support/Driver.h"
 #include "support/TestEnvironment.h"
 #include "ui/BaseWindow.h"
 #include "ui/ViewHelper.h"
@@ -62,7 +62,7 @@ class GameSceneTest : public ::testing::Test {
         }
         eng = std::make_unique<engine::Engine>(std::move(backend));
         eng->rethrowExceptions = true;
-        driver = std::make_unique<engine::testing::Driver>(*eng);
+        driver = std::make_unique<testsupport::Driver>(*eng);
         ASSERT_TRUE(eng->scenes().LoadSceneNow("classicgame"));
         driver->step();
     }
@@ -157,7 +157,7 @@ class GameSceneTest : public ::testing::Test {
     bool withCamera = false;
     std::unique_ptr<engine::Engine> eng;
     engine::ScreenshotBackend* camera = nullptr;
-    std::unique_ptr<engine::testing::Driver> driver;
+    std::unique_ptr<testsupport::Driver> driver;
 
   protected:
     void StopEngine() {

@@ -12,6 +12,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 #include "ui/Empty4Raycast.h"
 #include "ui/ViewFactory.h"
 #include "ui/ViewHelper.h"
@@ -215,7 +216,7 @@ TEST_F(BaseWindowTest, StaleEntriesOfAnUnloadedSceneAreReplaced) {
 }
 
 TEST_F(BaseWindowTest, FailuresAreLoggedAndGiveNoWindow) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     ViewHelper::Instance().UICanvas.reset();
     EXPECT_EQ(Pop<WindowA>(), nullptr);
     EXPECT_TRUE(log.Contains("CreateWindow Error!!::No UICanvas WindowA"));

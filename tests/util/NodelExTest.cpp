@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST(NodelExToArray, ConvertsEveryElement) {
 }
 
 TEST(NodelExToArray, WrongShapesLogAndGiveEmpty) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     const Json object = Doc(R"({"a": 1})");
     EXPECT_TRUE(NodelEx::ToArray<int>(&object).empty());
     EXPECT_TRUE(NodelEx::ToArray<int>(nullptr).empty());

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/Log.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -23,7 +24,7 @@ class ResourceManagerTest : public ::testing::Test {
 };
 
 TEST_F(ResourceManagerTest, LoadFindsPackagedText) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     auto asset = ResourceManager::Load("Configs/Word");
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(asset->text, R"({"k": "v"})");
@@ -32,7 +33,7 @@ TEST_F(ResourceManagerTest, LoadFindsPackagedText) {
 }
 
 TEST_F(ResourceManagerTest, OnlyTheUntypedLoadLogsAMissingAsset) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_EQ(ResourceManager::Load("Configs/Missing"), nullptr);
     EXPECT_EQ(ResourceManager::LoadText("Configs/Missing"), std::nullopt);
     EXPECT_EQ(ResourceManager::Load<engine::TextAsset>("Configs/Missing"), nullptr);

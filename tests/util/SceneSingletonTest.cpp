@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(SceneSingletonTest, CreatesOneKeptObjectAndFindsExistingOnes) {
 TEST_F(SceneSingletonTest, NothingIsCreatedOnceTheApplicationQuits) {
     Connection* c = Connection::Instance();
     eng->NotifyApplicationQuit();
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     engine::DestroyImmediate(c->gameObject());
     EXPECT_EQ(Connection::Instance(), nullptr);
     EXPECT_TRUE(log.Contains("already destroyed on application quit"));

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "support/Concurrently.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class RacedModel : public Singleton<RacedModel> {
 
 TEST(Singleton, FirstAccessCreatesAndLogsOnce) {
     CountedModel::constructed = 0;
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_FALSE(CountedModel::HasInstance());
 
     CountedModel& first = CountedModel::Instance();
@@ -41,7 +42,7 @@ TEST(Singleton, FirstAccessCreatesAndLogsOnce) {
 
 TEST(Singleton, ConcurrentFirstAccessYieldsOneInstance) {
     RacedModel::constructed = 0;
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     constexpr int kThreads = 16;
     std::vector<RacedModel*> got(kThreads);
     testsupport::RunConcurrently(kThreads, [&](int t) { got[t] = &RacedModel::Instance(); });

@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -158,7 +159,7 @@ TEST_F(AnimatorTest, PlayRestartsAndAnUnknownStateKeepsTheCurrentOne) {
     Frames(30);
     EXPECT_EQ(calls, (Calls{"HitWith:5", "HitWith:5"}));
 
-    LogCapture capture;
+    testsupport::LogCapture capture;
     a->Play("nope");
     EXPECT_TRUE(capture.Contains("\"nope\""));
     EXPECT_EQ(a->currentState(), "close");

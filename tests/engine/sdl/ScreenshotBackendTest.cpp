@@ -8,6 +8,7 @@
 #include "engine/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -49,12 +50,12 @@ TEST(ScreenshotBackendTest, DrawsOnlyTheFramesToCapture) {
 
 // The packaged demo scene, as `blockpuzzle --screenshot` renders it.
 TEST(ScreenshotBackendTest, DemoSceneLooksAsLaidOut) {
-    Resources::SetRoot(BP_BUILD_ASSETS);
+    Resources::SetRoot(BP_DEMO_ASSETS);
     auto owned = std::make_unique<ScreenshotBackend>(2);
     ScreenshotBackend* camera = owned.get();
     Engine eng(std::move(owned));
     eng.rethrowExceptions = true;
-    LogCapture log;
+    testsupport::LogCapture log;
     ASSERT_TRUE(eng.scenes().LoadSceneNow("demo"));
     eng.Frame(1.0f / 60);
     eng.Frame(1.0f / 60);

@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -60,7 +61,7 @@ class SoftwareCanvasTest : public testsupport::EngineTest {
     }
     Rgba At(float x, float y) const { return picture.DesignPixelAt({x, y}); }
 
-    using Driver = engine::testing::Driver;
+    using Driver = testsupport::Driver;
     GameObject* root = nullptr;
     SoftwareCanvas picture;
     Color background;
@@ -181,7 +182,7 @@ TEST_F(SoftwareCanvasTest, SpritesAreTintedAndMissingOnesDrawTheirShapeAndWarnOn
     sprite->gameObject()->transform()->SetLocalRotation(30);
     Image* missing = Box("missing", {500, 400}, {80, 80}, kBlue);
     missing->sprite = "sprites/nowhere";
-    LogCapture log;
+    testsupport::LogCapture log;
     Render(picture);
     Render(picture);
     EXPECT_TRUE(Near(At(200, 400), kRed));

@@ -10,6 +10,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -280,7 +281,7 @@ TEST_F(SequenceTest, GotoAndRestartMoveTheWholeTimelineWithoutItsCallbacks) {
 }
 
 TEST_F(SequenceTest, ChangesOnceStartedAreRefused) {
-    LogCapture capture;
+    testsupport::LogCapture capture;
     RectTransform* rt = Rect("piece");
     SequencePtr seq = DOSequence();
     seq->Append(MoveX(rt, 100, 1));

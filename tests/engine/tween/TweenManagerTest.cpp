@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/tween/Tw.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -141,7 +142,7 @@ TEST_F(TweenManagerTest, TweensCreatedInACallbackStartOnTheNextUpdate) {
 
 TEST_F(TweenManagerTest, AFailingCallbackIsLoggedAndTheOthersRunOn) {
     eng.rethrowExceptions = false;
-    LogCapture capture;
+    testsupport::LogCapture capture;
     RectTransform* rt = Rect("a");
     DOLocalMoveX(rt, 100, 1)->OnUpdate([] { throw std::runtime_error("boom"); });
     DOLocalMoveY(rt, 100, 1)->SetEase(Ease::Linear);

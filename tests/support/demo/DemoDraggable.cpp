@@ -1,4 +1,4 @@
-#include "app/DemoDraggable.h"
+#include "support/demo/DemoDraggable.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "engine/RectTransform.h"
 #include "engine/TypeRegistry.h"
 
-namespace app {
+namespace demo {
 
 using namespace engine;
 
@@ -76,4 +76,4 @@ void DemoDraggable::Update() {
     transform()->SetLocalScale(scale);
 }
 
-}  // namespace app
+}  // namespace demo

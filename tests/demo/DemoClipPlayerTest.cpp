@@ -1,10 +1,11 @@
-#include "app/DemoClipPlayer.h"
+#include "support/demo/DemoClipPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -16,10 +17,10 @@ class DemoClipPlayerTest : public testsupport::EngineTest {
 };
 
 TEST_F(DemoClipPlayerTest, TheButtonPlaysTheClickAndTheMusicLoops) {
-    Resources::SetRoot(BP_BUILD_ASSETS);
+    Resources::SetRoot(BP_DEMO_ASSETS);
     ASSERT_TRUE(eng->scenes().LoadSceneNow("demo"));
     driver->step();
-    auto* click = driver->find("Canvas/button")->GetComponent<app::DemoClipPlayer>();
+    auto* click = driver->find("Canvas/button")->GetComponent<demo::DemoClipPlayer>();
     ASSERT_NE(click, nullptr);
     ASSERT_NE(click->source()->clip, nullptr);
     EXPECT_FALSE(click->source()->isPlaying());
@@ -28,7 +29,7 @@ TEST_F(DemoClipPlayerTest, TheButtonPlaysTheClickAndTheMusicLoops) {
     driver->step(10);
     EXPECT_FALSE(click->source()->isPlaying()) << "a 45 ms click is over";
 
-    auto* music = driver->find("music")->GetComponent<app::DemoClipPlayer>();
+    auto* music = driver->find("music")->GetComponent<demo::DemoClipPlayer>();
     ASSERT_NE(music->source()->clip, nullptr);
     EXPECT_TRUE(music->source()->isPlaying());
     EXPECT_TRUE(music->source()->loop);
@@ -38,10 +39,10 @@ TEST_F(DemoClipPlayerTest, AMissingClipWarnsAndStaysSilent) {
     WriteAsset(
         "scenes/quiet",
         R"({"roots": [{"name": "p", "components": [{"type": "DemoClipPlayer", "clip": "sounds/none", "playOnStart": true}]}]})");
-    LogCapture log;
+    testsupport::LogCapture log;
     ASSERT_TRUE(eng->scenes().LoadSceneNow("quiet"));
     driver->step();
-    auto* p = driver->find("p")->GetComponent<app::DemoClipPlayer>();
+    auto* p = driver->find("p")->GetComponent<demo::DemoClipPlayer>();
     EXPECT_FALSE(p->source()->isPlaying());
     EXPECT_TRUE(log.Contains("sounds/none"));
 }

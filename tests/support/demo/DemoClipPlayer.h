@@ -6,7 +6,7 @@
 
 #include "engine/audio/Audio.h"
 
-namespace app {
+namespace demo {
 
 class DemoClipPlayer : public engine::Component {
     BP_TYPE(DemoClipPlayer)
@@ -25,4 +25,4 @@ class DemoClipPlayer : public engine::Component {
     engine::AudioSource* source_ = nullptr;
 };
 
-}  // namespace app
+}  // namespace demo

@@ -1,10 +1,10 @@
-#include "app/DemoClipPlayer.h"
+#include "support/demo/DemoClipPlayer.h"
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
-namespace app {
+namespace demo {
 
 using namespace engine;
 
@@ -36,4 +36,4 @@ void DemoClipPlayer::Play() {
     source_->Play();
 }
 
-}  // namespace app
+}  // namespace demo

@@ -1,4 +1,4 @@
-#include "app/DemoDraggable.h"
+#include "support/demo/DemoDraggable.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "support/EngineFixture.h"
 
 using namespace engine;
-using engine::testing::Driver;
+using testsupport::Driver;
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace {
 class DemoSceneTest : public testsupport::EngineTest {
   protected:
     void SetUp() override {
-        Resources::SetRoot(BP_BUILD_ASSETS);
+        Resources::SetRoot(BP_DEMO_ASSETS);
         ASSERT_TRUE(eng->scenes().LoadSceneNow("demo"));
         driver->step();
     }
@@ -24,7 +24,7 @@ class DemoSceneTest : public testsupport::EngineTest {
 
 TEST_F(DemoSceneTest, ThePieceFollowsTheDragAndGlidesHome) {
     GameObject* piece = driver->find("Canvas/piece");
-    auto* drag = piece->GetComponent<app::DemoDraggable>();
+    auto* drag = piece->GetComponent<demo::DemoDraggable>();
     ASSERT_NE(drag, nullptr);
     const Vector2 home = Driver::centerOf(piece);
     const Vector2 grab = Driver::centerOf(driver->find("Canvas/piece/tile"));
@@ -53,7 +53,7 @@ TEST_F(DemoSceneTest, ATapLiftsAndReturnsWithoutMoving) {
     driver->click("Canvas/piece/tile");
     driver->step(60);
     EXPECT_EQ(Driver::centerOf(piece), home);
-    auto* drag = piece->GetComponent<app::DemoDraggable>();
+    auto* drag = piece->GetComponent<demo::DemoDraggable>();
     ASSERT_NE(drag, nullptr);
     EXPECT_FALSE(drag->returning());
 }

@@ -4,7 +4,7 @@
 #include "engine/Math.h"
 #include "engine/ui/EventSystem.h"
 
-namespace app {
+namespace demo {
 
 class DemoDraggable : public engine::Component,
                       public engine::IPointerDownHandler,
@@ -37,4 +37,4 @@ class DemoDraggable : public engine::Component,
     bool returning_ = false;
 };
 
-}  // namespace app
+}  // namespace demo

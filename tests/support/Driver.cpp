@@ -1,11 +1,11 @@
-#include "engine/testing/Driver.h"
+#include "support/Driver.h"
 
 #include "engine/Input.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/EventSystem.h"
 
-namespace engine::testing {
+namespace testsupport {
 
 void Driver::down(int id, float x, float y) {
     engine_.input().PointerDown(id, {x, y});
@@ -31,25 +31,25 @@ void Driver::stepSeconds(double seconds) {
     }
 }
 
-GameObject* Driver::find(const std::string& path) const {
-    GameObject* g = engine_.scenes().Find(path);
+engine::GameObject* Driver::find(const std::string& path) const {
+    engine::GameObject* g = engine_.scenes().Find(path);
     if (!g) throw std::runtime_error("no object at \"" + path + "\"");
     return g;
 }
 
-Vector2 Driver::centerOf(const GameObject* g) {
-    const RectTransform* rt = g->transform();
+engine::Vector2 Driver::centerOf(const engine::GameObject* g) {
+    const engine::RectTransform* rt = g->transform();
     return rt->TransformPoint(rt->rect().center());
 }
 
-GameObject* Driver::topmostAt(Vector2 p) const {
+engine::GameObject* Driver::topmostAt(engine::Vector2 p) const {
     auto hits = engine_.eventSystem().RaycastAll(p);
     return hits.empty() ? nullptr : hits.front().gameObject;
 }
 
-void Driver::click(GameObject* g, int id) {
-    Vector2 c = centerOf(g);
-    GameObject* top = topmostAt(c);
+void Driver::click(engine::GameObject* g, int id) {
+    engine::Vector2 c = centerOf(g);
+    engine::GameObject* top = topmostAt(c);
     if (!top || !top->IsChildOf(g)) {
         throw std::runtime_error(
             "cannot click \"" + g->Path() +
@@ -61,15 +61,15 @@ void Driver::click(GameObject* g, int id) {
     step();
 }
 
-void Driver::drag(int id, Vector2 from, Vector2 to, int steps) {
+void Driver::drag(int id, engine::Vector2 from, engine::Vector2 to, int steps) {
     down(id, from);
     step();
     for (int i = 1; i <= steps; ++i) {
-        move(id, Vector2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps)));
+        move(id, engine::Vector2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps)));
         step();
     }
     up(id, to);
     step();
 }
 
-}  // namespace engine::testing
+}  // namespace testsupport

@@ -1,0 +1,20 @@
+cmake_minimum_required(VERSION 3.25)
+# Every quoted include under SRC names a path from one of the include roots (ROOTS), and the file
+# exists there: a path relative to the including file would slip past the layers' include roots.
+#   cmake -DSRC=<src> -DROOTS=<root;...> -P RootRelativeIncludes.cmake
+file(GLOB_RECURSE files ${SRC}/*.h ${SRC}/*.cpp)
+set(bad "")
+foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" path "${line}")
+        string(REGEX REPLACE "/.*" "" first "${path}")
+        if(NOT first IN_LIST ROOTS OR path MATCHES "\\.\\./" OR NOT EXISTS ${SRC}/${path})
+            file(RELATIVE_PATH where ${SRC} ${file})
+            string(APPEND bad "  src/${where}: #include \"${path}\"\n")
+        endif()
+    endforeach()
+endforeach()
+if(bad)
+    message(FATAL_ERROR "includes that are not root-relative (\"engine/...\", \"platform/...\", \"gameplay/...\"):\n${bad}")
+endif()
