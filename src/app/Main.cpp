@@ -69,7 +69,7 @@ CLI::Validator Between(T min, T max, const std::string& noun) {
         [=](std::string& s) {
             return WholeNumber<T>(s, min, max) ? std::string() : "expected " + what + ", got \"" + s + "\"";
         },
-        "N");
+        "");
 }
 
 // Every option in one place: a new one is a line here and a field in Options.
@@ -104,7 +104,7 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
                            " points (e.g. 540x960), got \"" + s + "\"";
                 return std::string();
             },
-            "WxH"))
+            ""))
         ->type_name("WxH");
     cli.add_option("--seed", o.seed, "Seed of the random generator (repeatable runs)")
         ->check(Between<uint64_t>(0, std::numeric_limits<uint64_t>::max(), ""))
@@ -123,6 +123,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
+    } catch (const CLI::ArgumentMismatch& e) {
+        // CLI11 words this as "--frames: 1 required N missing".
+        const std::string what = e.what();
+        std::cerr << "blockpuzzle: " << what.substr(0, what.find(':'))
+                  << ": needs a value (blockpuzzle --help shows which)\n";
+        return 1;
     } catch (const CLI::ExtrasError& e) {
         std::cerr << "blockpuzzle: " << e.what() << " (blockpuzzle --help lists the options)\n";
         return 1;

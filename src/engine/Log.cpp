@@ -41,7 +41,10 @@ bool Debug::SetEnabled(bool enabled, const std::string& file, std::string* error
             sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file, false);
         s.logger = std::make_shared<spdlog::logger>("game", std::move(sink));
     } catch (const spdlog::spdlog_ex& e) {
-        if (error) *error = e.what();
+        // spdlog's text names the file again before the system's reason.
+        const std::string what = e.what();
+        const auto colon = what.rfind(": ");
+        if (error) *error = colon == std::string::npos ? what : what.substr(colon + 2);
         return false;
     }
     s.logger->set_pattern("%H:%M:%S.%e %^%l%$ %v");
