@@ -124,10 +124,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
     } catch (const CLI::ArgumentMismatch& e) {
-        // CLI11 words this as "--frames: 1 required N missing".
+        // CLI11 words a missing value as "--frames: 1 required N missing".
         const std::string what = e.what();
-        std::cerr << "blockpuzzle: " << what.substr(0, what.find(':'))
-                  << ": needs a value (blockpuzzle --help shows which)\n";
+        if (what.ends_with(" missing"))
+            std::cerr << "blockpuzzle: " << what.substr(0, what.find(':'))
+                      << ": needs a value (blockpuzzle --help shows which)\n";
+        else
+            std::cerr << "blockpuzzle: " << what << "\n";
         return 1;
     } catch (const CLI::ExtrasError& e) {
         std::cerr << "blockpuzzle: " << e.what() << " (blockpuzzle --help lists the options)\n";
