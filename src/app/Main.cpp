@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/AutoPlayer.h"
+#include "app/SaveStatusTip.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -44,6 +45,8 @@ struct Options {
     bool seeded = false;
     uint64_t seed = 0;
     bool autoplay = false;
+    std::string exportPrefs;  // a file, or "-" for standard output
+    std::string importPrefs;
 };
 
 // SIGINT and SIGTERM end the game the way the close button does: quit calls run and the store is saved.
@@ -79,6 +82,23 @@ bool LoadScene(engine::Engine& engine, const std::string& name) {
     return false;
 }
 
+// --export-prefs / --import-prefs: the saved data to or from JSON, without starting the game.
+int RunPrefsCommand(const Options& o, const std::filesystem::path& dataDir) {
+    const auto database = dataDir / engine::kPrefsFileName;
+    try {
+        if (!o.exportPrefs.empty()) {
+            engine::ExportPreferences(database, o.exportPrefs);
+        } else if (auto kept = engine::ImportPreferences(database, o.importPrefs)) {
+            std::cerr << "blockpuzzle: imported " << o.importPrefs << "; the previous saved data is kept as "
+                      << kept->string() << "\n";
+        }
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return 1;
+    }
+    return 0;
+}
+
 int Run(const Options& o, const char* argv0) {
     if (o.log || std::getenv("BP_LOG")) engine::Debug::SetEnabled(true, o.logFile);
     if (o.seeded) engine::Random::InitState(o.seed);
@@ -91,10 +111,13 @@ int Run(const Options& o, const char* argv0) {
         Fail(std::string("cannot use a data folder: ") + e.what());
         return 1;
     }
-    auto store = std::make_shared<engine::PreferenceStore>(dataDir / "prefs.json");
+    if (!o.exportPrefs.empty() || !o.importPrefs.empty()) return RunPrefsCommand(o, dataDir);
+    auto store = std::make_shared<engine::PreferenceStore>(dataDir / engine::kPrefsFileName);
     if (auto aside = store->Load())
         std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
                   << " and the game starts afresh\n";
+    if (!store->problem().empty())
+        std::cerr << "blockpuzzle: progress cannot be saved: " << store->problem() << " (the game plays on)\n";
     engine::PlayerPrefs::Use(store);
     const std::filesystem::path assets =
         o.assetsDir.empty() ? engine::Resources::FindDefaultRoot(argv0) : std::filesystem::path(o.assetsDir);
@@ -136,6 +159,9 @@ int Run(const Options& o, const char* argv0) {
 
     engine::Engine engine(std::move(backend));
     if (!LoadScene(engine, kScene)) return 1;
+    engine::GameObject* saveTip = engine::GameObject::Create("SaveStatusTip");
+    saveTip->MarkDontDestroyOnLoad();
+    saveTip->AddComponent<SaveStatusTip>();
 
     if (o.autoplay) {
         engine::GameObject* player = engine::GameObject::Create("AutoPlayer");
@@ -182,7 +208,10 @@ int Run(const Options& o, const char* argv0) {
             engine.Frame(engine.backend().NextFrameDelta(engine.targetFrameRate));
     }
     engine.NotifyApplicationQuit();
+    // Every way out comes here: the writer finishes before the process ends.
     engine::PlayerPrefs::Save();
+    if (!engine::PlayerPrefs::Flush() && store->problem().empty())
+        Fail("the last progress could not be saved to " + store->file().string() + " (see --log)");
 
     if (camera) {
         std::string error;
@@ -228,6 +257,12 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", o.autoplay,
                  "A built-in player plays through the pointer events (headless: as fast as possible, "
                  "until stopped unless --frames)");
+    cli.add_option("--export-prefs", o.exportPrefs,
+                   "Write the saved data as JSON to FILE (- for standard output), then exit");
+    cli.add_option("--import-prefs", o.importPrefs,
+                   "Replace the saved data by a JSON FILE written by --export-prefs (the old data is kept "
+                   "beside it), then exit")
+        ->excludes("--export-prefs");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
