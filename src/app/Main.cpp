@@ -117,7 +117,8 @@ int Run(const Options& o, const char* argv0) {
         std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
                   << " and the game starts afresh\n";
     if (!store->problem().empty())
-        std::cerr << "blockpuzzle: progress cannot be saved: " << store->problem() << " (the game plays on)\n";
+        std::cerr << "blockpuzzle: progress cannot be saved: " << store->problem()
+                  << " (the game plays on)\n";
     engine::PlayerPrefs::Use(store);
     const std::filesystem::path assets =
         o.assetsDir.empty() ? engine::Resources::FindDefaultRoot(argv0) : std::filesystem::path(o.assetsDir);

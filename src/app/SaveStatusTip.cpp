@@ -20,6 +20,5 @@ void SaveStatusTip::Update() {
     if (failing == failing_) return;
     failing_ = failing;
     ViewHelper::Instance().PopupWindow<HallTipWindow>(
-        {Payload(failing ? TipText(kFailingKey, "Progress cannot be saved right now")
-                         : TipText(kRecoveredKey, "Progress is being saved again"))});
+        {Payload(failing ? TipText(kFailingKey, kFailingText) : TipText(kRecoveredKey, kRecoveredText))});
 }

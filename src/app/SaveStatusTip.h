@@ -10,6 +10,8 @@ class SaveStatusTip : public engine::Component {
     // Word-table keys of the two tips; English texts stand in when the table lacks them.
     static constexpr const char* kFailingKey = "save_failing_tip";
     static constexpr const char* kRecoveredKey = "save_recovered_tip";
+    static constexpr const char* kFailingText = "Progress cannot be saved right now";
+    static constexpr const char* kRecoveredText = "Progress is being saved again";
 
     void Update() override;
 
