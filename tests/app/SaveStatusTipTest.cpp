@@ -1,9 +1,7 @@
 #include "app/SaveStatusTip.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 
@@ -13,31 +11,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
+#include "support/FileSizeLimit.h"
 #include "ui/ViewHelper.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Makes writes past `bytes` fail with EFBIG, for root too: a full disk for the store's writer.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
+using testsupport::FileSizeLimit;
 
 class SaveStatusTipTest : public testsupport::EngineTest {
   protected:

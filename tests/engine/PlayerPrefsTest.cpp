@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,6 +17,7 @@
 
 #include "engine/Log.h"
 #include "engine/WallClock.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -154,25 +153,7 @@ const std::vector<std::string>& AwkwardStrings() {
     return strings;
 }
 
-// Makes writes past `bytes` fail with EFBIG, for root too, on every thread of the process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
+using testsupport::FileSizeLimit;
 
 int CountLines(const engine::LogCapture& log, engine::LogLevel level) {
     return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(),
