@@ -372,6 +372,26 @@ TEST_F(PrefsFileTest, AFolderInTheFilesPlaceIsReportedAndTheGamePlaysFromMemory)
     EXPECT_EQ(Open()->GetInt("LEVEL"), 3);
 }
 
+TEST_F(PrefsFileTest, AFullDiskAtTheFirstStartDoesNotStopTheGameAndLosesNothing) {
+    PreferenceStore store(file);
+    {
+        FileSizeLimit full(0);
+        EXPECT_FALSE(store.Load().has_value());
+        EXPECT_NE(store.problem().find(dir.path().string()), std::string::npos) << store.problem();
+        EXPECT_EQ(store.health(), Health::Failing);
+        store.SetString("record", "first game");
+        store.Save();
+        EXPECT_FALSE(store.Flush());
+    }
+    store.SetInt("LEVEL", 2);
+    store.Save();
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(store.health(), Health::Saving);
+    auto disk = Open();
+    EXPECT_EQ(disk->GetString("record"), "first game");
+    EXPECT_EQ(disk->GetInt("LEVEL"), 2);
+}
+
 TEST_F(PrefsFileTest, ASaveBeforeAnyLoadWritesEverythingTheStoreHolds) {
     {
         PreferenceStore store(file);
