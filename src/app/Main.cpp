@@ -259,10 +259,12 @@ int main(int argc, char** argv) {
                  "A built-in player plays through the pointer events (headless: as fast as possible, "
                  "until stopped unless --frames)");
     cli.add_option("--export-prefs", o.exportPrefs,
-                   "Write the saved data as JSON to FILE (- for standard output), then exit");
+                   "Write the saved data as JSON to FILE (- for standard output), then exit")
+        ->type_name("FILE|-");
     cli.add_option("--import-prefs", o.importPrefs,
                    "Replace the saved data by a JSON FILE written by --export-prefs (the old data is kept "
                    "beside it), then exit")
+        ->type_name("FILE")
         ->excludes("--export-prefs");
     try {
         cli.parse(argc, argv);
