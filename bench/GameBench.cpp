@@ -39,7 +39,7 @@ struct GameScene {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::Resources::SetRoot(BP_BUILD_ASSETS);
-        auto store = std::make_shared<engine::PreferenceStore>(dir / "prefs.json");
+        auto store = std::make_shared<engine::PreferenceStore>(dir / "prefs.sqlite3");
         engine::PlayerPrefs::Use(store);
         engine::Random::InitState(1);
         eng = std::make_unique<engine::Engine>();

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/AutoPlayer.h"
+#include "app/SaveStatusTip.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -46,6 +47,8 @@ struct Options {
     bool seeded = false;
     uint64_t seed = 0;
     bool autoplay = false;
+    std::string exportPrefs;  // a file, or "-" for standard output
+    std::string importPrefs;
 };
 
 constexpr int kMinWindow = 64, kMaxWindow = 16384;
@@ -112,6 +115,14 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
     cli.add_flag("--autoplay", o.autoplay,
                  "A built-in player plays through the pointer events (headless: as fast as possible, "
                  "until stopped unless --frames)");
+    cli.add_option("--export-prefs", o.exportPrefs,
+                   "Write the saved data as JSON to FILE (- for standard output), then exit")
+        ->type_name("FILE|-");
+    cli.add_option("--import-prefs", o.importPrefs,
+                   "Replace the saved data by a JSON FILE written by --export-prefs (the old data is kept "
+                   "beside it), then exit")
+        ->type_name("FILE")
+        ->excludes("--export-prefs");
 }
 
 // The options, or the exit status when the run ends here (--help, or one line saying what is wrong).
@@ -166,6 +177,23 @@ void Fail(const std::string& message) {
     std::cerr << "blockpuzzle: " << message << "\n";
 }
 
+// --export-prefs / --import-prefs: the saved data to or from JSON, without starting the game.
+int RunPrefsCommand(const Options& o, const std::filesystem::path& dataDir) {
+    const auto database = dataDir / engine::kPrefsFileName;
+    try {
+        if (!o.exportPrefs.empty()) {
+            engine::ExportPreferences(database, o.exportPrefs);
+        } else if (auto kept = engine::ImportPreferences(database, o.importPrefs)) {
+            std::cerr << "blockpuzzle: imported " << o.importPrefs << "; the previous saved data is kept as "
+                      << kept->string() << "\n";
+        }
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return 1;
+    }
+    return 0;
+}
+
 int Run(const Options& o, const char* argv0) {
     if (o.log || std::getenv("BP_LOG")) {
         std::string error;
@@ -184,10 +212,14 @@ int Run(const Options& o, const char* argv0) {
         Fail(e.what());
         return 1;
     }
-    auto store = std::make_shared<engine::PreferenceStore>(dataDir / "prefs.json");
+    if (!o.exportPrefs.empty() || !o.importPrefs.empty()) return RunPrefsCommand(o, dataDir);
+    auto store = std::make_shared<engine::PreferenceStore>(dataDir / engine::kPrefsFileName);
     if (auto aside = store->Load())
         std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
                   << " and the game starts afresh\n";
+    if (!store->problem().empty())
+        std::cerr << "blockpuzzle: progress cannot be saved: " << store->problem()
+                  << " (the game plays on)\n";
     engine::PlayerPrefs::Use(store);
     const std::filesystem::path assets =
         o.assetsDir.empty() ? engine::Resources::FindDefaultRoot(argv0) : std::filesystem::path(o.assetsDir);
@@ -232,6 +264,9 @@ int Run(const Options& o, const char* argv0) {
         Fail(std::string("cannot load the scene \"") + kScene + "\": " + loaded.error);
         return 1;
     }
+    engine::GameObject* saveTip = engine::GameObject::Create("SaveStatusTip");
+    saveTip->MarkDontDestroyOnLoad();
+    saveTip->AddComponent<SaveStatusTip>();
 
     if (o.autoplay) {
         engine::GameObject* player = engine::GameObject::Create("AutoPlayer");
@@ -272,7 +307,10 @@ int Run(const Options& o, const char* argv0) {
                   << " games retried\n";
     }
     engine.NotifyApplicationQuit();
+    // Every way out comes here: the writer finishes before the process ends.
     engine::PlayerPrefs::Save();
+    if (!engine::PlayerPrefs::Flush() && store->problem().empty())
+        Fail("the last progress could not be saved to " + store->file().string() + " (see --log)");
 
     if (camera) {
         std::string error;

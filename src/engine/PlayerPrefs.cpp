@@ -1,465 +1,426 @@
 #include "engine/PlayerPrefs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <nlohmann/json.hpp>
+#include <mutex>
 #include <stdexcept>
-#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
-#include "engine/WallClock.h"
+#include "engine/prefs/Database.h"
+#include "engine/prefs/Files.h"
+#include "engine/prefs/JsonFormat.h"
 
 namespace engine {
 
+using prefs::Database;
+using prefs::ErrorText;
+using prefs::FolderOf;
+
 namespace {
+constexpr const char* kLegacyFileName = "prefs.json";
+}
 
-// [SECTION] File format
-// {"version":1,"values":[{"key":"LEVEL","int":3},{"key":"name","string":"..."}, ...]}
-// A key or string that is not valid UTF-8 is written as "keyHex" / "stringHex" instead, because
-// JSON text cannot carry it. The file ends with its closing brace, so any truncation fails to parse.
-constexpr int kFormatVersion = 1;
+// [SECTION] Writer
 
-using Json = nlohmann::ordered_json;
+// Commits what Save() queues, oldest first; saves queued while a commit runs are merged into the
+// next one, which keeps every save whole. A failed batch goes back under what came after it.
+struct PreferenceStore::Writer {
+    std::filesystem::path file;
+    std::unique_ptr<Database> db;  // not open: opened (made) on the first attempt
 
-// RFC 3629, as the JSON writer checks it: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    prefs::Changes queued;
+    bool hasQueued = false, inFlight = false, retryNow = false, stop = false, failing = false;
+    uint64_t ticket = 0, attempted = 0;
+    std::chrono::duration<double> retryInterval{2.0};
+    std::vector<std::pair<LogLevel, std::string>> logs;  // for the main thread to write
+    std::thread thread;
+
+    ~Writer() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
         }
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
+        wake.notify_all();
+        thread.join();
+    }
+
+    bool Attempt(const prefs::Changes& batch, std::string* error) {
+        if (!db->isOpen()) {
+            std::string why;
+            if (db->Open(file, true, nullptr, &why) != Database::OpenResult::Ok) {
+                *error = "cannot open it: " + why;
+                return false;
+            }
         }
-        if (s.size() - i < len) return false;
-        for (size_t k = 1; k < len; ++k) {
-            auto b = static_cast<unsigned char>(s[i + k]);
-            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+        return db->Commit(batch, error);
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            while (!stop && !retryNow && !(hasQueued && !failing)) {
+                if (hasQueued) {
+                    if (wake.wait_for(lock, retryInterval) == std::cv_status::timeout) break;
+                } else {
+                    wake.wait(lock);
+                }
+            }
+            retryNow = false;
+            if (!hasQueued) {
+                attempted = ticket;
+                done.notify_all();
+                if (stop) return;
+                continue;
+            }
+            prefs::Changes batch = std::move(queued);
+            queued.clear();
+            hasQueued = false;
+            inFlight = true;
+            const uint64_t upTo = ticket;
+            lock.unlock();
+            std::string error;
+            const bool ok = Attempt(batch, &error);
+            lock.lock();
+            inFlight = false;
+            if (!ok) {
+                for (auto& [key, value] : batch)
+                    queued.try_emplace(key, std::move(value));
+                hasQueued = true;
+                if (!failing)
+                    logs.emplace_back(LogLevel::Warning,
+                                      "PlayerPrefs: cannot save " + file.string() + ": " + error +
+                                          "; the values are kept in memory and saving is retried");
+                failing = true;
+            } else if (failing) {
+                failing = false;
+                logs.emplace_back(LogLevel::Info, "PlayerPrefs: saving to " + file.string() + " works again");
+            }
+            attempted = upTo;
+            done.notify_all();
+            // Leaving: what can be committed is; a failing disk gets this one last try.
+            if (stop && (!ok || !hasQueued)) return;
         }
-        i += len;
     }
-    return true;
-}
-
-std::string ToHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char ch : bytes) {
-        auto b = static_cast<unsigned char>(ch);
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0xF];
-    }
-    return out;
-}
-
-std::string FromHex(std::string_view hex) {
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        throw std::runtime_error("hex text with a character other than 0-9a-f");
-    };
-    if (hex.size() % 2 != 0) throw std::runtime_error("hex text of odd length");
-    std::string out;
-    out.reserve(hex.size() / 2);
-    for (size_t i = 0; i < hex.size(); i += 2)
-        out += static_cast<char>(nibble(hex[i]) * 16 + nibble(hex[i + 1]));
-    return out;
-}
-
-void PutText(Json& entry, const char* field, const std::string& text) {
-    if (IsValidUtf8(text))
-        entry[field] = text;
-    else
-        entry[std::string(field) + "Hex"] = ToHex(text);
-}
-
-// The text stored under `field` or its hex twin; nullopt when neither is present.
-std::optional<std::string> GetText(const Json& entry, const std::string& field) {
-    for (const std::string& name : {field, field + "Hex"}) {
-        if (!entry.contains(name)) continue;
-        const Json& value = entry.at(name);
-        if (!value.is_string()) throw std::runtime_error("\"" + name + "\" is not a JSON string");
-        const auto& text = value.get_ref<const std::string&>();
-        return name == field ? text : FromHex(text);
-    }
-    return std::nullopt;
-}
-
-int GetIntValue(const Json& value) {
-    if (value.is_number_unsigned()) {
-        if (value.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)) return value.get<int>();
-    } else if (value.is_number_integer()) {
-        auto v = value.get<int64_t>();
-        if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
-    } else {
-        throw std::runtime_error("\"int\" is not an integer");
-    }
-    throw std::runtime_error("\"int\" is out of range");
-}
-
-// [SECTION] System calls
-
-std::string ErrorText(int error) {
-    return std::strerror(error);
-}
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // close() reports write-back errors on some file systems, so its result counts.
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
 };
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
+void PreferenceStore::StartWriter(std::unique_ptr<Database> db, bool failing) {
+    writer_ = std::make_unique<Writer>();
+    writer_->failing = failing;
+    writer_->file = file_;
+    writer_->db = db ? std::move(db) : std::make_unique<Database>();
+    writer_->thread = std::thread([w = writer_.get()] { w->Run(); });
+}
+
+void PreferenceStore::StopWriter() {
+    if (!writer_) return;
+    {
+        std::lock_guard lock(writer_->mutex);
+        writer_->stop = true;
     }
-    return true;
+    writer_->wake.notify_all();
+    writer_->thread.join();
+    EmitLog();
+    writer_.reset();
 }
 
-enum class ReadStatus { Ok, Missing, Unreadable };
-
-struct ReadResult {
-    ReadStatus status;
-    std::string bytes;
-    std::string error;
-};
-
-ReadResult ReadWholeFile(const std::filesystem::path& path) {
-    // O_NONBLOCK: a FIFO in the file's place must not hang the start-up.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return {ReadStatus::Missing, {}, {}};
-        return {ReadStatus::Unreadable, {}, ErrorText(errno)};
+void PreferenceStore::EmitLog() {
+    if (!writer_) return;
+    std::vector<std::pair<LogLevel, std::string>> logs;
+    {
+        std::lock_guard lock(writer_->mutex);
+        logs.swap(writer_->logs);
+        health_ = writer_->failing ? Health::Failing : Health::Saving;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return {ReadStatus::Unreadable, {}, ErrorText(errno)};
-    if (!S_ISREG(st.st_mode)) return {ReadStatus::Unreadable, {}, "not a regular file"};
-    ReadResult result{ReadStatus::Ok, {}, {}};
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return {ReadStatus::Unreadable, {}, ErrorText(errno)};
-        }
-        if (n == 0) break;
-        result.bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return result;
+    for (const auto& [level, text] : logs)
+        Debug::Write(level, text);
 }
-
-// Renames without ever replacing an existing `to` (fails with EEXIST instead).
-bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without RENAME_NOREPLACE: a hard link never replaces either.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    if (::unlink(from.c_str()) != 0) {
-        int error = errno;
-        ::unlink(to.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& file) {
-    auto dir = file.parent_path();
-    return dir.empty() ? std::filesystem::path(".") : dir;
-}
-
-std::string TemporaryPrefix(const std::filesystem::path& file) {
-    return "." + file.filename().string() + ".tmp-";
-}
-
-constexpr std::string_view kTemporarySuffix = "XXXXXX";
-
-std::string UtcStamp() {
-    auto t = static_cast<std::time_t>(std::floor(WallClock::Now()));
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
-}  // namespace
 
 // [SECTION] PreferenceStore
 
-PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {}
+PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
+    // Not loaded: whatever the file holds, the first save writes every value this store has.
+    wholeStoreOwed_ = true;
+}
+
+PreferenceStore::~PreferenceStore() {
+    StopWriter();
+}
+
+PreferenceStore::PreferenceStore(PreferenceStore&&) noexcept = default;
+
+PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
+    if (this != &other) {
+        StopWriter();
+        file_ = std::move(other.file_);
+        values_ = std::move(other.values_);
+        changed_ = std::move(other.changed_);
+        wholeStoreOwed_ = other.wholeStoreOwed_;
+        refusal_ = std::move(other.refusal_);
+        problem_ = std::move(other.problem_);
+        writer_ = std::move(other.writer_);
+        health_ = other.health_;
+    }
+    return *this;
+}
 
 std::string PreferenceStore::Serialize() const {
-    // The same text as dumping {"version": .., "values": [entries]} at once, built from the kept
-    // fragments of the entries that did not change.
-    std::string out = "{\"version\":" + std::to_string(kFormatVersion) + ",\"values\":[";
-    bool first = true;
-    for (const auto& [key, value] : values_) {
-        auto cached = fragments_.find(key);
-        if (cached == fragments_.end()) {
-            Json entry;
-            PutText(entry, "key", key);
-            if (const auto* text = std::get_if<std::string>(&value))
-                PutText(entry, "string", *text);
-            else
-                entry["int"] = std::get<int>(value);
-            cached = fragments_.emplace(key, entry.dump(-1, ' ', false, Json::error_handler_t::strict)).first;
-        }
-        if (!first) out += ',';
-        first = false;
-        out += cached->second;
-    }
-    out += "]}";
-    return out;
+    return prefs::ToJson(values_);
 }
 
 std::map<std::string, PreferenceStore::Value> PreferenceStore::Parse(const std::string& text) {
-    Json doc = Json::parse(text);
-    if (!doc.is_object()) throw std::runtime_error("the document is not a JSON object");
-    auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || *version != kFormatVersion)
-        throw std::runtime_error("unknown or missing \"version\" (this build reads version " +
-                                 std::to_string(kFormatVersion) + ")");
-    auto entries = doc.find("values");
-    if (entries == doc.end() || !entries->is_array()) throw std::runtime_error("\"values\" is not an array");
-    if (doc.size() != 2) throw std::runtime_error("unexpected fields beside \"version\" and \"values\"");
+    return prefs::FromJson(text);
+}
 
-    std::map<std::string, Value> values;
-    size_t index = 0;
-    for (const auto& entry : *entries) {
-        try {
-            if (!entry.is_object()) throw std::runtime_error("not a JSON object");
-            auto key = GetText(entry, "key");
-            if (!key) throw std::runtime_error("no \"key\"");
-            Value value;
-            if (auto string = GetText(entry, "string"))
-                value = std::move(*string);
-            else if (entry.contains("int"))
-                value = GetIntValue(entry.at("int"));
-            else
-                throw std::runtime_error("no \"string\" or \"int\" value");
-            if (entry.size() != 2) throw std::runtime_error("unexpected fields");
-            if (!values.emplace(std::move(*key), std::move(value)).second)
-                throw std::runtime_error("the key appears twice");
-        } catch (const std::exception& e) {
-            throw std::runtime_error("entry " + std::to_string(index) + ": " + e.what());
-        }
-        ++index;
-    }
-    return values;
+void PreferenceStore::Refuse(std::string problem) {
+    refusal_ = problem;
+    problem_ = std::move(problem);
+    health_ = Health::Failing;
+    Debug::LogError("PlayerPrefs: {}", problem_);
 }
 
 std::optional<std::filesystem::path> PreferenceStore::Load() {
+    StopWriter();
     values_.clear();
-    fragments_.clear();
-    // What is read is what the file holds; anything else (a missing or moved file) needs a save.
-    dirty_ = true;
-    saveRefusal_.clear();
+    changed_.clear();
+    refusal_.clear();
+    problem_.clear();
+    wholeStoreOwed_ = false;
+    health_ = Health::Saving;
     if (file_.empty()) return std::nullopt;
-    RemoveStaleTemporaries();
 
-    ReadResult read = ReadWholeFile(file_);
-    if (read.status == ReadStatus::Missing) return std::nullopt;
-    if (read.status == ReadStatus::Unreadable) {
-        // It may hold the player's progress behind a fixable problem: keep it, and keep it unreplaced.
-        saveRefusal_ = "it exists but could not be read (" + read.error + ")";
-        Debug::LogError("PlayerPrefs: cannot read {}: {}; starting empty, and not saving over it",
-                        file_.string(), read.error);
-        return std::nullopt;
+    const std::string where = "data folder " + FolderOf(file_).string() + ": " + file_.filename().string();
+    std::optional<std::filesystem::path> aside;
+    auto db = std::make_unique<Database>();
+    std::string error;
+    auto result = db->Open(file_, true, &values_, &error);
+    if (result == Database::OpenResult::Unreadable) {
+        db->Close();
+        aside = MoveAside(error);
+        if (!aside) return std::nullopt;
+        result = db->Open(file_, true, &values_, &error);
     }
-    try {
-        values_ = Parse(read.bytes);
-        dirty_ = false;
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        return MoveAside(e.what());
-    }
-}
-
-std::optional<std::filesystem::path> PreferenceStore::MoveAside(const std::string& reason) {
-    const std::string base = file_.string() + ".corrupt-" + UtcStamp();
-    int error = 0;
-    for (int n = 0; n < 10000; ++n) {
-        std::filesystem::path aside = n == 0 ? base : base + "-" + std::to_string(n);
-        if (RenameNoReplace(file_, aside)) {
-            // It may hold a login token: whatever its old mode, only the owner reads the kept copy.
-            ::chmod(aside.c_str(), 0600);
-            Debug::LogError("PlayerPrefs: {} is unreadable ({}); moved it to {} and starting empty",
-                            file_.string(), reason, aside.string());
+    if (result != Database::OpenResult::Ok) {
+        values_.clear();
+        struct stat st {};
+        if (::lstat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            // It may hold the player's progress behind a fixable problem: keep it, and unreplaced.
+            Refuse(where + " cannot be read (" + error +
+                   "); it is left as it is and nothing is saved over it");
             return aside;
         }
-        error = errno;
-        if (error != EEXIST) break;
+        // Nothing is there to lose: play from memory, and make the file once the disk lets us.
+        problem_ = where + ": " + error;
+        health_ = Health::Failing;
+        wholeStoreOwed_ = true;
+        Debug::LogError("PlayerPrefs: {}; progress is kept in memory until it can be saved", problem_);
+        StartWriter(nullptr, true);
+        return aside;
     }
-    saveRefusal_ = "it could not be parsed and could not be moved aside";
-    Debug::LogError("PlayerPrefs: {} is unreadable ({}) and cannot be moved aside ({}); starting empty",
-                    file_.string(), reason, ErrorText(error));
+    if (values_.empty()) {
+        const auto legacy = FolderOf(file_) / kLegacyFileName;
+        struct stat st {};
+        if (::lstat(legacy.c_str(), &st) == 0) {
+            auto legacyAside = ImportLegacy(*db, legacy);
+            if (legacyAside) aside = legacyAside;
+            if (!refusal_.empty()) return aside;
+        }
+    }
+    StartWriter(std::move(db));
+    return aside;
+}
+
+std::optional<std::filesystem::path> PreferenceStore::ImportLegacy(Database& db,
+                                                                   const std::filesystem::path& json) {
+    prefs::ReadResult read = prefs::ReadWholeFile(json);
+    if (read.status != prefs::ReadStatus::Ok) {
+        // The database stays empty, so the next start tries again.
+        Refuse("data folder " + FolderOf(json).string() + ": " + json.filename().string() +
+               " cannot be read (" + read.error +
+               "); it is left as it is and nothing is saved until it can be imported");
+        return std::nullopt;
+    }
+    std::map<std::string, Value> imported;
+    try {
+        imported = prefs::FromJson(read.bytes);
+    } catch (const std::exception& e) {
+        auto aside = prefs::MoveAsideWithCompanions(json, ".corrupt-" + prefs::UtcStamp());
+        if (!aside) {
+            Refuse(json.string() + " is unreadable (" + e.what() + ") and cannot be moved aside (" +
+                   ErrorText(errno) + ")");
+            return std::nullopt;
+        }
+        Debug::LogError("PlayerPrefs: {} is unreadable ({}); moved it to {} and starting empty",
+                        json.string(), e.what(), aside->string());
+        return aside;
+    }
+    std::string error;
+    if (!db.ReplaceAll(imported, &error)) {
+        values_ = std::move(imported);
+        Refuse("cannot import " + json.string() + " into " + file_.string() + ": " + error +
+               "; playing on from it, and nothing is saved until the import succeeds");
+        return std::nullopt;
+    }
+    values_ = std::move(imported);
+    const std::string base = json.string() + ".imported";
+    for (int n = 0; n < 10000; ++n) {
+        std::filesystem::path done = n == 0 ? base : base + "-" + std::to_string(n);
+        if (prefs::RenameNoReplace(json, done)) {
+            Debug::Log("PlayerPrefs: imported {} values from {}, kept as {}", values_.size(), json.string(),
+                       done.string());
+            return std::nullopt;
+        }
+        if (errno != EEXIST) break;
+    }
+    // Imported all the same; only the old file keeps its name.
+    Debug::LogWarning("PlayerPrefs: imported {} but cannot rename it: {}", json.string(), ErrorText(errno));
     return std::nullopt;
 }
 
-// Left behind only by a process killed in the middle of Save().
-void PreferenceStore::RemoveStaleTemporaries() const {
-    const std::string prefix = TemporaryPrefix(file_);
-    std::error_code ec;
-    for (const auto& item : std::filesystem::directory_iterator(FolderOf(file_), ec)) {
-        std::string name = item.path().filename().string();
-        if (name.size() == prefix.size() + kTemporarySuffix.size() && name.starts_with(prefix))
-            ::unlink(item.path().c_str());
+std::optional<std::filesystem::path> PreferenceStore::MoveAside(const std::string& reason) {
+    auto aside = prefs::MoveAsideWithCompanions(file_, ".corrupt-" + prefs::UtcStamp());
+    if (!aside) {
+        Refuse(file_.string() + " is unreadable (" + reason + ") and cannot be moved aside (" +
+               ErrorText(errno) + ")");
+        return std::nullopt;
     }
+    Debug::LogError("PlayerPrefs: {} is unreadable ({}); moved it to {} and starting empty", file_.string(),
+                    reason, aside->string());
+    return aside;
 }
 
 bool PreferenceStore::Save() {
+    EmitLog();
     if (file_.empty()) {
         Debug::LogError("PlayerPrefs: no store file set; {} values kept in memory only, not saved",
                         values_.size());
         return false;
     }
-    if (!saveRefusal_.empty()) {
-        Debug::LogError("PlayerPrefs: not saving over {}: {}", file_.string(), saveRefusal_);
+    if (!refusal_.empty()) {
+        changed_.clear();
         return false;
     }
-    // The file holds these very values already: a second save in a row only keeps it owner-only.
-    if (!dirty_) {
-        struct stat st {};
-        if (::stat(file_.c_str(), &st) == 0) {
-            if ((st.st_mode & 077) != 0) ::chmod(file_.c_str(), S_IRUSR | S_IWUSR);
-            return true;
+    prefs::Changes changes;
+    if (wholeStoreOwed_) {
+        for (const auto& key : changed_)
+            changes.emplace(key, std::nullopt);
+        for (const auto& [key, value] : values_)
+            changes[key] = value;
+    } else {
+        for (const auto& key : changed_) {
+            auto it = values_.find(key);
+            changes.emplace(key, it == values_.end() ? std::nullopt : std::optional<Value>(it->second));
         }
     }
-    std::string text;
-    try {
-        text = Serialize();
-    } catch (const std::exception& e) {
-        Debug::LogError("PlayerPrefs: cannot save {}: {}", file_.string(), e.what());
-        return false;
+    changed_.clear();
+    wholeStoreOwed_ = false;
+    if (!writer_) StartWriter(nullptr);
+    Writer& w = *writer_;
+    std::lock_guard lock(w.mutex);
+    if (!changes.empty()) {
+        for (auto& [key, value] : changes)
+            w.queued[key] = std::move(value);
+        w.hasQueued = true;
+        ++w.ticket;
+        w.wake.notify_one();
     }
+    return !w.failing;
+}
 
-    const auto dir = FolderOf(file_);
-    std::string temporary = (dir / TemporaryPrefix(file_)).string();
-    temporary += kTemporarySuffix;
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        Debug::LogError("PlayerPrefs: cannot save {}: cannot create a temporary file in {}: {}",
-                        file_.string(), dir.string(), ErrorText(errno));
-        return false;
+bool PreferenceStore::Flush() {
+    if (file_.empty() || !refusal_.empty()) return false;
+    if (!writer_) return !wholeStoreOwed_ || values_.empty();
+    Writer& w = *writer_;
+    bool ok;
+    {
+        std::unique_lock lock(w.mutex);
+        if (w.hasQueued || w.inFlight) {
+            const uint64_t mine = ++w.ticket;
+            w.retryNow = true;
+            w.wake.notify_one();
+            w.done.wait(lock, [&] { return w.attempted >= mine || (!w.hasQueued && !w.inFlight); });
+        }
+        ok = !w.failing && !w.hasQueued;
     }
-    auto fail = [&](const char* step) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        Debug::LogError("PlayerPrefs: cannot save {}: {} {} failed: {}", file_.string(), step, temporary,
-                        ErrorText(error));
-        return false;
-    };
-    // mkostemp's mode is subject to the umask; the login token needs exactly owner-only.
-    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) return fail("chmod of");
-    if (!WriteAll(fd.get(), text)) return fail("writing");
-    if (::fsync(fd.get()) != 0) return fail("fsync of");
-    if (!fd.Close()) return fail("closing");
-    if (::rename(temporary.c_str(), file_.c_str()) != 0) return fail("renaming");
+    EmitLog();
+    return ok;
+}
 
-    // Without this the rename itself may not survive a power cut.
-    FileDescriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0 || ::fsync(folder.get()) != 0) {
-        Debug::LogError("PlayerPrefs: saved {} but cannot fsync its folder {}: {}", file_.string(),
-                        dir.string(), ErrorText(errno));
-        return false;
-    }
-    dirty_ = false;
-    return true;
+PreferenceStore::Health PreferenceStore::health() {
+    EmitLog();
+    return health_;
+}
+
+void PreferenceStore::SetRetryInterval(double seconds) {
+    if (!writer_) StartWriter(nullptr);
+    std::lock_guard lock(writer_->mutex);
+    writer_->retryInterval = std::chrono::duration<double>(seconds);
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const {
     return values_.count(key) > 0;
 }
 
+namespace {
+template <class T>
+T Read(const std::map<std::string, PreferenceStore::Value>& values, const std::string& key, T defaultValue) {
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const auto* value = std::get_if<T>(&it->second);
+    return value ? *value : defaultValue;
+}
+}  // namespace
+
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    const auto* text = std::get_if<std::string>(&it->second);
-    return text ? *text : defaultValue;
+    return Read<std::string>(values_, key, defaultValue);
 }
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+    return Read<int>(values_, key, defaultValue);
+}
+
+float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
+    return static_cast<float>(Read<double>(values_, key, defaultValue));
+}
+
+void PreferenceStore::Set(const std::string& key, Value value) {
     auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    const auto* number = std::get_if<int>(&it->second);
-    return number ? *number : defaultValue;
+    if (it != values_.end() && it->second == value) return;
+    values_.insert_or_assign(key, std::move(value));
+    changed_.insert(key);
 }
 
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
-    auto it = values_.find(key);
-    if (it != values_.end() && std::holds_alternative<std::string>(it->second) &&
-        std::get<std::string>(it->second) == value)
-        return;
-    values_[key] = value;
-    fragments_.erase(key);
-    dirty_ = true;
+    Set(key, value);
 }
 void PreferenceStore::SetInt(const std::string& key, int value) {
-    auto it = values_.find(key);
-    if (it != values_.end() && std::holds_alternative<int>(it->second) && std::get<int>(it->second) == value)
-        return;
-    values_[key] = value;
-    fragments_.erase(key);
-    dirty_ = true;
+    Set(key, value);
+}
+void PreferenceStore::SetFloat(const std::string& key, float value) {
+    if (!std::isfinite(value))
+        throw std::invalid_argument("PlayerPrefs: SetFloat(\"" + key + "\"): not finite");
+    Set(key, static_cast<double>(value));
 }
 void PreferenceStore::DeleteKey(const std::string& key) {
     if (values_.erase(key) == 0) return;
-    fragments_.erase(key);
-    dirty_ = true;
+    changed_.insert(key);
 }
 void PreferenceStore::DeleteAll() {
-    if (values_.empty()) return;
+    for (const auto& [key, value] : values_)
+        changed_.insert(key);
     values_.clear();
-    fragments_.clear();
-    dirty_ = true;
 }
 
 // [SECTION] PlayerPrefs
@@ -482,6 +443,75 @@ PreferenceStore& PlayerPrefs::Store() {
         store = std::make_shared<PreferenceStore>(std::filesystem::path());
     }
     return *store;
+}
+
+// [SECTION] Export and import
+
+void ExportPreferences(const std::filesystem::path& database, const std::string& target) {
+    PreferenceStore store(database);
+    if (auto aside = store.Load())
+        throw std::runtime_error("the saved data in " + database.string() +
+                                 " could not be read; it was kept as " + aside->string() +
+                                 " and nothing was exported");
+    if (!store.problem().empty()) throw std::runtime_error("cannot read the saved data: " + store.problem());
+    const std::string text = store.Serialize() + "\n";
+    if (target == "-") {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+            throw std::runtime_error("cannot write to standard output: " + ErrorText(errno));
+        return;
+    }
+    prefs::WriteFileAtomically(target, text);
+}
+
+std::optional<std::filesystem::path> ImportPreferences(const std::filesystem::path& database,
+                                                       const std::filesystem::path& source) {
+    prefs::ReadResult read = prefs::ReadWholeFile(source);
+    if (read.status == prefs::ReadStatus::Missing)
+        throw std::runtime_error("cannot import " + source.string() + ": no such file");
+    if (read.status == prefs::ReadStatus::Unreadable)
+        throw std::runtime_error("cannot import " + source.string() + ": " + read.error);
+    std::map<std::string, PreferenceStore::Value> values;
+    try {
+        values = prefs::FromJson(read.bytes);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot import " + source.string() +
+                                 ": it is not saved data exported by this game (" + e.what() + ")");
+    }
+
+    // Built beside the store and moved in whole: a failure half-way leaves the store as it was.
+    const std::filesystem::path fresh = database.string() + ".importing";
+    auto removeFresh = [&] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            ::unlink((fresh.string() + suffix).c_str());
+    };
+    removeFresh();  // only ever left by an import that was cut short
+    {
+        Database db;
+        std::string error;
+        if (db.Open(fresh, true, nullptr, &error) != Database::OpenResult::Ok ||
+            !db.ReplaceAll(values, &error)) {
+            removeFresh();
+            throw std::runtime_error("cannot import " + source.string() + ": cannot write " + fresh.string() +
+                                     ": " + error);
+        }
+    }  // closing the last connection folds the journal into the file
+    std::optional<std::filesystem::path> kept;
+    struct stat st {};
+    if (::lstat(database.c_str(), &st) == 0) {
+        kept = prefs::MoveAsideWithCompanions(database, ".before-import-" + prefs::UtcStamp());
+        if (!kept) {
+            int error = errno;
+            removeFresh();
+            throw std::runtime_error("cannot import " + source.string() + ": cannot keep the old " +
+                                     database.string() + ": " + ErrorText(error));
+        }
+    }
+    if (!prefs::RenameNoReplace(fresh, database)) {
+        int error = errno;
+        throw std::runtime_error("cannot import " + source.string() + ": cannot move " + fresh.string() +
+                                 " to " + database.string() + ": " + ErrorText(error));
+    }
+    return kept;
 }
 
 // [SECTION] Data folder

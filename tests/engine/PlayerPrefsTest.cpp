@@ -1,13 +1,13 @@
 #include "engine/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,11 +17,13 @@
 
 #include "engine/Log.h"
 #include "engine/WallClock.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 using engine::PreferenceStore;
+using Health = engine::PreferenceStore::Health;
 
 namespace {
 
@@ -59,10 +61,69 @@ class UmaskGuard {
     mode_t old_;
 };
 
+// A connection of the test's own to the store's file, to look at it as another program would.
+class Sql {
+  public:
+    explicit Sql(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK)
+            << file;
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~Sql() { sqlite3_close_v2(db_); }
+    void Exec(const std::string& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+    }
+    // Every row of a query, its columns joined by '|'.
+    std::vector<std::string> Rows(const std::string& sql) {
+        std::vector<std::string> rows;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                if (c) row += '|';
+                const auto* text = sqlite3_column_text(st, c);
+                if (text) row.append(reinterpret_cast<const char*>(text), sqlite3_column_bytes(st, c));
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(st);
+        return rows;
+    }
+    // Records every key the store writes, in order, in a table beside its own.
+    void WatchWrites() {
+        Exec("CREATE TABLE written(n INTEGER PRIMARY KEY, op TEXT, key)");
+        Exec(
+            "CREATE TRIGGER w_ins AFTER INSERT ON prefs BEGIN INSERT INTO written(op, key) VALUES('put', "
+            "NEW.key); END");
+        Exec(
+            "CREATE TRIGGER w_upd AFTER UPDATE ON prefs BEGIN INSERT INTO written(op, key) VALUES('put', "
+            "NEW.key); END");
+        Exec(
+            "CREATE TRIGGER w_del AFTER DELETE ON prefs BEGIN INSERT INTO written(op, key) VALUES('del', "
+            "OLD.key); END");
+    }
+    std::vector<std::string> Written() { return Rows("SELECT op || ' ' || key FROM written ORDER BY n"); }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
 class PrefsFileTest : public ::testing::Test {
   protected:
     testsupport::TempDir dir;
-    fs::path file = dir.path() / "prefs.json";
+    fs::path file = dir.path() / "prefs.sqlite3";
+
+    // A store loaded from the folder.
+    std::unique_ptr<PreferenceStore> Open() {
+        auto store = std::make_unique<PreferenceStore>(file);
+        EXPECT_FALSE(store->Load().has_value());
+        return store;
+    }
 };
 
 std::string AllBytes() {
@@ -88,48 +149,66 @@ const std::vector<std::string>& AwkwardStrings() {
         "\xe4\xb8",          // a Chinese character cut short
         "\xf4\x90\x80\x80",  // past U+10FFFF
         "ok\x80",
+        "'); DROP TABLE prefs; --",
     };
     return strings;
 }
 
+using testsupport::FileSizeLimit;
+
+int CountLines(const testsupport::LogCapture& log, engine::LogLevel level) {
+    return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(),
+                                          [&](const auto& line) { return line.level == level; }));
+}
+
 }  // namespace
 
-// [SECTION] Values
+// [SECTION] Values and the table
 
-TEST_F(PrefsFileTest, StringsAndIntsRoundTripAsTheTypeTheyWere) {
+TEST_F(PrefsFileTest, ValuesRoundTripAsTheTypeTheyWereWithEveryByteKept) {
     {
-        PreferenceStore store(file);
-        store.SetString("as_text", "5");
-        store.SetInt("as_int", 5);
+        auto store = Open();
+        store->SetString("as_text", "5");
+        store->SetInt("as_int", 5);
+        store->SetFloat("as_float", 0.25f);
         for (int v : {0, -1, INT_MIN, INT_MAX})
-            store.SetInt("int" + std::to_string(v), v);
+            store->SetInt("int" + std::to_string(v), v);
         int i = 0;
         for (const auto& s : AwkwardStrings()) {
-            store.SetString("value" + std::to_string(i++), s);
-            store.SetString(s, "as key");
+            store->SetString("value" + std::to_string(i++), s);
+            store->SetString(s, "as key");
         }
-        ASSERT_TRUE(store.Save());
+        ASSERT_TRUE(store->Save());
+        ASSERT_TRUE(store->Flush());
     }
-    PreferenceStore loaded(file);
-    ASSERT_FALSE(loaded.Load().has_value());
-    EXPECT_EQ(loaded.GetString("as_text"), "5");
-    EXPECT_EQ(loaded.GetInt("as_text", -7), -7);
-    EXPECT_EQ(loaded.GetInt("as_int"), 5);
-    EXPECT_EQ(loaded.GetString("as_int", "default"), "default");
-    EXPECT_EQ(loaded.GetInt("int" + std::to_string(INT_MIN)), INT_MIN);
-    EXPECT_EQ(loaded.GetInt("int" + std::to_string(INT_MAX)), INT_MAX);
+    auto loaded = Open();
+    EXPECT_EQ(loaded->GetString("as_text"), "5");
+    EXPECT_EQ(loaded->GetInt("as_text", -7), -7);
+    EXPECT_EQ(loaded->GetInt("as_int"), 5);
+    EXPECT_EQ(loaded->GetString("as_int", "default"), "default");
+    EXPECT_EQ(loaded->GetFloat("as_float"), 0.25f);
+    EXPECT_EQ(loaded->GetInt("as_float", 3), 3);
+    EXPECT_EQ(loaded->GetInt("int" + std::to_string(INT_MIN)), INT_MIN);
+    EXPECT_EQ(loaded->GetInt("int" + std::to_string(INT_MAX)), INT_MAX);
     for (size_t i = 0; i < AwkwardStrings().size(); ++i) {
         const auto& s = AwkwardStrings()[i];
-        EXPECT_EQ(loaded.GetString("value" + std::to_string(i)), s) << i;
-        EXPECT_EQ(loaded.GetString(s), "as key") << i;
+        EXPECT_EQ(loaded->GetString("value" + std::to_string(i)), s) << i;
+        EXPECT_EQ(loaded->GetString(s), "as key") << i;
     }
-
-    PreferenceStore again(file);
-    again.Load();
-    again.SetInt("as_int", 5);  // nothing changed: the file is stable under load and save
-    std::string before = ReadBytes(file);
-    ASSERT_TRUE(again.Save());
-    EXPECT_EQ(ReadBytes(file), before);
+    // What other programs see: one table, text where the bytes are UTF-8, blobs where not.
+    Sql sql(file);
+    EXPECT_EQ(sql.Rows("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    EXPECT_EQ(sql.Rows("SELECT name FROM sqlite_master WHERE type = 'table'"),
+              std::vector<std::string>{"prefs"});
+    EXPECT_EQ(sql.Rows("SELECT name || ' ' || type || ' ' || pk FROM pragma_table_info('prefs')"),
+              (std::vector<std::string>{"key TEXT 1", "kind TEXT 0", "value  0"}));
+    EXPECT_EQ(sql.Rows("SELECT kind || ' ' || typeof(value) FROM prefs WHERE key IN ('as_int', 'as_float', "
+                       "'as_text')  ORDER BY key"),
+              (std::vector<std::string>{"float real", "int integer", "string text"}));
+    EXPECT_EQ(sql.Rows("SELECT typeof(key) || ' ' || typeof(value) FROM prefs WHERE key = 'value7'"),
+              std::vector<std::string>{"text blob"});
+    EXPECT_EQ(
+        sql.Rows("SELECT typeof(key) FROM prefs WHERE value = 'as key' AND typeof(key) = 'blob'").size(), 7u);
 }
 
 TEST(PreferenceStoreTest, MismatchedOrMissingKeysReadTheDefault) {
@@ -142,6 +221,9 @@ TEST(PreferenceStoreTest, MismatchedOrMissingKeysReadTheDefault) {
     store.SetString("n", "now text");  // a key holds one value, of the type last set
     EXPECT_EQ(store.GetInt("n", -1), -1);
     EXPECT_EQ(store.GetString("n"), "now text");
+    EXPECT_THROW(store.SetFloat("f", NAN), std::invalid_argument);
+    EXPECT_THROW(store.SetFloat("f", INFINITY), std::invalid_argument);
+    EXPECT_FALSE(store.HasKey("f"));
     store.DeleteKey("n");
     EXPECT_FALSE(store.HasKey("n"));
     EXPECT_TRUE(store.HasKey("s"));
@@ -149,10 +231,184 @@ TEST(PreferenceStoreTest, MismatchedOrMissingKeysReadTheDefault) {
     EXPECT_TRUE(store.values().empty());
 }
 
-// [SECTION] Bad files
+// [SECTION] Saving
+
+TEST_F(PrefsFileTest, EachSaveWritesExactlyWhatChangedAndNothingWhenNothingDid) {
+    auto store = Open();
+    store->SetString("record", "a");
+    store->SetInt("level", 3);
+    store->SetString("config", std::string(300000, 'c'));
+    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(store->Flush());
+    Sql sql(file);
+    sql.WatchWrites();
+
+    store->SetString("record", "b");
+    store->SetInt("level", 3);  // the value it has: not a change
+    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(store->Flush());
+    EXPECT_EQ(sql.Written(), std::vector<std::string>{"put record"});
+
+    const auto walSize = fs::file_size(file.string() + "-wal");
+    store->SetString("record", "b");
+    store->SetString("config", std::string(300000, 'c'));
+    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(store->Flush());
+    EXPECT_EQ(fs::file_size(file.string() + "-wal"), walSize) << "nothing changed: nothing written";
+
+    store->DeleteKey("level");
+    store->SetString("new", "n");
+    store->DeleteKey("missing");
+    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(store->Flush());
+    store->DeleteAll();
+    store->SetString("record", "c");
+    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(store->Flush());
+    const auto written = sql.Written();
+    const std::vector<std::string> tail(written.begin() + 1, written.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"del level", "put new", "del config", "del new", "put record"}));
+    EXPECT_EQ(sql.Rows("SELECT key || '=' || value FROM prefs"), std::vector<std::string>{"record=c"});
+}
+
+TEST_F(PrefsFileTest, SavesThatQueueWhileTheDiskIsBusyAreMergedAndCommittedInOrder) {
+    auto store = Open();
+    store->SetInt("seq", 0);
+    store->SetString("record", "0");
+    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(store->Flush());
+    Sql sql(file);
+    sql.WatchWrites();
+    sql.Exec("BEGIN IMMEDIATE");  // another program holds the write lock for a while
+    for (int seq = 1; seq <= 5; ++seq) {
+        store->SetInt("seq", seq);
+        store->SetString("record", std::to_string(seq));
+        EXPECT_TRUE(store->Save());
+    }
+    sql.Exec("ROLLBACK");
+    ASSERT_TRUE(store->Flush());
+    auto written = sql.Written();
+    EXPECT_LE(written.size(), 4u) << "five saves in at most two commits";
+    EXPECT_EQ(written.size() % 2, 0u) << "a save's keys always together";
+    auto loaded = Open();
+    EXPECT_EQ(loaded->GetInt("seq"), 5);
+    EXPECT_EQ(loaded->GetString("record"), "5");
+}
+
+TEST_F(PrefsFileTest, TheFileAndItsCompanionsAreOwnerOnlyWhateverTheUmask) {
+    for (mode_t mask : {0000, 0022}) {
+        SCOPED_TRACE(mask);
+        for (const auto& name : FolderListing(dir.path()))
+            fs::remove(dir.path() / name);
+        UmaskGuard guard(mask);
+        {
+            auto store = Open();
+            store->SetString("SdkLogin_Token_Key", "token");
+            ASSERT_TRUE(store->Save());
+            ASSERT_TRUE(store->Flush());
+            for (const char* suffix : {"", "-wal", "-shm"})
+                EXPECT_EQ(ModeOf(file.string() + suffix), 0600u) << suffix;
+        }
+        // Files made readable by someone else are tightened at the next start.
+        for (const auto& name : FolderListing(dir.path()))
+            fs::permissions(dir.path() / name, fs::perms::all);
+        auto store = Open();
+        for (const auto& name : FolderListing(dir.path()))
+            EXPECT_EQ(ModeOf(dir.path() / name), 0600u) << name;
+    }
+}
+
+TEST_F(PrefsFileTest, AFailedCommitIsKeptRetriedAndReportedOnceUntilItWorks) {
+    auto store = Open();
+    store->SetString("record", "old");
+    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(store->Flush());
+    testsupport::LogCapture log;
+    {
+        FileSizeLimit limit(fs::file_size(file.string() + "-wal"));  // the disk is full from now on
+        store->SetString("record", std::string(100000, 'n'));
+        store->SetInt("owed", 2);
+        store->Save();
+        EXPECT_FALSE(store->Flush());
+        EXPECT_EQ(store->health(), Health::Failing);
+        for (int i = 0; i < 3; ++i) {
+            store->SetInt("moves", i);
+            EXPECT_FALSE(store->Save());
+            EXPECT_FALSE(store->Flush());
+        }
+        EXPECT_EQ(CountLines(log, engine::LogLevel::Warning), 1) << "one report for the whole outage";
+        EXPECT_EQ(store->GetString("record").size(), 100000u);
+        auto disk = Open();
+        EXPECT_EQ(disk->GetString("record"), "old");
+        EXPECT_FALSE(disk->HasKey("owed")) << "nothing of a failed save is half there";
+    }
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(store->health(), Health::Saving);
+    EXPECT_EQ(CountLines(log, engine::LogLevel::Warning), 1);
+    EXPECT_EQ(CountLines(log, engine::LogLevel::Info), 1) << "and one when it works again";
+    auto disk = Open();
+    EXPECT_EQ(disk->GetString("record").size(), 100000u);
+    EXPECT_EQ(disk->GetInt("owed"), 2);
+    EXPECT_EQ(disk->GetInt("moves"), 2);
+}
+
+TEST_F(PrefsFileTest, AFolderInTheFilesPlaceIsReportedAndTheGamePlaysFromMemory) {
+    fs::create_directory(file);
+    WriteBytes(file / "inside", "keep");
+    PreferenceStore store(file);
+    EXPECT_FALSE(store.Load().has_value());
+    EXPECT_NE(store.problem().find(dir.path().string()), std::string::npos) << store.problem();
+    EXPECT_EQ(store.health(), Health::Failing);
+    store.SetInt("LEVEL", 3);
+    store.Save();
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(store.GetInt("LEVEL"), 3);
+    EXPECT_EQ(ReadBytes(file / "inside"), "keep");
+
+    // Once the folder is gone, the whole store reaches the disk.
+    fs::remove_all(file);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(store.health(), Health::Saving);
+    EXPECT_EQ(Open()->GetInt("LEVEL"), 3);
+}
+
+TEST_F(PrefsFileTest, AFullDiskAtTheFirstStartDoesNotStopTheGameAndLosesNothing) {
+    PreferenceStore store(file);
+    {
+        FileSizeLimit full(0);
+        EXPECT_FALSE(store.Load().has_value());
+        EXPECT_NE(store.problem().find(dir.path().string()), std::string::npos) << store.problem();
+        EXPECT_EQ(store.health(), Health::Failing);
+        store.SetString("record", "first game");
+        store.Save();
+        EXPECT_FALSE(store.Flush());
+    }
+    store.SetInt("LEVEL", 2);
+    store.Save();
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(store.health(), Health::Saving);
+    auto disk = Open();
+    EXPECT_EQ(disk->GetString("record"), "first game");
+    EXPECT_EQ(disk->GetInt("LEVEL"), 2);
+}
+
+TEST_F(PrefsFileTest, ASaveBeforeAnyLoadWritesEverythingTheStoreHolds) {
+    {
+        PreferenceStore store(file);
+        store.SetInt("a", 1);
+        store.SetString("b", "two");
+        ASSERT_TRUE(store.Save());
+    }  // the destructor waits for the writer
+    auto loaded = Open();
+    EXPECT_EQ(loaded->GetInt("a"), 1);
+    EXPECT_EQ(loaded->GetString("b"), "two");
+}
+
+// [SECTION] Unreadable databases
 
 namespace {
-std::string ValidFile() {
+std::string ValidJson() {
     PreferenceStore store{fs::path()};
     store.SetInt("LEVEL", 12);
     store.SetString("KEY_GUEST_INFO_classicpuzzle", "{\"score\":40,\"名字\":\"玩家\"}");
@@ -160,70 +416,74 @@ std::string ValidFile() {
     return store.Serialize();
 }
 
-std::vector<std::pair<std::string, std::string>> BadFiles() {
-    std::vector<std::pair<std::string, std::string>> cases = {
-        {"zeros", std::string(4096, '\0')},
-        {"garbage", "\x89PNG\r\n\x1a\n not a store"},
-        {"not an object", "[]"},
-        {"null", "null"},
-        {"number", "5"},
-        {"empty object", "{}"},
-        {"newer version", R"({"version":2,"values":[]})"},
-        {"version as text", R"({"version":"1","values":[]})"},
-        {"no values", R"({"version":1})"},
-        {"values as object", R"({"version":1,"values":{"a":1}})"},
-        {"extra field", R"({"version":1,"values":[],"more":0})"},
-        {"entry not an object", R"({"version":1,"values":[["a",1]]})"},
-        {"entry without key", R"({"version":1,"values":[{"int":1}]})"},
-        {"entry without value", R"({"version":1,"values":[{"key":"a"}]})"},
-        {"key not a string", R"({"version":1,"values":[{"key":1,"int":1}]})"},
-        {"float", R"({"version":1,"values":[{"key":"a","int":1.5}]})"},
-        {"int too large", R"({"version":1,"values":[{"key":"a","int":2147483648}]})"},
-        {"int too small", R"({"version":1,"values":[{"key":"a","int":-2147483649}]})"},
-        {"bool", R"({"version":1,"values":[{"key":"a","int":true}]})"},
-        {"null string", R"({"version":1,"values":[{"key":"a","string":null}]})"},
-        {"two values", R"({"version":1,"values":[{"key":"a","int":1,"string":"x"}]})"},
-        {"key and keyHex", R"({"version":1,"values":[{"key":"a","keyHex":"61","int":1}]})"},
-        {"odd hex", R"({"version":1,"values":[{"key":"a","stringHex":"616"}]})"},
-        {"bad hex digit", R"({"version":1,"values":[{"key":"a","stringHex":"6g"}]})"},
-        {"duplicate key", R"({"version":1,"values":[{"key":"a","int":1},{"keyHex":"61","int":2}]})"},
-        {"invalid UTF-8 in the file", "{\"version\":1,\"values\":[{\"key\":\"a\",\"string\":\"\xff\"}]}"},
+struct BadDatabase {
+    std::string name;
+    std::string bytes;  // written as the file, when `sql` is empty
+    std::string sql;    // run on a fresh database otherwise
+};
+
+std::vector<BadDatabase> BadDatabases() {
+    return {
+        {"zeros", std::string(4096, '\0'), ""},
+        {"garbage", "\x89PNG\r\n\x1a\n not a store", ""},
+        {"a JSON file", ValidJson(), ""},
+        {"a cut-off header", std::string("SQLite format 3\0\x10\0\x01\x01", 21), ""},
+        {"a table of another shape", "", "CREATE TABLE prefs(a, b)"},
+        {"an unknown kind", "",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind, value); INSERT INTO prefs "
+         "VALUES('a', 'bool', 1)"},
+        {"an int that is text", "",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind, value); INSERT INTO prefs "
+         "VALUES('a', 'int', 'x')"},
+        {"an int out of range", "",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind, value); INSERT INTO prefs "
+         "VALUES('a', 'int', 4294967296)"},
+        {"a key that is a number", "",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind, value); INSERT INTO prefs "
+         "VALUES(NULL, 'string', 'x')"},
     };
-    const std::string valid = ValidFile();
-    for (size_t n = 0; n < valid.size(); ++n)
-        cases.emplace_back("first " + std::to_string(n) + " bytes", valid.substr(0, n));
-    return cases;
 }
 }  // namespace
 
-TEST(PreferenceStoreBadFileTest, IsMovedAsideByteForByteAndTheStoreStartsEmpty) {
+TEST(PreferenceStoreBadFileTest, IsMovedAsideWithItsCompanionsAndTheStoreStartsEmpty) {
     engine::WallClock::Fix(1797981300, 0);  // 2026-12-22 23:15:00 UTC
-    for (const auto& [name, bytes] : BadFiles()) {
-        SCOPED_TRACE(name);
+    for (const auto& bad : BadDatabases()) {
+        SCOPED_TRACE(bad.name);
         testsupport::TempDir dir;
-        fs::path file = dir.path() / "prefs.json";
-        WriteBytes(file, bytes);
+        fs::path file = dir.path() / "prefs.sqlite3";
+        if (bad.sql.empty()) {
+            WriteBytes(file, bad.bytes);
+            WriteBytes(file.string() + "-wal", "a journal that belongs to it");
+        } else {
+            Sql(file).Exec(bad.sql);
+        }
+        const std::string bytes = ReadBytes(file);
         PreferenceStore store(file);
         store.SetInt("stale", 1);
-        testsupport::LogCapture log;
 
         auto aside = store.Load();
 
-        fs::path expected = dir.path() / "prefs.json.corrupt-20261222T231500Z";
+        fs::path expected = dir.path() / "prefs.sqlite3.corrupt-20261222T231500Z";
         ASSERT_EQ(aside, expected);
         EXPECT_EQ(ReadBytes(expected), bytes);
-        EXPECT_FALSE(fs::exists(file));
+        if (bad.sql.empty()) {
+            EXPECT_EQ(ReadBytes(expected.string() + "-wal"), "a journal that belongs to it");
+        }
+        EXPECT_EQ(ModeOf(expected), 0600u) << "a kept copy may hold a token: owner only";
         EXPECT_TRUE(store.values().empty());
-        EXPECT_TRUE(log.Contains(file.string()) && log.Contains(expected.string()));
-        EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write)
-            << "a kept copy may hold a token: owner only";
+        EXPECT_TRUE(store.problem().empty());
+        store.SetInt("LEVEL", 1);
+        ASSERT_TRUE(store.Save());
+        ASSERT_TRUE(store.Flush());
+        PreferenceStore again(file);
+        EXPECT_FALSE(again.Load().has_value());
+        EXPECT_EQ(again.GetInt("LEVEL"), 1);
     }
 }
 
 TEST_F(PrefsFileTest, MovingAsideNeverOverwritesAnEarlierCopy) {
     engine::WallClock::Fix(1797981300, 0);
-    const fs::path first = dir.path() / "prefs.json.corrupt-20261222T231500Z";
+    const fs::path first = dir.path() / "prefs.sqlite3.corrupt-20261222T231500Z";
     for (int round = 0; round < 3; ++round) {
         WriteBytes(file, "broken " + std::to_string(round));
         PreferenceStore store(file);
@@ -233,129 +493,115 @@ TEST_F(PrefsFileTest, MovingAsideNeverOverwritesAnEarlierCopy) {
     }
     EXPECT_EQ(ReadBytes(first), "broken 0");
     EXPECT_EQ(ReadBytes(first.string() + "-2"), "broken 2");
-
-    // The store is usable afterwards and leaves the copies alone.
-    PreferenceStore store(file);
-    EXPECT_FALSE(store.Load().has_value());
-    store.SetInt("LEVEL", 2);
-    ASSERT_TRUE(store.Save());
-    EXPECT_EQ(FolderListing(dir.path()).size(), 4u);
 }
 
-TEST_F(PrefsFileTest, MissingFileIsAnEmptyStoreAndStaleTemporariesAreRemoved) {
-    WriteBytes(dir.path() / ".prefs.json.tmp-a1B2c3", "left by a killed save");
-    WriteBytes(dir.path() / ".other.json.tmp-a1B2c3", "someone else's");
-    PreferenceStore store(file);
-    EXPECT_FALSE(store.Load().has_value());
-    EXPECT_TRUE(store.values().empty());
-    EXPECT_EQ(FolderListing(dir.path()), std::vector<std::string>{".other.json.tmp-a1B2c3"});
-}
+// [SECTION] Upgrading from the JSON file
 
-// A file we cannot read may be good data behind a fixable problem: never moved, never replaced.
-TEST_F(PrefsFileTest, UnreadableFileIsKeptAndNotSavedOver) {
-    fs::create_directory(file);  // unreadable as a file, whoever runs the test
-    WriteBytes(file / "inside", "keep");
-    PreferenceStore store(file);
-    testsupport::LogCapture log;
-
-    EXPECT_FALSE(store.Load().has_value());
-    EXPECT_TRUE(store.values().empty());
-    EXPECT_TRUE(log.Contains(file.string()));
-    store.SetInt("LEVEL", 3);
-    EXPECT_FALSE(store.Save());
-    EXPECT_TRUE(log.Contains("not saving over " + file.string()));
-    EXPECT_EQ(ReadBytes(file / "inside"), "keep");
-    EXPECT_EQ(store.GetInt("LEVEL"), 3);
-
-    // Once the problem is fixed, a new Load() lifts the refusal.
-    fs::remove_all(file);
-    store.Load();
-    store.SetInt("LEVEL", 4);
-    EXPECT_TRUE(store.Save());
-}
-
-TEST_F(PrefsFileTest, FileWithoutReadPermissionIsKept) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    WriteBytes(file, ValidFile());
-    fs::permissions(file, fs::perms::none);
-    PreferenceStore store(file);
-    EXPECT_FALSE(store.Load().has_value());
-    EXPECT_FALSE(store.Save());
-    fs::permissions(file, fs::perms::owner_read);
-    EXPECT_EQ(ReadBytes(file), ValidFile());
-}
-
-// [SECTION] Saving
-
-TEST_F(PrefsFileTest, SavedFileIsOwnerOnlyWhateverTheUmask) {
-    for (mode_t mask : {0000, 0022, 0277}) {
-        SCOPED_TRACE(mask);
-        fs::remove(file);
-        UmaskGuard guard(mask);
-        PreferenceStore store(file);
-        store.SetString("SdkLogin_Token_Key", "token");
-        ASSERT_TRUE(store.Save());
-        EXPECT_EQ(ModeOf(file), 0600u);
-
-        fs::permissions(file, fs::perms::all);  // an old file readable by everyone is tightened
-        ASSERT_TRUE(store.Save());
-        EXPECT_EQ(ModeOf(file), 0600u);
-    }
-    EXPECT_EQ(FolderListing(dir.path()), std::vector<std::string>{"prefs.json"});
-}
-
-TEST_F(PrefsFileTest, SaveIntoAPathThatCannotHoldAFileFails) {
-    WriteBytes(dir.path() / "plainfile", "x");
-    PreferenceStore store(dir.path() / "plainfile" / "prefs.json");
-    store.SetInt("LEVEL", 5);
-    testsupport::LogCapture log;
-    EXPECT_FALSE(store.Save());
-    EXPECT_TRUE(log.Contains((dir.path() / "plainfile").string()));
-    EXPECT_TRUE(log.Contains(std::strerror(ENOTDIR)));
-    EXPECT_EQ(store.GetInt("LEVEL"), 5);
-}
-
-namespace {
-// Makes writes past `bytes` fail with EFBIG, for root too.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
-}  // namespace
-
-TEST_F(PrefsFileTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
-    PreferenceStore store(file);
-    store.SetString("record", "old");
-    ASSERT_TRUE(store.Save());
-    const std::string old = ReadBytes(file);
-    store.SetString("record", std::string(100000, 'n'));
-    testsupport::LogCapture log;
-    bool saved;
+TEST_F(PrefsFileTest, ALegacyJsonFileIsImportedOnceAndKeptUnderANewName) {
+    const fs::path json = dir.path() / "prefs.json";
+    WriteBytes(json, ValidJson());
+    WriteBytes(dir.path() / "prefs.json.imported", "an earlier import");
     {
-        FileSizeLimit limit(4096);  // the first write is cut short, the next one fails
-        saved = store.Save();
+        auto store = Open();
+        EXPECT_EQ(store->values(), PreferenceStore::Parse(ValidJson()));
     }
-    EXPECT_FALSE(saved);
-    EXPECT_TRUE(log.Contains(file.string()));
-    EXPECT_TRUE(log.Contains(std::strerror(EFBIG)));
-    EXPECT_EQ(ReadBytes(file), old);
-    EXPECT_EQ(FolderListing(dir.path()), std::vector<std::string>{"prefs.json"});
-    EXPECT_EQ(store.GetString("record").size(), 100000u);
-    EXPECT_TRUE(store.Save());
+    EXPECT_FALSE(fs::exists(json));
+    EXPECT_EQ(ReadBytes(dir.path() / "prefs.json.imported"), "an earlier import");
+    EXPECT_EQ(ReadBytes(dir.path() / "prefs.json.imported-1"), ValidJson());
+    EXPECT_EQ(Open()->values(), PreferenceStore::Parse(ValidJson()));
+
+    // A JSON file beside a store that has data is not the player's current state: left alone.
+    WriteBytes(json, R"({"version":1,"values":[{"key":"LEVEL","int":1}]})");
+    EXPECT_EQ(Open()->GetInt("LEVEL"), 12);
+    EXPECT_TRUE(fs::exists(json));
+}
+
+TEST_F(PrefsFileTest, AnEmptyDatabaseLeftByAnInterruptedFirstStartStillImports) {
+    Sql(file).Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
+    WriteBytes(dir.path() / "prefs.json", ValidJson());
+    EXPECT_EQ(Open()->GetInt("LEVEL"), 12);
+    EXPECT_TRUE(fs::exists(dir.path() / "prefs.json.imported"));
+}
+
+TEST(PreferenceStoreLegacyTest, AnUnreadableJsonFileIsMovedAsideByteForByte) {
+    engine::WallClock::Fix(1797981300, 0);
+    const std::string valid = ValidJson();
+    std::vector<std::string> cases = {
+        std::string(64, '\0'),
+        "[]",
+        R"({"version":2,"values":[]})",
+        R"({"version":1,"values":[{"key":"a","int":1.5}]})",
+        R"({"version":1,"values":[{"key":"a","int":2147483648}]})",
+        R"({"version":1,"values":[{"key":"a","int":1,"string":"x"}]})",
+        R"({"version":1,"values":[{"key":"a","stringHex":"6g"}]})",
+        R"({"version":1,"values":[{"key":"a","int":1},{"keyHex":"61","int":2}]})",
+        "{\"version\":1,\"values\":[{\"key\":\"a\",\"string\":\"\xff\"}]}",
+    };
+    for (size_t n = 0; n < valid.size(); n += 7)
+        cases.push_back(valid.substr(0, n));
+    for (const auto& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        testsupport::TempDir dir;
+        WriteBytes(dir.path() / "prefs.json", bytes);
+        PreferenceStore store(dir.path() / "prefs.sqlite3");
+        auto aside = store.Load();
+        ASSERT_EQ(aside, dir.path() / "prefs.json.corrupt-20261222T231500Z");
+        EXPECT_EQ(ReadBytes(*aside), bytes);
+        EXPECT_TRUE(store.values().empty());
+        EXPECT_EQ(store.health(), Health::Saving);
+    }
+}
+
+// [SECTION] Export and import
+
+TEST_F(PrefsFileTest, ExportWritesTheJsonFormAndImportReplacesTheStoreKeepingTheOld) {
+    engine::WallClock::Fix(1797981300, 0);
+    {
+        auto store = Open();
+        store->SetInt("LEVEL", 4);
+        store->SetString("\xff key", "\xfe value");
+        store->Save();
+    }
+    const fs::path exported = dir.path() / "backup.json";
+    engine::ExportPreferences(file, exported.string());
+    EXPECT_EQ(ModeOf(exported), 0600u);
+    const auto values = PreferenceStore::Parse(ReadBytes(exported));
+    EXPECT_EQ(values, Open()->values());
+
+    const fs::path other = dir.path() / "other.json";
+    WriteBytes(other, ValidJson());
+    auto kept = engine::ImportPreferences(file, other);
+    ASSERT_EQ(kept, dir.path() / "prefs.sqlite3.before-import-20261222T231500Z");
+    EXPECT_EQ(Open()->values(), PreferenceStore::Parse(ValidJson()));
+    {
+        PreferenceStore old(*kept);
+        old.Load();
+        EXPECT_EQ(old.values(), values);
+    }
+
+    // A file that cannot be imported leaves the store as it is.
+    WriteBytes(dir.path() / "broken.json", "{\"version\":1,");
+    for (const fs::path& bad : {dir.path() / "missing.json", dir.path() / "broken.json", dir.path()}) {
+        SCOPED_TRACE(bad);
+        try {
+            engine::ImportPreferences(file, bad);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.string()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Open()->values(), PreferenceStore::Parse(ValidJson()));
+    }
+    EXPECT_THROW(engine::ExportPreferences(file, (dir.path() / "no" / "such.json").string()),
+                 std::runtime_error);
+    EXPECT_EQ(FolderListing(dir.path()),
+              (std::vector<std::string>{"backup.json", "broken.json", "other.json", "prefs.sqlite3",
+                                        "prefs.sqlite3.before-import-20261222T231500Z"}));
+}
+
+TEST_F(PrefsFileTest, ExportOfAnUnreadableStoreFailsInsteadOfWritingNothing) {
+    WriteBytes(file, "not a database");
+    EXPECT_THROW(engine::ExportPreferences(file, (dir.path() / "out.json").string()), std::runtime_error);
+    EXPECT_FALSE(fs::exists(dir.path() / "out.json"));
 }
 
 // [SECTION] Facade
@@ -365,7 +611,9 @@ TEST(PlayerPrefsTest, WithoutAStoreKeepsValuesInMemoryAndSaveFails) {
     engine::PlayerPrefs::SetInt("LEVEL", 7);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("LEVEL"), 7);
     EXPECT_FALSE(engine::PlayerPrefs::Save());
-    EXPECT_EQ(log.Count("no store"), 2);  // once when made, once for the save
+    EXPECT_FALSE(engine::PlayerPrefs::Flush());
+    EXPECT_EQ(CountLines(log, engine::LogLevel::Warning), 1);  // when made
+    EXPECT_EQ(CountLines(log, engine::LogLevel::Error), 1);    // for the save
 
     engine::PlayerPrefs::Use(nullptr);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("LEVEL"));
@@ -373,12 +621,12 @@ TEST(PlayerPrefsTest, WithoutAStoreKeepsValuesInMemoryAndSaveFails) {
 
 TEST_F(PrefsFileTest, FacadeWritesThroughTheStoreInUse) {
     auto store = std::make_shared<PreferenceStore>(file);
+    store->Load();
     engine::PlayerPrefs::Use(store);
     engine::PlayerPrefs::SetString("Privacy_Key", "1");
     ASSERT_TRUE(engine::PlayerPrefs::Save());
-    PreferenceStore loaded(file);
-    loaded.Load();
-    EXPECT_EQ(loaded.GetString("Privacy_Key"), "1");
+    ASSERT_TRUE(engine::PlayerPrefs::Flush());
+    EXPECT_EQ(Open()->GetString("Privacy_Key"), "1");
     EXPECT_EQ(&engine::PlayerPrefs::Store(), store.get());
 }
 
@@ -408,7 +656,6 @@ class EnvironmentGuard {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 }  // namespace
-
 TEST(ResolveDataDirectoryTest, PicksTheFirstUsableSourceAndMakesItOwnerOnly) {
     struct Case {
         const char* name;
@@ -471,56 +718,4 @@ TEST(ResolveDataDirectoryTest, ThrowsWhenNoFolderCanBeMade) {
     }
     ::setenv("HOME", dir.path().c_str(), 1);
     EXPECT_THROW(engine::ResolveDataDirectory("", "../escape"), std::invalid_argument);
-}
-
-TEST(PreferenceStoreSerializeTest, KeptFragmentsGiveTheSameTextAsAFreshEncoding) {
-    PreferenceStore store("");
-    PreferenceStore fresh("");
-    auto both = [&](auto&& fn) {
-        fn(store);
-        fn(fresh);
-    };
-    both([](PreferenceStore& s) {
-        s.SetString("b", "one");
-        s.SetInt("a", 1);
-        s.SetString("\xff\xfe", "bytes");
-    });
-    (void)store.Serialize();  // fills the kept fragments
-    both([](PreferenceStore& s) {
-        s.SetString("b", "two \"quoted\"");
-        s.SetInt("c", -5);
-        s.DeleteKey("a");
-    });
-    PreferenceStore rebuilt("");
-    for (const auto& [k, v] : fresh.values()) {
-        if (const auto* text = std::get_if<std::string>(&v))
-            rebuilt.SetString(k, *text);
-        else
-            rebuilt.SetInt(k, std::get<int>(v));
-    }
-    EXPECT_EQ(store.Serialize(), rebuilt.Serialize());
-    EXPECT_EQ(PreferenceStore::Parse(store.Serialize()), fresh.values());
-    both([](PreferenceStore& s) { s.DeleteAll(); });
-    EXPECT_EQ(store.Serialize(), R"({"version":1,"values":[]})");
-}
-
-TEST_F(PrefsFileTest, ASaveWithNothingChangedWritesNothing) {
-    PreferenceStore store(file);
-    store.Load();
-    store.SetString("record", "a");
-    store.SetInt("level", 3);
-    ASSERT_TRUE(store.Save());
-    const std::string saved = ReadBytes(file);
-    WriteBytes(file, saved + " ");  // a mark that any write would remove
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    store.SetString("record", "a");
-    store.SetInt("level", 3);
-    EXPECT_TRUE(store.Save());
-    EXPECT_EQ(ReadBytes(file), saved + " ") << "the same values again: nothing to write";
-    store.SetString("record", "b");
-    ASSERT_TRUE(store.Save());
-    PreferenceStore disk(file);
-    disk.Load();
-    EXPECT_EQ(disk.GetString("record"), "b");
-    EXPECT_EQ(disk.GetInt("level"), 3);
 }

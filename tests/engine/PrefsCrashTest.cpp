@@ -1,5 +1,6 @@
 // A saver process killed at random moments must always leave a store that loads, holding one
-// complete save: never a torn file, never a record from one save beside a counter from another.
+// complete save: never a torn database, never a record from one save beside a counter or an owed
+// item from another, never a save lost that Flush() had confirmed.
 // Real time is used here only to spread the kills; the outcome does not depend on it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -69,20 +70,29 @@ bool ReadInt(int fd, int& value) {
     return n == sizeof value;
 }
 
-// The child: continues from what is on disk and saves until killed, reporting every finished save.
+// The child: continues from what is on disk and saves until killed. Saves queue up on the writer
+// thread; every fourth one it waits for the disk and reports what is surely committed.
 // It never returns into the test framework.
 [[noreturn]] void RunSaver(const fs::path& file, int reportFd) {
     try {
         engine::PreferenceStore store(file);
-        if (store.Load()) ::_exit(2);
+        if (store.Load() || !store.problem().empty()) ::_exit(2);
         int seq = store.GetInt("seq");
         if (!WriteInt(reportFd, seq)) ::_exit(3);
         for (;;) {
             ++seq;
             store.SetString("record", MakeRecord(seq));
             store.SetInt("seq", seq);
+            // A key that comes and goes with the record: an owed item, say.
+            if (seq % 3 == 0)
+                store.SetInt("owed", seq);
+            else
+                store.DeleteKey("owed");
             if (!store.Save()) ::_exit(4);
-            if (!WriteInt(reportFd, seq)) ::_exit(3);
+            if (seq % 4 == 0) {
+                if (!store.Flush()) ::_exit(4);
+                if (!WriteInt(reportFd, seq)) ::_exit(3);
+            }
         }
     } catch (...) {
         ::_exit(5);
@@ -93,7 +103,7 @@ bool ReadInt(int fd, int& value) {
 
 TEST(PrefsCrashTest, SaverKilledAtRandomMomentsLeavesTheLastCompleteSave) {
     testsupport::TempDir dir;
-    const fs::path file = dir.path() / "prefs.json";
+    const fs::path file = dir.path() / "prefs.sqlite3";
     std::mt19937 rng(20261222);
     std::uniform_real_distribution<double> logDelay(std::log(10e-6), std::log(3e-3));
     std::bernoulli_distribution waitForASave(0.5);
@@ -126,20 +136,23 @@ TEST(PrefsCrashTest, SaverKilledAtRandomMomentsLeavesTheLastCompleteSave) {
 
         engine::PreferenceStore store(file);
         ASSERT_FALSE(store.Load().has_value());
+        ASSERT_TRUE(store.problem().empty()) << store.problem();
         int seq = store.GetInt("seq");
         if (seq == 0) {
             EXPECT_FALSE(store.HasKey("record"));
         } else {
             ASSERT_EQ(RecordSeq(store.GetString("record")), seq);
+            ASSERT_EQ(store.GetInt("owed", -1), seq % 3 == 0 ? seq : -1);
         }
         ASSERT_GE(seq, confirmed) << "a save that had finished was lost";
         ASSERT_GE(seq, lastLoaded);
         lastLoaded = seq;
     }
     EXPECT_GE(lastLoaded, kRounds / 4);
-    // Temporaries left by killed saves are cleared by the next Load().
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(dir.path()))
-        names.push_back(item.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"prefs.json"});
+    // Nothing was moved aside or left behind but the database and its journal.
+    for (const auto& item : fs::directory_iterator(dir.path())) {
+        const std::string name = item.path().filename().string();
+        EXPECT_TRUE(name == "prefs.sqlite3" || name == "prefs.sqlite3-wal" || name == "prefs.sqlite3-shm")
+            << name;
+    }
 }

@@ -44,7 +44,7 @@ class BoardSceneTest : public ::testing::Test {
   protected:
     BoardSceneTest() {
         engine::Resources::SetRoot(BP_SOURCE_ASSETS);
-        engine::PlayerPrefs::Use(std::make_shared<engine::PreferenceStore>(data.path() / "prefs.json"));
+        engine::PlayerPrefs::Use(std::make_shared<engine::PreferenceStore>(data.path() / "prefs.sqlite3"));
         engine::Random::InitState(7);
         eng.rethrowExceptions = true;
         std::unique_ptr<GameObject> tree = engine::Template::Build(engine::Json::parse(kScene), "test scene");

@@ -42,7 +42,8 @@ TEST_F(GameSceneTest, AFirstStartStartsANewGameAndSavesItAtOnce) {
     EXPECT_TRUE(board()->IsEmptyBoard());
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(Slot(i), nullptr);
-    engine::PreferenceStore disk(data.path() / "prefs.json");
+    engine::PlayerPrefs::Flush();
+    engine::PreferenceStore disk(data.path() / "prefs.sqlite3");
     disk.Load();
     const std::string saved = disk.GetString(PlayerDataModel::GUEST_INFO_KEY);
     ASSERT_FALSE(saved.empty());

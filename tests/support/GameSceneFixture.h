@@ -76,7 +76,8 @@ class GameSceneTest : public ::testing::Test {
         UseStoreOnDisk();
     }
     engine::PreferenceStore StoreOnDisk() const {
-        engine::PreferenceStore disk(data.path() / "prefs.json");
+        engine::PlayerPrefs::Flush();  // what was saved has reached the disk
+        engine::PreferenceStore disk(data.path() / "prefs.sqlite3");
         disk.Load();
         return disk;
     }
@@ -167,7 +168,8 @@ class GameSceneTest : public ::testing::Test {
         camera = nullptr;
     }
     void UseStoreOnDisk() {
-        auto store = std::make_shared<engine::PreferenceStore>(data.path() / "prefs.json");
+        engine::PlayerPrefs::Flush();
+        auto store = std::make_shared<engine::PreferenceStore>(data.path() / "prefs.sqlite3");
         store->Load();
         engine::PlayerPrefs::Use(store);
     }

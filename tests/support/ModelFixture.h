@@ -24,7 +24,7 @@ class ModelTest : public ::testing::Test {
 
     ModelTest() {
         engine::Resources::SetRoot(assets_.path());
-        engine::PlayerPrefs::Use(std::make_shared<engine::PreferenceStore>(data_.path() / "prefs.json"));
+        engine::PlayerPrefs::Use(std::make_shared<engine::PreferenceStore>(data_.path() / "prefs.sqlite3"));
         engine::WallClock::Fix(kNow, kUtc8);
     }
     ~ModelTest() override { engine::Resources::SetRoot(oldRoot_); }
@@ -43,7 +43,8 @@ class ModelTest : public ::testing::Test {
     static void Restart() { util::SingletonRegistry::DestroyAllForTesting(); }
     // The store as it is on disk.
     engine::PreferenceStore StoreOnDisk() const {
-        engine::PreferenceStore disk(data_.path() / "prefs.json");
+        engine::PlayerPrefs::Flush();  // what was saved has reached the disk
+        engine::PreferenceStore disk(data_.path() / "prefs.sqlite3");
         disk.Load();
         return disk;
     }
