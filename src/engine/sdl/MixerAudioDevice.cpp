@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/sdl/AlsaQuiet.h"
 #include "engine/sdl/SdlRuntime.h"
 
 namespace engine {
@@ -47,9 +48,13 @@ struct MixerAudioDevice::Impl {
     std::vector<int> channelVoice;  // voice id playing on each mixer channel, 0 = none
     int nextVoice = 1;
     std::map<const void*, std::weak_ptr<ChunkHolder>> chunks;
+    // The one streamed clip (music) and its voice, 0 when none plays.
+    Mix_Music* music = nullptr;
+    int musicVoice = 0;
 
     ~Impl() {
         if (open) {
+            FreeMusic();
             Mix_HaltChannel(-1);
             for (auto& [key, weak] : chunks)
                 if (auto holder = weak.lock()) holder->Release();
@@ -97,6 +102,40 @@ struct MixerAudioDevice::Impl {
         return holder->chunk;
     }
 
+    void FreeMusic() {
+        if (music) Mix_FreeMusic(music);  // halts it first
+        music = nullptr;
+        musicVoice = 0;
+    }
+    bool MusicBusy() const { return musicVoice != 0 && Mix_PlayingMusic(); }
+
+    // Long clips play from their file, a block at a time: music never sits decoded in memory. One
+    // stream at a time; a second long clip meanwhile is decoded whole (0 when it cannot stream).
+    int PlayStreamed(AudioClip& clip, float volume, bool loop, int voice) {
+        if (!clip.streamed() || MusicBusy()) return 0;
+        FreeMusic();
+        music = Mix_LoadMUS(clip.file().c_str());
+        if (!music) {
+            Debug::LogWarning("sound: cannot stream {} ({}); decoding it whole", clip.file().string(),
+                              Mix_GetError());
+            return 0;
+        }
+        Mix_VolumeMusic(MixVolume(volume));
+        if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+            Debug::LogWarning("sound: cannot stream {} ({}); decoding it whole", clip.file().string(),
+                              Mix_GetError());
+            FreeMusic();
+            return 0;
+        }
+        musicVoice = voice;
+        return voice;
+    }
+    int NextVoice() {
+        const int voice = nextVoice;
+        nextVoice = voice == std::numeric_limits<int>::max() ? 1 : voice + 1;
+        return voice;
+    }
+
     int ChannelOf(int voice) const {
         if (voice <= 0) return -1;
         for (size_t i = 0; i < channelVoice.size(); ++i)
@@ -119,6 +158,7 @@ MixerAudioDevice::MixerAudioDevice(std::unique_ptr<Impl> impl) : impl_(std::move
 MixerAudioDevice::~MixerAudioDevice() = default;
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const Options& options) {
+    const AlsaQuiet quiet;  // no sound card is no error the player needs to read
     auto impl = std::make_unique<Impl>();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Debug::Log("sound: no audio ({}); the game is silent", SDL_GetError());
@@ -149,6 +189,10 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const Options& options)
 }
 
 int MixerAudioDevice::Play(AudioClip& clip, float volume, bool loop) {
+    if (clip.streamed()) {
+        const int voice = impl_->NextVoice();
+        if (impl_->PlayStreamed(clip, volume, loop, voice)) return voice;
+    }
     Mix_Chunk* chunk = impl_->ChunkFor(clip);
     if (!chunk) return 0;
     const int channel = impl_->FreeChannel();
@@ -162,13 +206,16 @@ int MixerAudioDevice::Play(AudioClip& clip, float volume, bool loop) {
         Debug::LogError("sound: cannot play: {}", Mix_GetError());
         return 0;
     }
-    const int voice = impl_->nextVoice;
-    impl_->nextVoice = voice == std::numeric_limits<int>::max() ? 1 : voice + 1;
+    const int voice = impl_->NextVoice();
     impl_->channelVoice[static_cast<size_t>(channel)] = voice;
     return voice;
 }
 
 void MixerAudioDevice::Stop(int voice) {
+    if (voice > 0 && voice == impl_->musicVoice) {
+        impl_->FreeMusic();
+        return;
+    }
     int channel = impl_->ChannelOf(voice);
     if (channel < 0) return;
     Mix_HaltChannel(channel);
@@ -176,13 +223,22 @@ void MixerAudioDevice::Stop(int voice) {
 }
 
 void MixerAudioDevice::SetVolume(int voice, float volume) {
+    if (voice > 0 && voice == impl_->musicVoice) {
+        Mix_VolumeMusic(MixVolume(volume));
+        return;
+    }
     int channel = impl_->ChannelOf(voice);
     if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
 }
 
 bool MixerAudioDevice::IsPlaying(int voice) {
+    if (voice > 0 && voice == impl_->musicVoice) return Mix_PlayingMusic() != 0;
     int channel = impl_->ChannelOf(voice);
     return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+bool MixerAudioDevice::IsStreaming(int voice) const {
+    return voice > 0 && voice == impl_->musicVoice;
 }
 
 int MixerAudioDevice::channelCount() const {
