@@ -12,39 +12,40 @@
 namespace {
 
 constexpr int kBoards = 10000;
+__extension__ typedef unsigned __int128 Bits;  // the compilers' 128-bit integer
 
 struct Boards {
     std::vector<IntGrid> grids;
-    std::vector<unsigned __int128> bitboards;  // bit r * 10 + c = cell (r, c)
+    std::vector<Bits> bitboards;  // bit r * 10 + c = cell (r, c)
     // Per shape, its placements in the board's search order (anchor rows from the top, columns
     // from the left), as masks.
-    std::vector<std::vector<unsigned __int128>> placements;
+    std::vector<std::vector<Bits>> placements;
     bool agree = true;
 
     Boards() {
         std::mt19937 rng(2024);
         for (int i = 0; i < kBoards; ++i) {
             IntGrid g(10, 10);
-            unsigned __int128 b = 0;
+            Bits b = 0;
             for (int r = 0; r < 10; ++r)
                 for (int c = 0; c < 10; ++c)
                     if (rng() % 2) {
                         g(r, c) = 1;
-                        b |= static_cast<unsigned __int128>(1) << (r * 10 + c);
+                        b |= static_cast<Bits>(1) << (r * 10 + c);
                     }
             grids.push_back(g);
             bitboards.push_back(b);
         }
         for (const auto& [id, shape] : MatrixHelper::Instance().matrixMap()) {
-            std::vector<unsigned __int128> masks;
+            std::vector<Bits> masks;
             const int h = shape.height, w = shape.width;
             for (int row = 9; row >= h - 1; --row)
                 for (int col = 0; col + w <= 10; ++col) {
-                    unsigned __int128 m = 0;
+                    Bits m = 0;
                     for (int k = 0; k < h; ++k)
                         for (int l = 0; l < w; ++l)
                             if (shape.matrix(k, l) != 0)
-                                m |= static_cast<unsigned __int128>(1)
+                                m |= static_cast<Bits>(1)
                                      << ((row - (h - 1 - k)) * 10 + col + l);
                     masks.push_back(m);
                 }
@@ -59,8 +60,8 @@ struct Boards {
                         board.CanPlace(shape) == Fits(bitboards[static_cast<size_t>(i)], placements[s++]);
         }
     }
-    static bool Fits(unsigned __int128 board, const std::vector<unsigned __int128>& masks) {
-        for (unsigned __int128 m : masks)
+    static bool Fits(Bits board, const std::vector<Bits>& masks) {
+        for (Bits m : masks)
             if ((board & m) == 0) return true;
         return false;
     }
@@ -97,7 +98,7 @@ void BM_Bitboard128NineteenShapes(benchmark::State& state) {
     const Boards& data = TheBoards();
     size_t i = 0;
     for (auto _ : state) {
-        const unsigned __int128 board = data.bitboards[i++ % kBoards];
+        const Bits board = data.bitboards[i++ % kBoards];
         int fits = 0;
         for (const auto& masks : data.placements)
             fits += Boards::Fits(board, masks);
