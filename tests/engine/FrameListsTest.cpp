@@ -143,8 +143,8 @@ TEST_F(FrameListsTest, WhatIsCreatedOrEnabledDuringUpdateWaitsForTheNextFrame) {
 
 TEST_F(FrameListsTest, ReactivatedObjectsRejoinAndDestroyedOnesLeaveNoTrace) {
     GameObject* parent = GameObject::Create("parent");
-    Ticker* child = Make("child", parent);
-    Ticker* other = Make("other");
+    Make("child", parent);
+    Make("other");
     Frame();
     parent->SetActive(false);
     EXPECT_EQ(Frame(), (Calls{"other.Update", "other.Late"}));
@@ -154,7 +154,6 @@ TEST_F(FrameListsTest, ReactivatedObjectsRejoinAndDestroyedOnesLeaveNoTrace) {
     Frame();
     EXPECT_EQ(Frame(), (Calls{"other.Update", "other.Late"}));
     EXPECT_EQ(eng->trackedUpdates(), 1u);
-    (void)child;
 }
 
 TEST_F(FrameListsTest, OnlyComponentsWithTheirOwnHooksStayOnTheLists) {
