@@ -42,3 +42,11 @@ BENCHMARK(BM_LookUpEveryLevel<Json>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LookUpEveryLevel<nlohmann::ordered_json>)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+void BM_AcceptChestConfig(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::accept(ChestText()));
+}
+BENCHMARK(BM_AcceptChestConfig)->Unit(benchmark::kMillisecond);
+}  // namespace
