@@ -171,13 +171,13 @@ void Engine::RunStarts() {
         Component* c = pendingStart_[i].get();
         if (!c || c->life().started || !c->isActiveAndEnabled()) continue;
         c->life().started = true;
+        // On the lists before Start runs: disabling or destroying itself there takes it off again.
+        if (c->life().enableCalled) Track(c);
         try {
             c->Start();
         } catch (const std::exception& e) {
             HandleException("Start", e);
         }
-        // Start may have disabled it, or destroyed it (then its Ref reads null).
-        if (pendingStart_[i].get() && c->life().enableCalled) Track(c);
     }
     // Keep those not yet started (inactive now); they start once active again.
     std::erase_if(pendingStart_, [](const Ref<Component>& r) {

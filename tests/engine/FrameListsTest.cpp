@@ -37,6 +37,16 @@ class StartOnly : public Component {
     void Start() override { ++starts; }
 };
 
+// Does `action` to itself in Start.
+class StartActor : public Component {
+    BP_TYPE(StartActor)
+  public:
+    std::function<void(StartActor*)> action;
+    int updates = 0;
+    void Start() override { action(this); }
+    void Update() override { ++updates; }
+};
+
 class UpdateOnly : public Component {
     BP_TYPE(UpdateOnly)
   public:
@@ -175,6 +185,22 @@ TEST_F(FrameListsTest, OnlyComponentsWithTheirOwnHooksStayOnTheLists) {
     driver->step();
     EXPECT_EQ(updateOnly->updates, 4);
     EXPECT_EQ(eng->trackedUpdates(), 2u);
+}
+
+TEST_F(FrameListsTest, WhatStartDoesToItselfReachesTheLists) {
+    auto* disables = GameObject::Create("disables")->AddComponent<StartActor>();
+    disables->action = [](StartActor* self) { self->set_enabled(false); };
+    auto* destroys = GameObject::Create("destroys")->AddComponent<StartActor>();
+    destroys->action = [](StartActor* self) { DestroyImmediate(self->gameObject()); };
+    auto* stays = GameObject::Create("stays")->AddComponent<StartActor>();
+    stays->action = [](StartActor*) {};
+    driver->step(2);
+    EXPECT_EQ(disables->updates, 0);
+    EXPECT_EQ(stays->updates, 2);
+    EXPECT_EQ(eng->trackedUpdates(), 1u);
+    disables->set_enabled(true);
+    driver->step();
+    EXPECT_EQ(disables->updates, 1);
 }
 
 }  // namespace
