@@ -25,7 +25,7 @@ class MatrixData {
     int count = 0;  // cells equal to 1
     int width = 0;
     int height = 0;
-    ShapeBits bits;  // for the fit check
+    ShapeBits bits;  // for the fit check, made from `matrix` with the record (records are read-only)
 
     // An independent deep copy.
     MatrixData Copy() const { return *this; }
