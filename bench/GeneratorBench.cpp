@@ -54,15 +54,16 @@ static void BM_GetMatrixsThreeDraws(benchmark::State& state) {
 }
 BENCHMARK(BM_GetMatrixsThreeDraws)->Unit(benchmark::kNanosecond);
 
-// Whether each of the nineteen shapes fits somewhere: the test behind greying out the slots.
+// Whether each of the nineteen shapes fits somewhere, from the cells each time (FitBench has the
+// board's own check). Many boards: a handful stays in the branch predictor and flatters the search.
 static void BM_CanPutInAllNineteenShapes(benchmark::State& state) {
     const auto& shapes = MatrixHelper::Instance().matrixMap();
     std::vector<IntGrid> boards;
-    for (unsigned seed = 0; seed < 16; ++seed)
+    for (unsigned seed = 0; seed < 10000; ++seed)
         boards.push_back(HalfFullBoard(seed));
     size_t i = 0;
     for (auto _ : state) {
-        const IntGrid& board = boards[i++ & 15];
+        const IntGrid& board = boards[i++ % boards.size()];
         int fits = 0;
         for (const auto& [id, shape] : shapes)
             fits += MatrixHelper::CanPutIn(board, shape.matrix, -1, -1);

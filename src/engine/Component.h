@@ -3,7 +3,8 @@
 //   Awake        once, when the object is first active in the hierarchy (at once for an active object)
 //   OnEnable     every time the component becomes active and enabled
 //   Start        once, at the start of the first frame in which the component is active and enabled
-//   Update       every frame while active and enabled, then LateUpdate
+//   Update       every frame while active and enabled, then LateUpdate (each in the order the
+//                components became started, active and enabled)
 //   OnDisable    every time it stops being active and enabled (also before destruction)
 //   OnDestroy    once, when destroyed, if Awake ran
 //   OnApplicationPause / OnApplicationQuit  for active components
@@ -69,8 +70,10 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The engine updates only components that override these: the base versions tell it, the first
+    // time they run, to drop the component from their list. An override need not call them.
+    virtual void Update() { life_.baseUpdate = true; }
+    virtual void LateUpdate() { life_.baseLateUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -83,6 +86,10 @@ class Component : public Object {
         bool enableCalled = false;  // OnEnable ran and OnDisable has not yet
         bool destroyCalled = false;
         bool pendingDestroy = false;
+        bool baseUpdate = false;  // Update / LateUpdate are the base ones: nothing to call
+        bool baseLateUpdate = false;
+        int updateSlot = -1;  // place in the engine's per-hook lists, -1 = not there
+        int lateUpdateSlot = -1;
     };
     LifeState& life() { return life_; }
 

@@ -49,6 +49,11 @@ Engine::~Engine() {
     } catch (const std::exception& e) {
         Debug::LogError("engine shutdown: {}", e.what());
     }
+    // What outlives the engine (kept outside any scene) must not point into its lists.
+    for (Component* c : updates_)
+        if (c) c->life().updateSlot = -1;
+    for (Component* c : lateUpdates_)
+        if (c) c->life().lateUpdateSlot = -1;
     current_ = nullptr;
 }
 
@@ -64,6 +69,47 @@ void Engine::HandleException(const char* where, const std::exception& e) {
 
 void Engine::QueueStart(Component* c) {
     pendingStart_.emplace_back(c);
+}
+
+namespace {
+void Add(std::vector<Component*>& list, int& slot, Component* c) {
+    if (slot >= 0) return;
+    slot = static_cast<int>(list.size());
+    list.push_back(c);
+}
+void Remove(std::vector<Component*>& list, int& slot, size_t& holes, const Component* c) {
+    if (slot < 0) return;
+    // Only its own place: a component may outlive the engine whose list it was on.
+    const auto at = static_cast<size_t>(slot);
+    slot = -1;
+    if (at >= list.size() || list[at] != c) return;
+    list[at] = nullptr;
+    ++holes;
+}
+// Keeps the order; renumbers the slots.
+void Squeeze(std::vector<Component*>& list, size_t& holes, int Component::LifeState::*slot) {
+    if (holes == 0) return;
+    size_t out = 0;
+    for (Component* c : list) {
+        if (!c) continue;
+        c->life().*slot = static_cast<int>(out);
+        list[out++] = c;
+    }
+    list.resize(out);
+    holes = 0;
+}
+}  // namespace
+
+void Engine::Track(Component* c) {
+    auto& life = c->life();
+    if (!life.baseUpdate) Add(updates_, life.updateSlot, c);
+    if (!life.baseLateUpdate) Add(lateUpdates_, life.lateUpdateSlot, c);
+}
+
+void Engine::Untrack(Component* c) {
+    auto& life = c->life();
+    Remove(updates_, life.updateSlot, updateHoles_, c);
+    Remove(lateUpdates_, life.lateUpdateSlot, lateUpdateHoles_, c);
 }
 
 void Engine::QueueDestroy(Object* o) {
@@ -125,6 +171,8 @@ void Engine::RunStarts() {
         Component* c = pendingStart_[i].get();
         if (!c || c->life().started || !c->isActiveAndEnabled()) continue;
         c->life().started = true;
+        // On the lists before Start runs: disabling or destroying itself there takes it off again.
+        if (c->life().enableCalled) Track(c);
         try {
             c->Start();
         } catch (const std::exception& e) {
@@ -139,13 +187,6 @@ void Engine::RunStarts() {
 }
 
 namespace {
-void CollectUpdatable(GameObject* g, std::vector<Component*>& out) {
-    if (!g->activeInHierarchy()) return;
-    for (auto& c : g->components())
-        if (c->enabled() && c->life().started) out.push_back(c.get());
-    for (auto& ch : g->children())
-        CollectUpdatable(ch.get(), out);
-}
 // Active and enabled, started or not: application pause and quit reach every live component.
 void CollectActive(GameObject* g, std::vector<Component*>& out) {
     if (!g->activeInHierarchy()) return;
@@ -157,29 +198,33 @@ void CollectActive(GameObject* g, std::vector<Component*>& out) {
 }  // namespace
 
 void Engine::RunUpdates() {
-    updateScratch_.clear();
-    for (auto& r : scenes_->roots())
-        CollectUpdatable(r.get(), updateScratch_);
-    updateRefs_.clear();
-    for (Component* c : updateScratch_)
-        updateRefs_.emplace_back(c);
-    for (auto& ref : updateRefs_) {
-        Component* c = ref.get();
+    Squeeze(updates_, updateHoles_, &Component::LifeState::updateSlot);
+    Squeeze(lateUpdates_, lateUpdateHoles_, &Component::LifeState::lateUpdateSlot);
+    // What was tracked when the phase began: a component enabled or created meanwhile waits for
+    // the next frame, one untracked meanwhile leaves a hole and is skipped.
+    const size_t updates = updates_.size();
+    const size_t lateUpdates = lateUpdates_.size();
+    for (size_t i = 0; i < updates; ++i) {
+        Component* c = updates_[i];
         if (!c || !c->isActiveAndEnabled()) continue;
         try {
             c->Update();
         } catch (const std::exception& e) {
             HandleException("Update", e);
         }
+        // Still in its place (not destroyed by its own Update) and without an Update of its own.
+        if (updates_[i] == c && c->life().baseUpdate) Remove(updates_, c->life().updateSlot, updateHoles_, c);
     }
-    for (auto& ref : updateRefs_) {
-        Component* c = ref.get();
+    for (size_t i = 0; i < lateUpdates; ++i) {
+        Component* c = lateUpdates_[i];
         if (!c || !c->isActiveAndEnabled()) continue;
         try {
             c->LateUpdate();
         } catch (const std::exception& e) {
             HandleException("LateUpdate", e);
         }
+        if (lateUpdates_[i] == c && c->life().baseLateUpdate)
+            Remove(lateUpdates_, c->life().lateUpdateSlot, lateUpdateHoles_, c);
     }
 }
 

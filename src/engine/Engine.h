@@ -86,6 +86,12 @@ class Engine {
 
     // --- engine internals ---
     void QueueStart(Component* c);
+    // A component that is started, active and enabled takes part in Update and LateUpdate until it
+    // is untracked (disabled, deactivated or destroyed). Both are idempotent.
+    void Track(Component* c);
+    void Untrack(Component* c);
+    size_t trackedUpdates() const { return updates_.size() - updateHoles_; }
+    size_t trackedLateUpdates() const { return lateUpdates_.size() - lateUpdateHoles_; }
     void QueueDestroy(Object* o);
     void HandleException(const char* where, const std::exception& e);
     bool inFrame() const { return inFrame_; }
@@ -112,8 +118,12 @@ class Engine {
 
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
-    std::vector<Component*> updateScratch_;
-    std::vector<Ref<Component>> updateRefs_;
+    // The per-hook lists. Untracking leaves a hole (lists may be walked at the time); holes are
+    // squeezed out before the next walk.
+    std::vector<Component*> updates_;
+    std::vector<Component*> lateUpdates_;
+    size_t updateHoles_ = 0;
+    size_t lateUpdateHoles_ = 0;
 
     std::mutex queueMutex_;
     struct Delayed {

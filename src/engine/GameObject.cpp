@@ -50,13 +50,18 @@ class Lifecycle {
         if (!g || !g->activeInHierarchy() || !c->enabled() || c->life().enableCalled || !c->life().awoken)
             return;
         c->life().enableCalled = true;
-        if (!c->life().started) Engine::Get().QueueStart(c);
+        if (c->life().started) {
+            Engine::Get().Track(c);
+        } else {
+            Engine::Get().QueueStart(c);
+        }
         c->OnEnable();
     }
 
     static void Disable(Component* c) {
         if (!c->life().enableCalled) return;
         c->life().enableCalled = false;
+        Engine::Get().Untrack(c);
         c->OnDisable();
     }
 
@@ -391,7 +396,11 @@ void GameObject::MarkDontDestroyOnLoad() {
 
 // --- Component ---
 
-Component::~Component() = default;
+Component::~Component() {
+    // Gone without being disabled (a tree that was never attached, the engine's own teardown).
+    if (Engine* engine = Engine::Current(); engine && (life_.updateSlot >= 0 || life_.lateUpdateSlot >= 0))
+        engine->Untrack(this);
+}
 
 RectTransform* Component::transform() const {
     return gameObject_ ? gameObject_->transform() : nullptr;

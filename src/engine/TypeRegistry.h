@@ -18,11 +18,12 @@
 
 #include "engine/Component.h"
 #include "engine/EnumNames.h"
+#include "engine/Json.h"
 #include "engine/Math.h"
 
 namespace engine {
 
-using Json = nlohmann::ordered_json;
+using Json = ::Json;
 
 // A template, scene or field value that cannot be used; the message names where and why.
 class TemplateError : public std::runtime_error {

@@ -12,7 +12,7 @@
 
 #include "engine/Math.h"
 
-using Json = nlohmann::ordered_json;
+#include "engine/Json.h"
 
 // A listener that reads a payload as the wrong type gets this; it ends the dispatch.
 class PayloadTypeError : public std::runtime_error {

@@ -139,7 +139,15 @@ bool ChessBoard::IsEmptyBoard() const {
 }
 
 bool ChessBoard::CanPlace(const MatrixData& mdata) const {
-    return MatrixHelper::CanPutInWhere(boardMatrix, mdata.matrix, -1, -1).has_value();
+    return MatrixHelper::CanPutInWhere(FitBits(), mdata.bits, -1, -1).has_value();
+}
+
+const FitGrid& ChessBoard::FitBits() const {
+    if (_fitStamp != boardMatrix.Stamp()) {
+        _fitBits.Assign(boardMatrix);
+        _fitStamp = boardMatrix.Stamp();
+    }
+    return _fitBits;
 }
 
 BoardCell* ChessBoard::GetOverUI(engine::Vector2 position) const {
@@ -321,9 +329,10 @@ void ChessBoard::ClearLine(int type, int index) {
 }
 
 void ChessBoard::ShowCanPlaceOne(const IntGrid& shape) {
-    auto first = MatrixHelper::CanPutInWhere(boardMatrix, shape, -1, -1);
+    const ShapeBits bits(shape);
+    auto first = MatrixHelper::CanPutInWhere(FitBits(), bits, -1, -1);
     if (!first) return;
-    if (MatrixHelper::CanPutInWhere(boardMatrix, shape, (*first)[0], (*first)[1])) return;
+    if (MatrixHelper::CanPutInWhere(FitBits(), bits, (*first)[0], (*first)[1])) return;
     for (int i = 0; i < shape.rows(); ++i) {
         for (int j = 0; j < shape.cols(); ++j) {
             if (shape(i, j) == 0) continue;

@@ -15,6 +15,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "gameplay/BoardCellState.h"
+#include "gameplay/MatrixHelper.h"
 #include "util/IntGrid.h"
 
 class BoardCell;
@@ -54,6 +55,8 @@ class ChessBoard : public engine::Component {
     void SetCell(int r, int c, BoardCellState state);
     bool IsEmptyBoard() const;
     bool CanPlace(const MatrixData& mdata) const;
+    // The board's bit rows for the fit check, made again only when the board has changed.
+    const FitGrid& FitBits() const;
     bool TestCellUnderSquares(CombinedSquares* cs);
     void EliminateTest();
     bool PlaceDown(CombinedSquares* cs);
@@ -81,4 +84,6 @@ class ChessBoard : public engine::Component {
     std::vector<BoardCell*> _canplacehint;
     // The cell on each cell object: the per-frame raycasts look hits up here.
     std::unordered_map<const engine::GameObject*, BoardCell*> _cellOfObject;
+    mutable FitGrid _fitBits;
+    mutable uint64_t _fitStamp = 0;
 };

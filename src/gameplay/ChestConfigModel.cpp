@@ -14,15 +14,14 @@ ChestConfigModel::ChestConfigModel() {
 
 const Json& ChestConfigModel::ConfigData() {
     if (!_loaded) InitConfig();
-    return _configData;
+    return _configData.Document();
 }
 
 void ChestConfigModel::InitConfig() {
     const std::string stored = engine::PlayerPrefs::GetString(KEY);
     if (!stored.empty()) {
-        Json doc = Json::parse(stored, nullptr, false);
-        if (doc.is_object()) {
-            _configData = std::move(doc);
+        // Checked whole, parsed level by level as the levels are asked for.
+        if (_configData.Assign(stored)) {
             _loaded = true;
             return;
         }
@@ -31,31 +30,29 @@ void ChestConfigModel::InitConfig() {
                                 UnreadableText::KeepAside(KEY, stored));
     }
     auto text = ResourceManager::LoadText(ASSET);
-    Json doc = text ? Json::parse(*text, nullptr, false) : Json();
-    if (!doc.is_object()) {
+    if (!text || !_configData.Assign(std::move(*text))) {
         engine::Debug::LogError("chest config is null");
-        _configData = Json();
+        _configData.Clear();
         _loaded = false;
         return;
     }
-    _configData = std::move(doc);
     _loaded = true;
     Save();
 }
 
 void ChestConfigModel::Save() {
     if (!_loaded) return;
-    engine::PlayerPrefs::SetString(KEY, _configData.dump());
+    engine::PlayerPrefs::SetString(KEY, _configData.Document().dump());
     engine::PlayerPrefs::Save();
 }
 
 const Json* ChestConfigModel::LevelChests(int level) {
-    const Json& doc = ConfigData();
+    if (!_loaded) InitConfig();
     if (!_loaded) {
         engine::Debug::LogError("chest config is null");
         return nullptr;
     }
-    const Json* chests = NodelEx::Get(doc, std::to_string(level));
+    const Json* chests = _configData.Find(std::to_string(level));
     return chests && chests->is_array() && !chests->empty() ? chests : nullptr;
 }
 
@@ -136,7 +133,7 @@ void ChestConfigModel::OnConfigDownloaded(const std::string& url, const std::str
         return;
     }
     engine::Debug::Log("宝箱奖励配置更新成功: {}", url);
-    _configData = std::move(doc);
+    _configData.Assign(std::move(doc));
     _loaded = true;
     engine::PlayerPrefs::SetString(VERSION_KEY, version);
     Save();

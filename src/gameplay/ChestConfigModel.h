@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LazyJson.h"
 #include "events/Payload.h"
 #include "gameplay/ItemInfo.h"
 #include "util/Singleton.h"
@@ -16,7 +17,7 @@ class ChestConfigModel : public Singleton<ChestConfigModel> {
 
     ChestConfigModel();
 
-    // The document, loaded when none is.
+    // The document, loaded when none is (parsed whole: the look-ups below parse one level each).
     const Json& ConfigData();
     void InitConfig();
     void Save();
@@ -40,6 +41,6 @@ class ChestConfigModel : public Singleton<ChestConfigModel> {
 
   private:
     const Json* LevelChests(int level);
-    Json _configData;
+    engine::LazyJsonObject _configData;
     bool _loaded = false;
 };

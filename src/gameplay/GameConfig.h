@@ -10,7 +10,7 @@
 
 #include "gameplay/MatrixType.h"
 
-using Json = nlohmann::ordered_json;
+#include "engine/Json.h"
 
 // The weights of one shape: pairs [weight, score bound] in ascending order of bound.
 struct Weight {

@@ -177,11 +177,11 @@ MatrixGenerator::Matrixs MatrixGenerator::GetFitMatrixs(const IntGrid& board) {
             minCol = std::min(minCol, cc);
             maxCol = std::max(maxCol, cc);
         }
-        const IntGrid box = MatrixHelper::GetSubMatrix(copy, minRow, minCol, maxRow + 1, maxCol + 1);
+        const FitGrid box(MatrixHelper::GetSubMatrix(copy, minRow, minCol, maxRow + 1, maxCol + 1));
         // Skipping (0, 0) rules out a one-row shape lying along the box's bottom row from its left end:
         // a one-row hole never gets the shape that fills it exactly.
         for (const MatrixData* shape : _shapesByValue) {
-            if (MatrixHelper::CanPutIn(box, shape->matrix, 0, 0)) {
+            if (MatrixHelper::CanPutInWhere(box, shape->bits, 0, 0)) {
                 found.push_back(static_cast<int>(shape->id));
                 break;
             }

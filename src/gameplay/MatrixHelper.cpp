@@ -1,5 +1,6 @@
 #include "gameplay/MatrixHelper.h"
 
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -63,7 +64,40 @@ std::optional<MatrixType> MatrixTypeFromValue(int64_t value) {
     return static_cast<MatrixType>(value);
 }
 
-MatrixData::MatrixData(MatrixType id_, IntGrid matrix_) : id(id_), matrix(std::move(matrix_)) {
+ShapeBits::ShapeBits(const IntGrid& shape) : rows(shape.rows()), cols(shape.cols()) {
+    if (cols > 64) {
+        wideCells = shape;
+        return;
+    }
+    bitRows.resize(static_cast<size_t>(rows));
+    for (int k = 0; k < rows; ++k)
+        for (int l = 0; l < cols; ++l)
+            if (shape(k, l) != 0) bitRows[static_cast<size_t>(k)] |= uint64_t{1} << l;
+}
+
+FitGrid::FitGrid(const IntGrid& m) {
+    Assign(m);
+}
+
+void FitGrid::Assign(const IntGrid& m) {
+    rows_ = m.rows();
+    cols_ = m.cols();
+    if (wide()) {
+        bits_.clear();
+        wideCells_ = m;
+        return;
+    }
+    wideCells_ = IntGrid();
+    bits_.resize(static_cast<size_t>(rows_));  // keeps its memory when the grid keeps its size
+    for (int row = 0; row < rows_; ++row) {
+        uint64_t bits = 0;
+        for (int col = 0; col < cols_; ++col)
+            bits |= static_cast<uint64_t>(m(row, col) == 1) << col;
+        bits_[static_cast<size_t>(row)] = bits;
+    }
+}
+
+MatrixData::MatrixData(MatrixType id_, IntGrid matrix_) : id(id_), matrix(std::move(matrix_)), bits(matrix) {
     width = matrix.cols();
     height = matrix.rows();
     for (int r = 0; r < height; ++r)
@@ -103,38 +137,13 @@ bool MatrixHelper::IsMatrixEqual(const IntGrid& m, const IntGrid& n) {
 
 std::optional<std::array<int, 2>> MatrixHelper::CanPutInWhere(const IntGrid& m, const IntGrid& n, int r,
                                                               int c) {
+    return CanPutInWhere(FitGrid(m), ShapeBits(n), r, c);
+}
+
+namespace {
+// Cell by cell, for a grid or a shape too wide for bit rows.
+std::optional<std::array<int, 2>> WhereByCells(const IntGrid& m, const IntGrid& n, int r, int c) {
     const int M = m.rows(), C = m.cols(), H = n.rows(), W = n.cols();
-    if (H == 0 || W == 0) return std::nullopt;
-    if (C <= 64 && W <= 64) {
-        // Bit rows: a candidate fits when no shape row overlaps the grid row it lands on.
-        uint64_t gridRows[128];
-        std::vector<uint64_t> big;
-        uint64_t* g = M <= 128 ? gridRows : (big.resize(static_cast<size_t>(M)), big.data());
-        for (int row = 0; row < M; ++row) {
-            uint64_t bits = 0;
-            for (int col = 0; col < C; ++col)
-                if (m(row, col) == 1) bits |= uint64_t{1} << col;
-            g[row] = bits;
-        }
-        uint64_t shapeRows[64];
-        std::vector<uint64_t> bigShape;
-        uint64_t* s = H <= 64 ? shapeRows : (bigShape.resize(static_cast<size_t>(H)), bigShape.data());
-        for (int k = 0; k < H; ++k) {
-            uint64_t bits = 0;
-            for (int l = 0; l < W; ++l)
-                if (n(k, l) != 0) bits |= uint64_t{1} << l;
-            s[k] = bits;
-        }
-        for (int row = M - 1; row >= H - 1; --row) {
-            for (int col = 0; col + W <= C; ++col) {
-                bool fits = true;
-                for (int k = H - 1; k >= 0 && fits; --k)
-                    fits = (g[row - (H - 1 - k)] & (s[k] << col)) == 0;
-                if (fits && !(row == r && col == c)) return std::array<int, 2>{row, col};
-            }
-        }
-        return std::nullopt;
-    }
     for (int row = M - 1; row >= 0; --row) {
         for (int col = 0; col < C; ++col) {
             bool fits = true;
@@ -157,6 +166,45 @@ std::optional<std::array<int, 2>> MatrixHelper::CanPutInWhere(const IntGrid& m, 
             }
             if (fits && !(row == r && col == c)) return std::array<int, 2>{row, col};
         }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::array<int, 2>> MatrixHelper::CanPutInWhere(const FitGrid& m, const ShapeBits& n, int r,
+                                                              int c) {
+    const int M = m.rows(), C = m.cols(), H = n.rows, W = n.cols;
+    if (H == 0 || W == 0) return std::nullopt;
+    if (m.wide() || W > 64) {
+        // Rare enough to turn the narrow side back into cells.
+        auto cells = [](const uint64_t* bits, int rows, int cols) {
+            IntGrid out(rows, cols);
+            for (int row = 0; row < rows; ++row)
+                for (int col = 0; col < cols; ++col)
+                    out(row, col) = static_cast<int>((bits[row] >> col) & 1);
+            return out;
+        };
+        return WhereByCells(m.wide() ? m.cells() : cells(m.bitRows(), M, C),
+                            W > 64 ? n.wideCells : cells(n.bitRows.data(), H, W), r, c);
+    }
+    if (W > C) return std::nullopt;
+    // Per anchor row, every column at once: a shape cell at column j of its row rules out the
+    // columns where it would land on an occupied cell, that is the grid row shifted right by j.
+    // The first column left is the leftmost fit. Anchor rows from the top down.
+    const uint64_t* g = m.bitRows();
+    const uint64_t* s = n.bitRows.data();
+    const int spots = C - W + 1;
+    const uint64_t columns = spots >= 64 ? ~uint64_t{0} : (uint64_t{1} << spots) - 1;
+    for (int row = M - 1; row >= H - 1; --row) {
+        uint64_t blocked = 0;
+        for (int k = H - 1; k >= 0 && (blocked & columns) != columns; --k) {
+            const uint64_t grid = g[row - (H - 1 - k)];
+            for (uint64_t cells = s[k]; cells; cells &= cells - 1)
+                blocked |= grid >> std::countr_zero(cells);
+        }
+        uint64_t free = ~blocked & columns;
+        if (row == r && c >= 0 && c < 64) free &= ~(uint64_t{1} << c);
+        if (free) return std::array<int, 2>{row, std::countr_zero(free)};
     }
     return std::nullopt;
 }

@@ -8,6 +8,26 @@
 #include "gameplay/MatrixData.h"
 #include "util/Singleton.h"
 
+// A grid's occupied cells (those equal to 1) as one bit row per grid row, made once for all the
+// shapes tested against the same grid. Grids wider than 64 columns are kept as they are.
+class FitGrid {
+  public:
+    FitGrid() = default;
+    explicit FitGrid(const IntGrid& m);
+    // Made again from `m`, in the memory it has.
+    void Assign(const IntGrid& m);
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    bool wide() const { return cols_ > 64; }
+    const uint64_t* bitRows() const { return bits_.data(); }
+    const IntGrid& cells() const { return wideCells_; }
+
+  private:
+    int rows_ = 0, cols_ = 0;
+    std::vector<uint64_t> bits_;
+    IntGrid wideCells_;
+};
+
 class MatrixHelper : public Singleton<MatrixHelper> {
   public:
     MatrixHelper();
@@ -28,6 +48,9 @@ class MatrixHelper : public Singleton<MatrixHelper> {
     // top down, columns left to right. {row, col}: row = grid row of the shape's top row, col = grid
     // column of its left column. Grid cells count as occupied only when they equal 1.
     static std::optional<std::array<int, 2>> CanPutInWhere(const IntGrid& m, const IntGrid& n, int r, int c);
+    // The same over a grid's bit rows and a shape's own (MatrixData::bits): nothing is rebuilt.
+    static std::optional<std::array<int, 2>> CanPutInWhere(const FitGrid& m, const ShapeBits& n, int r,
+                                                           int c);
     static bool CanPutIn(const IntGrid& m, const IntGrid& n, int r, int c) {
         return CanPutInWhere(m, n, r, c).has_value();
     }

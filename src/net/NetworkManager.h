@@ -7,7 +7,7 @@
 
 #include "util/Singleton.h"
 
-using Json = nlohmann::ordered_json;
+#include "engine/Json.h"
 
 class NetworkManager : public Singleton<NetworkManager> {
   public:

@@ -13,7 +13,7 @@
 #include "util/IntGrid.h"
 #include "util/IsoDateTime.h"
 
-using Json = nlohmann::ordered_json;
+#include "engine/Json.h"
 
 class ClassicGameData {
   public:

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-using Json = nlohmann::ordered_json;
+#include "engine/Json.h"
 
 class DaliyData {
   public:

@@ -6,7 +6,7 @@
 
 #include "player/GameItemType.h"
 
-using Json = nlohmann::ordered_json;
+#include "engine/Json.h"
 
 class ItemData {
   public:

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-using Json = nlohmann::ordered_json;
+#include "engine/Json.h"
 
 // One or more object keys.
 template <class... Keys>

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <vector>
+
+#include "gameplay/ChessBoard.h"
 
 namespace {
 
@@ -117,7 +121,9 @@ TEST(MatrixHelperTest, FitSearchAgreesWithTheCellByCellSearch) {
                 random(r, c) = pick(3);
         shapes.push_back(random);
     }
-    const std::pair<int, int> sizes[] = {{10, 10}, {1, 1}, {3, 7}, {12, 5}, {2, 64}, {4, 70}, {130, 3}};
+    shapes.push_back(IntGrid(1, 66, 1));  // wider than a bit row
+    const std::pair<int, int> sizes[] = {{10, 10}, {1, 1},  {3, 7},   {12, 5},
+                                         {2, 64},  {4, 70}, {130, 3}, {2, 66}};
     for (int round = 0; round < 300; ++round) {
         const auto [rows, cols] = sizes[round % std::size(sizes)];
         IntGrid grid(rows, cols);
@@ -125,9 +131,11 @@ TEST(MatrixHelperTest, FitSearchAgreesWithTheCellByCellSearch) {
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
                 grid(r, c) = pick(4) < density ? 1 : pick(5) == 0 ? 2 : 0;
+        const FitGrid bits(grid);  // one for every shape
         for (const IntGrid& shape : shapes) {
             const auto first = LiteralFit(grid, shape, -1, -1);
             ASSERT_EQ(MatrixHelper::CanPutInWhere(grid, shape, -1, -1), first) << round;
+            ASSERT_EQ(MatrixHelper::CanPutInWhere(bits, ShapeBits(shape), -1, -1), first) << round;
             if (first) {
                 ASSERT_EQ(MatrixHelper::CanPutInWhere(grid, shape, (*first)[0], (*first)[1]),
                           LiteralFit(grid, shape, (*first)[0], (*first)[1]))
@@ -135,6 +143,44 @@ TEST(MatrixHelperTest, FitSearchAgreesWithTheCellByCellSearch) {
             }
             ASSERT_EQ(MatrixHelper::CanPutInWhere(grid, shape, 0, 0), LiteralFit(grid, shape, 0, 0)) << round;
         }
+    }
+}
+
+// The board keeps its bit rows between checks: every way of changing the board must reach them.
+TEST(MatrixHelperTest, TheBoardsFitCheckSeesEveryChangeOfTheBoard) {
+    const auto& h = MatrixHelper::Instance();
+    const MatrixData& r9 = h.GetMatrix(MatrixType::R9);
+    const MatrixData& r1 = h.GetMatrix(MatrixType::R1);
+    ChessBoard board;
+    board.boardMatrix = IntGrid(10, 10);
+    ASSERT_TRUE(board.CanPlace(r9));
+    IntGrid full(10, 10, 1);
+    struct Step {
+        const char* what;
+        std::function<void(IntGrid&)> change;
+        bool r9Fits, r1Fits;
+    };
+    const std::vector<Step> steps = {
+        {"a copy assigned", [&](IntGrid& m) { m = full; }, false, false},
+        {"one cell written", [](IntGrid& m) { m(4, 4) = 0; }, false, true},
+        {"filled", [](IntGrid& m) { m.Fill(0); }, true, true},
+        {"a grid moved in", [](IntGrid& m) { m = IntGrid(10, 10, 1); }, false, false},
+        {"moved out", [](IntGrid& m) { IntGrid gone = std::move(m); }, false, false},
+        {"a 3 x 3 hole opened",
+         [](IntGrid& m) {
+             m = IntGrid(10, 10, 1);
+             for (int r = 0; r < 3; ++r)
+                 for (int c = 0; c < 3; ++c)
+                     m(r, c) = 0;
+         },
+         true, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(board.boardMatrix);
+        EXPECT_EQ(board.CanPlace(r9), step.r9Fits);
+        EXPECT_EQ(board.CanPlace(r1), step.r1Fits);
+        EXPECT_EQ(board.CanPlace(r9), MatrixHelper::CanPutIn(board.boardMatrix, r9.matrix, -1, -1));
     }
 }
 

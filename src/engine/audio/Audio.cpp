@@ -1,10 +1,12 @@
 #include "engine/audio/Audio.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
 namespace engine {
@@ -27,40 +29,62 @@ uint16_t U16(const unsigned char* p) {
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
-    // One read: music runs to megabytes, and a byte-wise copy costs start-up time.
     const std::streamoff fileSize = in.tellg();
-    if (fileSize < 0) return nullptr;
-    std::vector<unsigned char> bytes(static_cast<size_t>(fileSize));
+    if (fileSize < 12) return nullptr;
+    const auto size = static_cast<uint64_t>(fileSize);
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return nullptr;
+    unsigned char riff[12];
+    if (!in.read(reinterpret_cast<char*>(riff), sizeof riff)) return nullptr;
     // RIFF/WAVE with 16-bit PCM; anything else is not a clip we can use.
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        return nullptr;
+    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return nullptr;
     int channels = 0, rate = 0, bits = 0;
-    size_t pos = 12;
-    const unsigned char* data = nullptr;
-    size_t dataSize = 0;
-    while (pos + 8 <= bytes.size()) {
-        const unsigned char* chunk = bytes.data() + pos;
-        uint32_t size = U32(chunk + 4);
-        size_t body = pos + 8;
-        if (size > bytes.size() - body) size = static_cast<uint32_t>(bytes.size() - body);
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+    uint64_t pos = 12, dataOffset = 0, dataBytes = 0;
+    bool haveData = false;
+    // Chunk headers only: the samples stay on disk until a device asks for them.
+    while (pos + 8 <= size) {
+        unsigned char chunk[24];
+        in.seekg(static_cast<std::streamoff>(pos));
+        if (!in.read(reinterpret_cast<char*>(chunk), 8)) return nullptr;
+        uint64_t body = pos + 8;
+        uint64_t length = std::min<uint64_t>(U32(chunk + 4), size - body);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+            if (!in.read(reinterpret_cast<char*>(chunk + 8), 16)) return nullptr;
             if (U16(chunk + 8) != 1) return nullptr;
             channels = U16(chunk + 10);
             rate = static_cast<int>(U32(chunk + 12));
             bits = U16(chunk + 22);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            data = bytes.data() + body;
-            dataSize = size;
+            dataOffset = body;
+            dataBytes = length;
+            haveData = true;
         }
-        pos = body + size + (size & 1);
+        pos = body + length + (length & 1);
     }
-    if (!data || bits != 16 || channels < 1 || channels > 2 || rate <= 0) return nullptr;
-    std::vector<int16_t> samples(dataSize / 2);
-    std::memcpy(samples.data(), data, samples.size() * 2);
-    return FromSamples(std::move(samples), rate, channels);
+    if (!haveData || bits != 16 || channels < 1 || channels > 2 || rate <= 0) return nullptr;
+    auto clip = std::make_shared<AudioClip>();
+    clip->sampleRate_ = rate;
+    clip->channels_ = channels;
+    clip->length_ = static_cast<float>(static_cast<double>(dataBytes / 2) / (channels * rate));
+    clip->file_ = file;
+    clip->dataOffset_ = dataOffset;
+    clip->dataBytes_ = dataBytes;
+    clip->loaded_ = false;
+    return clip;
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    if (loaded_) return samples_;
+    loaded_ = true;
+    std::ifstream in(file_, std::ios::binary);
+    std::vector<int16_t> samples(static_cast<size_t>(dataBytes_ / 2));
+    in.seekg(static_cast<std::streamoff>(dataOffset_));
+    if (in &&
+        in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2))) {
+        samples_ = std::move(samples);
+    } else {
+        Debug::LogError("sound: cannot read the samples of {}", file_.string());
+    }
+    return samples_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::vector<int16_t> samples, int sampleRate,

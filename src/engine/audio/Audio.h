@@ -2,6 +2,9 @@
 // Sound: clips by resource path (.wav), sources with clip, volume, loop, play and stop, and the
 // device a back end provides. Without a device everything is silent but keeps its timing, so a
 // source still reports playing for the length of its clip.
+//
+// Loading a clip reads only its header: the samples are read when a device first needs them, so a
+// game without sound never reads its music, and a device may stream a long clip from its file.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,6 +18,10 @@ namespace engine {
 class AudioClip : public Asset {
   public:
     static constexpr const char* kExtensions[] = {".wav"};
+    // Clips at least this long are music: a device streams them from their file where it can.
+    static constexpr float kStreamFromSeconds = 8;
+
+    // Null when the file is not 16-bit PCM RIFF/WAVE (mono or stereo). Reads the header only.
     static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file);
     // A clip from 16-bit interleaved samples (synthesised sounds, tests).
     static std::shared_ptr<AudioClip> FromSamples(std::vector<int16_t> samples, int sampleRate, int channels);
@@ -22,12 +29,21 @@ class AudioClip : public Asset {
     float length() const { return length_; }  // seconds
     int sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
-    const std::vector<int16_t>& samples() const { return samples_; }
+    // Interleaved samples, read from the file on first use (empty when it can no longer be read).
+    const std::vector<int16_t>& samples() const;
+    bool samplesLoaded() const { return loaded_; }
+    // The file of a loaded clip (empty for synthesised ones), and whether to stream it.
+    const std::filesystem::path& file() const { return file_; }
+    bool streamed() const { return !file_.empty() && length_ >= kStreamFromSeconds; }
     // Back-end data (an SDL_mixer chunk); freed with the clip.
     std::shared_ptr<void> deviceData;
 
   private:
-    std::vector<int16_t> samples_;
+    mutable std::vector<int16_t> samples_;
+    mutable bool loaded_ = true;
+    std::filesystem::path file_;
+    uint64_t dataOffset_ = 0;
+    uint64_t dataBytes_ = 0;
     int sampleRate_ = 44100;
     int channels_ = 1;
     float length_ = 0;

@@ -2,15 +2,19 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/sdl/AlsaQuiet.h"
 #include "engine/sdl/SdlRuntime.h"
 
 namespace engine {
@@ -19,6 +23,68 @@ namespace {
 
 constexpr int kMaxChannels = 128;
 
+// SDL_mixer is opened when a sound device is, not at start: it brings some twenty decoder and
+// sound-server libraries whose loading alone delays the first frame, and a game without sound
+// needs none of them.
+struct MixerLibrary {
+#define BP_MIX(name) decltype(&::Mix_##name) name = nullptr;
+    BP_MIX(OpenAudio)
+    BP_MIX(CloseAudio)
+    BP_MIX(QuerySpec)
+    BP_MIX(AllocateChannels)
+    BP_MIX(QuickLoad_RAW)
+    BP_MIX(FreeChunk)
+    BP_MIX(PlayChannelTimed)
+    BP_MIX(HaltChannel)
+    BP_MIX(Playing)
+    BP_MIX(Volume)
+    BP_MIX(LoadMUS)
+    BP_MIX(FreeMusic)
+    BP_MIX(PlayMusic)
+    BP_MIX(PlayingMusic)
+    BP_MIX(VolumeMusic)
+#undef BP_MIX
+    std::string error;  // why it could not be opened; empty when it was
+
+    MixerLibrary() {
+        // Kept open for the life of the process: chunks may be freed late.
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            error = why ? why : "cannot open libSDL2_mixer-2.0.so.0";
+            return;
+        }
+        bool all = true;
+        auto bind = [&](auto& fn, const char* symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+            all = all && fn;
+        };
+#define BP_MIX(name) bind(name, "Mix_" #name);
+        BP_MIX(OpenAudio)
+        BP_MIX(CloseAudio)
+        BP_MIX(QuerySpec)
+        BP_MIX(AllocateChannels)
+        BP_MIX(QuickLoad_RAW)
+        BP_MIX(FreeChunk)
+        BP_MIX(PlayChannelTimed)
+        BP_MIX(HaltChannel)
+        BP_MIX(Playing)
+        BP_MIX(Volume)
+        BP_MIX(LoadMUS)
+        BP_MIX(FreeMusic)
+        BP_MIX(PlayMusic)
+        BP_MIX(PlayingMusic)
+        BP_MIX(VolumeMusic)
+#undef BP_MIX
+        if (!all) error = "libSDL2_mixer-2.0.so.0 lacks a function this game uses";
+    }
+};
+
+const MixerLibrary& Mix() {
+    static const MixerLibrary library;
+    return library;
+}
+
 // A clip in the device's format. Lives as long as the clip; its chunk goes when the device closes,
 // since a chunk must not outlive the mixer that plays it.
 struct ChunkHolder {
@@ -26,7 +92,7 @@ struct ChunkHolder {
     Mix_Chunk* chunk = nullptr;
     const void* device = nullptr;
     void Release() {
-        if (chunk) Mix_FreeChunk(chunk);  // halts the channels still playing it
+        if (chunk) Mix().FreeChunk(chunk);  // halts the channels still playing it
         chunk = nullptr;
     }
     ~ChunkHolder() { Release(); }
@@ -47,13 +113,17 @@ struct MixerAudioDevice::Impl {
     std::vector<int> channelVoice;  // voice id playing on each mixer channel, 0 = none
     int nextVoice = 1;
     std::map<const void*, std::weak_ptr<ChunkHolder>> chunks;
+    // The one streamed clip (music) and its voice, 0 when none plays.
+    Mix_Music* music = nullptr;
+    int musicVoice = 0;
 
     ~Impl() {
         if (open) {
-            Mix_HaltChannel(-1);
+            FreeMusic();
+            Mix().HaltChannel(-1);
             for (auto& [key, weak] : chunks)
                 if (auto holder = weak.lock()) holder->Release();
-            Mix_CloseAudio();
+            Mix().CloseAudio();
         }
         if (audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -88,13 +158,47 @@ struct MixerAudioDevice::Impl {
         }
         holder->samples.resize(length);
         holder->samples.shrink_to_fit();
-        holder->chunk = Mix_QuickLoad_RAW(holder->samples.data(), static_cast<Uint32>(length));
+        holder->chunk = Mix().QuickLoad_RAW(holder->samples.data(), static_cast<Uint32>(length));
         if (!holder->chunk) return nullptr;
         // Forget holders of clips that are gone.
         std::erase_if(chunks, [](const auto& entry) { return entry.second.expired(); });
         chunks[holder.get()] = holder;
         clip.deviceData = holder;
         return holder->chunk;
+    }
+
+    void FreeMusic() {
+        if (music) Mix().FreeMusic(music);  // halts it first
+        music = nullptr;
+        musicVoice = 0;
+    }
+    bool MusicBusy() const { return musicVoice != 0 && Mix().PlayingMusic(); }
+
+    // Long clips play from their file, a block at a time: music never sits decoded in memory. One
+    // stream at a time; a second long clip meanwhile is decoded whole (0 when it cannot stream).
+    int PlayStreamed(AudioClip& clip, float volume, bool loop, int voice) {
+        if (!clip.streamed() || MusicBusy()) return 0;
+        FreeMusic();
+        music = Mix().LoadMUS(clip.file().c_str());
+        if (!music) {
+            Debug::LogWarning("sound: cannot stream {} ({}); decoding it whole", clip.file().string(),
+                              SDL_GetError());
+            return 0;
+        }
+        Mix().VolumeMusic(MixVolume(volume));
+        if (Mix().PlayMusic(music, loop ? -1 : 1) != 0) {
+            Debug::LogWarning("sound: cannot stream {} ({}); decoding it whole", clip.file().string(),
+                              SDL_GetError());
+            FreeMusic();
+            return 0;
+        }
+        musicVoice = voice;
+        return voice;
+    }
+    int NextVoice() {
+        const int voice = nextVoice;
+        nextVoice = voice == std::numeric_limits<int>::max() ? 1 : voice + 1;
+        return voice;
     }
 
     int ChannelOf(int voice) const {
@@ -106,10 +210,10 @@ struct MixerAudioDevice::Impl {
 
     int FreeChannel() {
         for (size_t i = 0; i < channelVoice.size(); ++i)
-            if (!Mix_Playing(static_cast<int>(i))) return static_cast<int>(i);
+            if (!Mix().Playing(static_cast<int>(i))) return static_cast<int>(i);
         const int have = static_cast<int>(channelVoice.size());
         if (have >= kMaxChannels) return -1;
-        const int now = Mix_AllocateChannels(std::min(have * 2, kMaxChannels));
+        const int now = Mix().AllocateChannels(std::min(have * 2, kMaxChannels));
         channelVoice.resize(static_cast<size_t>(now), 0);
         return now > have ? have : -1;
     }
@@ -119,6 +223,7 @@ MixerAudioDevice::MixerAudioDevice(std::unique_ptr<Impl> impl) : impl_(std::move
 MixerAudioDevice::~MixerAudioDevice() = default;
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const Options& options) {
+    const AlsaQuiet quiet;  // no sound card is no error the player needs to read
     auto impl = std::make_unique<Impl>();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Debug::Log("sound: no audio ({}); the game is silent", SDL_GetError());
@@ -130,18 +235,27 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const Options& options)
         Debug::Log("sound: only the dummy driver; the game is silent");
         return nullptr;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Debug::Log("sound: cannot open the device ({}); the game is silent", Mix_GetError());
+    // A driver that knows it has no output says 0 (-1 is "cannot tell": then the mixer tries).
+    if (SDL_GetNumAudioDevices(0) == 0) {
+        Debug::Log("sound: no output device ({}); the game is silent", driver ? driver : "?");
+        return nullptr;
+    }
+    if (!Mix().error.empty()) {
+        Debug::Log("sound: no mixer ({}); the game is silent", Mix().error);
+        return nullptr;
+    }
+    if (Mix().OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Debug::Log("sound: cannot open the device ({}); the game is silent", SDL_GetError());
         return nullptr;
     }
     impl->open = true;
     int channels = 0;
-    if (!Mix_QuerySpec(&impl->frequency, &impl->format, &channels)) {
+    if (!Mix().QuerySpec(&impl->frequency, &impl->format, &channels)) {
         Debug::LogError("sound: the device does not say its format; the game is silent");
         return nullptr;
     }
     impl->channels = channels;
-    const int allocated = Mix_AllocateChannels(std::clamp(options.channels, 1, kMaxChannels));
+    const int allocated = Mix().AllocateChannels(std::clamp(options.channels, 1, kMaxChannels));
     impl->channelVoice.assign(static_cast<size_t>(allocated), 0);
     Debug::Log("sound: {} Hz, {} channels, {} voices ({})", impl->frequency, channels, allocated,
                driver ? driver : "?");
@@ -149,6 +263,10 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(const Options& options)
 }
 
 int MixerAudioDevice::Play(AudioClip& clip, float volume, bool loop) {
+    if (clip.streamed()) {
+        const int voice = impl_->NextVoice();
+        if (impl_->PlayStreamed(clip, volume, loop, voice)) return voice;
+    }
     Mix_Chunk* chunk = impl_->ChunkFor(clip);
     if (!chunk) return 0;
     const int channel = impl_->FreeChannel();
@@ -157,32 +275,44 @@ int MixerAudioDevice::Play(AudioClip& clip, float volume, bool loop) {
         return 0;
     }
     // The volume first: the channel must not start loud and then drop.
-    Mix_Volume(channel, MixVolume(volume));
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        Debug::LogError("sound: cannot play: {}", Mix_GetError());
+    Mix().Volume(channel, MixVolume(volume));
+    if (Mix().PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1) < 0) {
+        Debug::LogError("sound: cannot play: {}", SDL_GetError());
         return 0;
     }
-    const int voice = impl_->nextVoice;
-    impl_->nextVoice = voice == std::numeric_limits<int>::max() ? 1 : voice + 1;
+    const int voice = impl_->NextVoice();
     impl_->channelVoice[static_cast<size_t>(channel)] = voice;
     return voice;
 }
 
 void MixerAudioDevice::Stop(int voice) {
+    if (voice > 0 && voice == impl_->musicVoice) {
+        impl_->FreeMusic();
+        return;
+    }
     int channel = impl_->ChannelOf(voice);
     if (channel < 0) return;
-    Mix_HaltChannel(channel);
+    Mix().HaltChannel(channel);
     impl_->channelVoice[static_cast<size_t>(channel)] = 0;
 }
 
 void MixerAudioDevice::SetVolume(int voice, float volume) {
+    if (voice > 0 && voice == impl_->musicVoice) {
+        Mix().VolumeMusic(MixVolume(volume));
+        return;
+    }
     int channel = impl_->ChannelOf(voice);
-    if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
+    if (channel >= 0) Mix().Volume(channel, MixVolume(volume));
 }
 
 bool MixerAudioDevice::IsPlaying(int voice) {
+    if (voice > 0 && voice == impl_->musicVoice) return Mix().PlayingMusic() != 0;
     int channel = impl_->ChannelOf(voice);
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    return channel >= 0 && Mix().Playing(channel) != 0;
+}
+
+bool MixerAudioDevice::IsStreaming(int voice) const {
+    return voice > 0 && voice == impl_->musicVoice;
 }
 
 int MixerAudioDevice::channelCount() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Sound through SDL_mixer. A clip is converted to the device's format once, on its first play, and
-// kept with the clip (AudioClip::deviceData). Voices are the mixer's channels.
+// kept with the clip (AudioClip::deviceData). Voices are the mixer's channels, and its music stream
+// for a long clip (AudioClip::streamed), which plays from its file instead.
 #include <memory>
 
 #include "engine/audio/Audio.h"
@@ -28,6 +29,8 @@ class MixerAudioDevice : public AudioDevice {
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) override;
 
+    // Whether the voice plays from its file (the mixer's music stream).
+    bool IsStreaming(int voice) const;
     int channelCount() const;
 
   private:

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 using namespace engine;
 
@@ -79,6 +85,134 @@ TEST_F(MixerAudioDeviceTest, ClipsOutliveTheirDeviceAndPlayOnTheNextOne) {
 TEST(MixerAudioDeviceSilenceTest, TheDummyDriverMeansNoDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_EQ(MixerAudioDevice::Open(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Standard error, captured at the descriptor: ALSA writes there without going through any stream.
+class StderrCapture {
+  public:
+    StderrCapture() : file_(std::tmpfile()) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(fileno(file_), 2);
+    }
+    std::string Finish() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        std::string text;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;)
+            text += static_cast<char>(c);
+        std::fclose(file_);
+        return text;
+    }
+
+  private:
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
+TEST(MixerAudioDeviceSilenceTest, AMachineWithoutASoundCardPrintsNothing) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    StderrCapture capture;
+    auto device = MixerAudioDevice::Open();
+    device.reset();
+    const std::string printed = capture.Finish();
+    if (before) {
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+}
+
+}  // namespace
+
+namespace {
+
+// A 16-bit PCM RIFF/WAVE file of a quiet tone.
+std::filesystem::path WriteWav(const std::string& name, float seconds, int rate, int channels) {
+    const auto path = std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".wav");
+    const uint32_t frames = static_cast<uint32_t>(seconds * static_cast<float>(rate));
+    const uint32_t bytes = frames * static_cast<uint32_t>(channels) * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + bytes);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels * 2));
+    u16(static_cast<uint16_t>(channels * 2));
+    u16(16);
+    out << "data";
+    u32(bytes);
+    for (uint32_t i = 0; i < frames * static_cast<uint32_t>(channels); ++i)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(2000 * std::sin(i * 0.05))));
+    return path;
+}
+
+TEST(AudioClipTest, LoadingReadsTheHeaderAndTheSamplesWaitForTheirFirstUse) {
+    const auto file = WriteWav("clip", 0.5f, 22050, 2);
+    auto clip = AudioClip::LoadFile(file);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->samplesLoaded());
+    EXPECT_NEAR(clip->length(), 0.5f, 1e-3f);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->sampleRate(), 22050);
+    EXPECT_FALSE(clip->streamed()) << "a short clip is an effect";
+    EXPECT_EQ(clip->samples().size(), 22050u);
+    EXPECT_EQ(clip->samples()[1], static_cast<int16_t>(2000 * std::sin(0.05)));
+    // Cut short after loading: the samples cannot be read, and the clip plays nothing instead of garbage.
+    auto late = AudioClip::LoadFile(file);
+    ASSERT_NE(late, nullptr);
+    std::filesystem::resize_file(file, 100);
+    EXPECT_TRUE(late->samples().empty());
+    std::filesystem::remove(file);
+    EXPECT_EQ(AudioClip::LoadFile(file), nullptr) << "no file, no clip";
+}
+
+TEST_F(MixerAudioDeviceTest, MusicStreamsFromItsFileOneTrackAtATime) {
+    const auto first = WriteWav("music1", 9, 8000, 1);
+    const auto second = WriteWav("music2", 9, 8000, 1);
+    auto a = AudioClip::LoadFile(first);
+    auto b = AudioClip::LoadFile(second);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->streamed());
+    const int va = device->Play(*a, 0.5f, true);
+    ASSERT_GT(va, 0);
+    EXPECT_TRUE(device->IsStreaming(va));
+    EXPECT_FALSE(a->samplesLoaded()) << "streamed music is never decoded whole";
+    EXPECT_TRUE(device->IsPlaying(va));
+    device->SetVolume(va, 0.2f);
+    // The stream is taken: the second track is decoded whole and both play.
+    const int vb = device->Play(*b, 1, true);
+    ASSERT_GT(vb, 0);
+    EXPECT_FALSE(device->IsStreaming(vb));
+    EXPECT_TRUE(b->samplesLoaded());
+    EXPECT_TRUE(device->IsPlaying(va));
+    EXPECT_TRUE(device->IsPlaying(vb));
+    device->Stop(va);
+    EXPECT_FALSE(device->IsPlaying(va));
+    EXPECT_TRUE(device->IsPlaying(vb));
+    // Free again: the next long clip streams.
+    const int vc = device->Play(*a, 1, false);
+    EXPECT_TRUE(device->IsStreaming(vc));
+    EXPECT_NE(vc, va);
+    device->Stop(vb);
+    device->Stop(vc);
+    EXPECT_FALSE(device->IsPlaying(vc));
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
 }
 
 }  // namespace
