@@ -25,6 +25,7 @@
 #include "engine/SceneManager.h"
 #include "engine/sdl/ScreenshotBackend.h"
 #include "engine/sdl/SdlBackend.h"
+#include "platform/DesktopLayer.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ struct Options {
     bool seeded = false;
     uint64_t seed = 0;
     bool autoplay = false;
+    platform::AdOptions ads;
 };
 
 // SIGINT and SIGTERM end the game the way the close button does: quit calls run and the store is saved.
@@ -135,6 +137,7 @@ int Run(const Options& o, const char* argv0) {
     }
 
     engine::Engine engine(std::move(backend));
+    platform::InstallDesktopLayer({.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless});
     if (!LoadScene(engine, kScene)) return 1;
 
     if (o.autoplay) {
@@ -183,6 +186,7 @@ int Run(const Options& o, const char* argv0) {
     }
     engine.NotifyApplicationQuit();
     engine::PlayerPrefs::Save();
+    platform::SetNativeLayer(nullptr);  // writes the analytics still queued
 
     if (camera) {
         std::string error;
@@ -228,6 +232,17 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", o.autoplay,
                  "A built-in player plays through the pointer events (headless: as fast as possible, "
                  "until stopped unless --frames)");
+    std::string adsSpec;
+    cli.add_option("--ads", adsSpec,
+                   "Test ads: fill rate, load latency, length, playback errors, e.g. "
+                   "fill=0.8,load-ms=300,watch-s=5,error=0.1 (default: ads that fill)")
+        ->check(CLI::Validator(
+            [&o](std::string& s) {
+                std::string why;
+                if (auto ads = platform::ParseAdOptions(s, &why)) o.ads = *ads;
+                return why;
+            },
+            "SPEC"));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
