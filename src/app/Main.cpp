@@ -242,7 +242,8 @@ int main(int argc, char** argv) {
                 if (auto ads = platform::ParseAdOptions(s, &why)) o.ads = *ads;
                 return why;
             },
-            "SPEC"));
+            ""))
+        ->type_name("SPEC");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

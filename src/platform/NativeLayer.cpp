@@ -1,5 +1,6 @@
 #include "platform/NativeLayer.h"
 
+#include <deque>
 #include <mutex>
 #include <utility>
 
@@ -14,11 +15,12 @@ class SilentLayer : public NativeLayer {
     std::optional<std::string> Call(const std::string& method, const std::vector<NativeArg>& args) override {
         std::lock_guard lock(mutex_);
         calls_.push_back({method, args});
+        if (calls_.size() > kKept) calls_.pop_front();
         return std::nullopt;
     }
     std::vector<NativeCall> Calls() const override {
         std::lock_guard lock(mutex_);
-        return calls_;
+        return {calls_.begin(), calls_.end()};
     }
     void ClearCalls() override {
         std::lock_guard lock(mutex_);
@@ -26,8 +28,9 @@ class SilentLayer : public NativeLayer {
     }
 
   private:
+    static constexpr size_t kKept = 10000;  // the latest calls; a long session must not grow it forever
     mutable std::mutex mutex_;
-    std::vector<NativeCall> calls_;
+    std::deque<NativeCall> calls_;
 };
 
 std::shared_ptr<NativeLayer>& Installed() {

@@ -20,6 +20,8 @@ set(noDisplay ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --
 expect("help" 0 "--screenshot" ${EXE} --help)
 expect("unknown option" 1 "--nonsense" ${EXE} --nonsense)
 expect("bad window size" 1 "WxH" ${EXE} --window 12 --headless --frames 1 --data-dir ${WORK}/data)
+expect("bad ads" 1 "--ads.*fill must be between 0 and 1" ${EXE} --ads fill=3 --headless --frames 1 --data-dir ${WORK}/data)
+expect("ads" 0 "" ${EXE} --ads fill=0.8,load-ms=0,watch-s=1,error=0 --headless --frames 5 --data-dir ${WORK}/data)
 expect("no assets" 1 "no assets folder" ${EXE} --assets ${WORK}/nowhere --headless --frames 1 --data-dir ${WORK}/data)
 expect("broken scene" 1 "cannot load the scene \"classicgame\".*NoSuchType" ${EXE} --assets ${WORK}/broken --headless --frames 1 --data-dir ${WORK}/data)
 expect("no display" 2 "xvfb-run" ${noDisplay} ${EXE} --data-dir ${WORK}/data)

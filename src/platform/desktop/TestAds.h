@@ -48,6 +48,8 @@ class TestAds {
   private:
     enum class Kind { Reward, Interstitial };
     struct Format {
+        Format(const char* p, const char* success, const char* fail, const char* slotName, const char* cost)
+            : prefix(p), loadSuccess(success), loadFail(fail), defaultSlot(slotName), price(cost) {}
         const char* prefix;       // "mopex_reward", ...
         const char* loadSuccess;  // callback names differ between formats
         const char* loadFail;
