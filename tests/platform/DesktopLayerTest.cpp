@@ -15,6 +15,8 @@
 #include "platform/Http.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
+#include "sdk/SDKBaseInfo.h"
+#include "sdk/SDKInterface.h"
 #include "support/EngineFixture.h"
 #include "support/NativeRecord.h"
 
@@ -462,6 +464,63 @@ TEST(CodecTest, Base64AndUrlEncodingRoundTripAndRefuseBrokenInput) {
     EXPECT_TRUE(platform::IsUtf8("h\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"));
     for (const char* bad : {"\xc3", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80"})
         EXPECT_FALSE(platform::IsUtf8(bad)) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+// The layer and the game's bridge together, as the game runs them.
+class LayerThroughTheBridgeTest : public EngineFixture {
+  protected:
+    LayerThroughTheBridgeTest() {
+        engine::PlayerPrefs::Use(std::make_shared<engine::PreferenceStore>(""));
+        platform::InstallDesktopLayer({.ads = {.fill = 1, .loadMs = 100, .watchSeconds = 1}});
+        Script::Sdk::SDKInterface::init();
+    }
+    SdkEventRecorder events{{"MOPEX_INIT_SUCCESS", "MOPEX_REWARD_LOAD_SUCCESS", "MOPEX_REWARD_START",
+                             "MOPEX_REWARD_COMPLETED", "MOPEX_REWARD_CLOSED", "LOGIN_SUCCESS", "LOGIN_FAIL"}};
+};
+
+TEST_F(LayerThroughTheBridgeTest, ARewardedAdReachesTheRegistryAsItsEvents) {
+    Frames(10);
+    Script::Sdk::SDKInterface::loadRewardvideo(std::nullopt);
+    Frames(10);
+    Script::Sdk::SDKInterface::playRewardvideo();
+    Frames(70);
+    for (auto* c : engine::FindObjectsOfType<engine::Canvas>())
+        if (c->gameObject()->name == "TestAdOverlay")
+            Found(c->gameObject(), "close")->GetComponent<engine::Button>()->Press();
+    Frames(2);
+    EXPECT_EQ(events.Names(), (std::vector<std::string>{"MOPEX_INIT_SUCCESS", "MOPEX_REWARD_LOAD_SUCCESS",
+                                                        "MOPEX_REWARD_START", "MOPEX_REWARD_COMPLETED",
+                                                        "MOPEX_REWARD_CLOSED"}));
+    EXPECT_EQ(events.events[1].second["provider"], "desktop");
+}
+
+TEST_F(LayerThroughTheBridgeTest, AGuestLoginSetsTheUserAndAFailedOneSaysWhy) {
+    SdkEventRecorder logins{{"LOGIN_SUCCESS", "LOGIN_FAIL"}};
+    platform::SetHttpTransport([](platform::HttpRequest, platform::HttpCallback cb) {
+        engine::Engine::Get().Post([cb] {
+            platform::HttpResponse r;
+            r.status = 200;
+            r.body =
+                R"({"code":0,"userId":321,"token":"tk","tokenExpiresAt":1,"authorCode":"a","userName":"G","purl":""})";
+            cb(r);
+        });
+    });
+    Script::Sdk::SDKInterface::login(std::nullopt);
+    Frames(4);
+    ASSERT_EQ(logins.Names(), (std::vector<std::string>{"LOGIN_SUCCESS"}));
+    EXPECT_EQ(Script::Sdk::SDKBaseInfo::UserInfo::userId, 321);
+    EXPECT_EQ(logins.events[0].second["result"]["authorCode"], "a");
+
+    platform::SetHttpTransport(nullptr);  // the built-in client: today it has none and fails
+    Script::Sdk::SDKInterface::loginByToken("tk", std::nullopt);
+    Frames(4);
+    ASSERT_EQ(logins.events.size(), 2u);
+    EXPECT_EQ(logins.events[1].first, "LOGIN_FAIL");
+    EXPECT_EQ(logins.events[1].second["info"], "NETWORK_ERROR");
 }
 
 }  // namespace
