@@ -23,10 +23,10 @@ struct AdOptions {
 std::optional<AdOptions> ParseAdOptions(const std::string& spec, std::string* error);
 
 struct DesktopOptions {
-    AdOptions ads;
-    std::filesystem::path dataDir;      // empty: records stay in memory (tests), no crash reports
+    AdOptions ads{};
+    std::filesystem::path dataDir{};    // empty: records stay in memory (tests), no crash reports
     bool window = false;                // a window shows the game: vibration shakes its view
-    std::optional<uint64_t> seed;       // of the fill and error draws; random when unset
+    std::optional<uint64_t> seed{};     // of the fill and error draws; random when unset
     uintmax_t maxFileBytes = 1u << 20;  // one analytics file, before it rotates
     int keptFiles = 3;                  // rotated files kept beside the current one
     size_t maxRecordedCalls = 10000;    // the record of calls keeps the latest ones

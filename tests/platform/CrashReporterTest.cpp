@@ -84,7 +84,10 @@ TEST_F(CrashReporterTest, AnUnhandledExceptionIsReportedWithItsMessage) {
     EXPECT_DEATH(CrashWith(data.path(), "testJavaCrash"), "");
     auto reports = platform::PendingCrashReports(data.path());
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(Read(reports[0]).find("unhandled exception"), std::string::npos);
+    const std::string text = Read(reports[0]);
+    EXPECT_NE(text.find("unhandled exception"), std::string::npos);
+    EXPECT_NE(text.find("detail: testJavaCrash: an unhandled exception"), std::string::npos) << text;
+    EXPECT_NE(text.find("DesktopLayer.cpp"), std::string::npos) << "frames are named by file\n" << text;
 }
 
 TEST_F(CrashReporterTest, TheHooksDoNothingBeforeTheReporterStarts) {

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <exception>
 
+#include <backward.hpp>
+
 namespace platform::desktop {
 namespace {
 
@@ -76,7 +78,8 @@ const char* SignalName(int sig) {
 }
 
 // One report per process: the first fatal event wins, a second one (a crash while reporting) only dies.
-void WriteReport(const char* what, int sig, const char* detail) {
+// `symbolised`: outside a signal handler the frames can be named with file and line (libdw).
+void WriteReport(const char* what, int sig, const char* detail, bool symbolised = false) {
     if (!g.started.load() || g.writing.exchange(true)) return;
     int fd = ::open(g.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return;
@@ -104,6 +107,19 @@ void WriteReport(const char* what, int sig, const char* detail) {
     WriteStr(fd, "\nappId: ");
     WriteStr(fd, g.appId);
     WriteStr(fd, "\nbacktrace:\n");
+    if (symbolised) {
+        backward::StackTrace trace;
+        trace.load_here(64);
+        backward::Printer printer;
+        printer.snippet = false;
+        printer.color_mode = backward::ColorMode::never;
+        printer.address = true;
+        if (FILE* out = ::fdopen(fd, "w")) {
+            printer.print(trace, out);
+            std::fclose(out);
+            return;
+        }
+    }
     void* frames[64];
     int n = ::backtrace(frames, 64);
     ::backtrace_symbols_fd(frames, n, fd);
@@ -129,7 +145,7 @@ void OnTerminate() {
     } else {
         detail = "std::terminate without an exception";
     }
-    WriteReport("unhandled exception", 0, detail.c_str());
+    WriteReport("unhandled exception", 0, detail.c_str(), true);
     ::signal(SIGABRT, SIG_DFL);  // the abort below is not a second crash
     if (gPreviousTerminate) gPreviousTerminate();
     std::abort();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -79,6 +80,16 @@ std::string RandomHex(std::mt19937_64& rng, int digits) {
     for (int i = 0; i < digits; ++i)
         s += kHex[rng() & 15];
     return s;
+}
+
+// Thrown where nothing may catch it, as an unhandled exception is. Called through a pointer so the
+// compiler does not object to what is the point here.
+[[noreturn]] void Throw() {
+    throw std::runtime_error("testJavaCrash: an unhandled exception");
+}
+void ThrowUncaught() noexcept {
+    void (*volatile fn)() = Throw;
+    fn();
 }
 
 class DesktopLayer;
@@ -251,7 +262,7 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
             // The crash reporter's own test hooks: they end the process on purpose.
             if (CrashHandler::started()) ::raise(SIGSEGV);
         } else if (m == "testJavaCrash") {
-            if (CrashHandler::started()) std::terminate();
+            if (CrashHandler::started()) ThrowUncaught();
         } else if (m == "af.init") {
             afDevKey_ = Arg(a, 0);
             Attribution("init", [&](Json& j) { j["devKey"] = afDevKey_; });
