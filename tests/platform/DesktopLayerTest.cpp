@@ -382,6 +382,7 @@ TEST_F(DesktopLayerTest, DeviceIdsAreRandomOnceAndKeptInThePreferenceStore) {
     EXPECT_EQ(android.size(), 16u);
     EXPECT_NE(imei, android);
     Call("GetGoogleID");
+    EXPECT_TRUE(answers.empty()) << "an answer never comes inside the call";
     Frames(2);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0]["responseCmd"], "get_googleId_success");
