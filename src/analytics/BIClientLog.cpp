@@ -5,60 +5,119 @@
 
 #include "engine/Log.h"
 #include "events/QoConst.h"
+#include "platform/Attribution.h"
+#include "player/GameItemType.h"
+#include "player/PlayerDataModel.h"
+#include "rewards/RedPaperConfigModel.h"
+#include "sdk/SDKInterface.h"
 
 namespace Script::BI {
 
+using Script::Sdk::SDKInterface;
+
 namespace {
-void Report(int eventId, const char* name, const std::vector<std::string>& params) {
-    engine::Debug::Log("BI {} {} {}", eventId, name, params);
+constexpr auto kNowTime = "-1";
+constexpr auto kPackageType = "English";
+
+// The models are read only when they exist: an event sent while one is being created must not
+// create it a second time.
+const ClassicGameData* Player() {
+    return PlayerDataModel::HasInstance() ? &PlayerDataModel::Instance().data() : nullptr;
+}
+
+void Put(BIClientLog::Info& info, const char* key, BIClientLog::Info value) {
+    info[key] = std::move(value);  // an existing key keeps its place
 }
 }  // namespace
 
-void BIClientLog::BI_COMMON(int eventId, const std::vector<std::string>& paramsValues) {
-    engine::Debug::Log("BI {} {}", eventId, paramsValues);
+void BIClientLog::SendBiLogWithUserInfo(int evtId, Info info) {
+    _BI_LOG_COUNTER = _BI_LOG_COUNTER == 4294967294u ? 0 : _BI_LOG_COUNTER + 1;
+    const ClassicGameData* player = Player();
+    const int level = player ? player->currentLevel : 0;
+    const Info sn = player ? Info(player->abSN) : Info(nullptr);
+    if (!info.is_object()) info = Info::object();
+    Put(info, "BI_LOG_COUNTER", std::to_string(_BI_LOG_COUNTER));
+    if (level != 0) {
+        Put(info, "level", std::to_string(level));
+        Put(info, "levelInfo", kNowTime);
+    }
+    const bool cash = RedPaperConfigModel::HasInstance();
+    Put(info, "redbag_index", std::to_string(cash ? RedPaperConfigModel::Instance().LocalMoneyTime() : 0));
+    Put(info, "high_score", std::to_string(player ? player->highscore : 0));
+    Put(info, "is_gaming", QoConst::IsGaming ? "1" : "0");
+    // TODO: the withdrawal threshold comes with the cash model's settings.
+    Put(info, "amount_withdrawal", "0");
+    Put(info, "amount_total", fmt::format("{}", cash ? RedPaperConfigModel::Instance().AmountTotal() : 0.0f));
+    const bool items = PlayerDataModel::HasInstance();
+    Put(info, "refresh_count",
+        std::to_string(items ? PlayerDataModel::Instance().GetItemCount(GameItemType::ChangeItem) : 0));
+    Put(info, "delete_count",
+        std::to_string(items ? PlayerDataModel::Instance().GetItemCount(GameItemType::TrashBin) : 0));
+    Put(info, "sn", sn);
+    Put(info, "version", QoConst::NowVersion);
+    Put(info, "packageType", kPackageType);
+    SDKInterface::sendBiLog(evtId, info.dump(-1, ' ', false, Info::error_handler_t::replace));
 }
 
-void BIClientLog::SendOperatingLog(const std::string& eventName) {
-    engine::Debug::Log("BI operating {}", eventName);
+void BIClientLog::BI_COMMON(int eventId, const std::vector<std::string>& paramsValues) {
+    Info info = Info::object();
+    for (size_t i = 0; i < paramsValues.size(); ++i)
+        info["param_" + std::to_string(i)] = paramsValues[i];
+    SendBiLogWithUserInfo(eventId, std::move(info));
+}
+
+void BIClientLog::SendOperatingLog(const std::string& eventName,
+                                   const std::vector<std::string>& paramsValues) {
+    engine::Debug::Log("[BiClientLog]SendOperatingLog:" + eventName);
+    Info values = Info::object();
+    for (size_t i = 0; i < paramsValues.size(); ++i)
+        values["param_" + std::to_string(i)] = paramsValues[i];
+    SDKInterface::SendOperatingLog(eventName,
+                                   paramsValues.empty() ? std::nullopt : std::optional(values.dump()));
+    platform::Attribution::TrackEvent(eventName, values.dump());
 }
 
 void BIClientLog::GAME_ENTER_LEVEL() {
-    Report(204460009, "BI_GAME_ENTER_LEVEL", {});
+    NO_PARAM_LOG(204460009);
 }
 
 void BIClientLog::GAME_APPLICATION_QUIT() {
-    Report(204460006, "BI_GAME_APPLICATION_QUIT", {QoConst::IsGaming ? "1" : "0"});
+    SendBiLogWithUserInfo(204460006, {{"position", QoConst::IsGaming ? "1" : "0"}});
 }
 
 void BIClientLog::HALL_LEVEL_STATUS(const std::vector<int>& slotx, const std::vector<int>& sloty, int score) {
-    Report(204462020, "BI_LEVEL_STATUS",
-           {std::to_string(score), fmt::format("{}", fmt::join(slotx, ",")),
-            fmt::format("{}", fmt::join(sloty, ","))});
+    SendBiLogWithUserInfo(204462020, {{"score", std::to_string(score)},
+                                      {"slotx", fmt::format("{}", fmt::join(slotx, ","))},
+                                      {"sloty", fmt::format("{}", fmt::join(sloty, ","))}});
 }
 
 void BIClientLog::REWARD_WINDOW_SHOW(const std::string& window, const std::string& canshowAd) {
-    Report(204460029, "BI_GAME_REWARD_WINDOW_SHOW", {window, canshowAd});
+    SendBiLogWithUserInfo(204460029, {{"WindowName", window}, {"canshow_ad", canshowAd}});
 }
 void BIClientLog::REWARD_AD_BUTTON_CLICK(const std::string& window, const std::string& canshowAd) {
-    Report(204460028, "BI_GAME_REWARD_AD_BUTTON_CLICK", {window, canshowAd});
+    SendBiLogWithUserInfo(204460028, {{"WindowName", window}, {"canshow_ad", canshowAd}});
 }
-void BIClientLog::PLAY_AD_FAIL(const std::string& window, const std::string& reason) {
-    Report(204460020, "BI_GAME_PLAY_AD_FAIL", {window, reason});
+void BIClientLog::PLAY_AD_FAIL(const std::string& window, const std::string& count) {
+    Info info = {{"playWindowName", window}};
+    if (!count.empty()) info["count"] = count;
+    SendBiLogWithUserInfo(204460020, std::move(info));
 }
-void BIClientLog::PLAY_AD_SUCCESS(const std::string& window, const std::string& reason) {
-    Report(204460019, "BI_GAME_PLAY_AD_SUCCESS", {window, reason});
+void BIClientLog::PLAY_AD_SUCCESS(const std::string& window, const std::string& count) {
+    Info info = {{"playWindowName", window}};
+    if (!count.empty()) info["count"] = count;
+    SendBiLogWithUserInfo(204460019, std::move(info));
 }
 void BIClientLog::GOTO_PLAY_INSERT(const std::string& window) {
-    Report(204460056, "BI_GAME_GOTO_PLAY_INSERT", {window});
+    SendBiLogWithUserInfo(204460056, {{"playWindowName", window}});
 }
 void BIClientLog::PLAY_INSERT_CLOSE(const std::string& window) {
-    Report(204460048, "BI_GAME_PLAY_INSERT_CLOSE", {window});
+    SendBiLogWithUserInfo(204460048, {{"playWindowName", window}});
 }
 void BIClientLog::PLAY_InfoAD_SUCCESS(const std::string& window) {
-    Report(204460050, "BI_GAME_LOAD_INFO_AD_SUCCESS", {window});
+    SendBiLogWithUserInfo(204460050, {{"playInfoWindowName", window}});
 }
 void BIClientLog::PLAY_InfoAD_Fail(const std::string& window) {
-    Report(204460051, "BI_GAME_LOAD_INFO_AD_FAIL", {window});
+    SendBiLogWithUserInfo(204460051, {{"playInfoWindowName", window}});
 }
 
 }  // namespace Script::BI

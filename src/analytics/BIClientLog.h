@@ -1,6 +1,11 @@
 #pragma once
-// The business-analytics reporter. Until the native analytics sink exists, every event goes only to
-// the debug log, with its id and parameters.
+// The business-analytics reporter. Every event leaves through the native bridge: business events as
+// one flat JSON object of strings (the caller's keys, then the common record of the player's state)
+// through "sendBiLog", operating events by name through "SendOperatingLog" and the attribution SDK.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,22 +13,31 @@ namespace Script::BI {
 
 class BIClientLog {
   public:
+    using Info = nlohmann::ordered_json;  // caller keys → text (null allowed)
+
+    // Adds the common record to `info` (replacing caller keys of the same name in place) and sends it.
+    static void SendBiLogWithUserInfo(int evtId, Info info = Info::object());
+    static void NO_PARAM_LOG(int eventId) { SendBiLogWithUserInfo(eventId); }
     // An event whose parameters are "param_0", "param_1", ... in order.
     static void BI_COMMON(int eventId, const std::vector<std::string>& paramsValues);
-    // An operating event: a name without parameters.
-    static void SendOperatingLog(const std::string& eventName);
+    // An operating event: a name with positional parameters (none: a null JSON).
+    static void SendOperatingLog(const std::string& eventName,
+                                 const std::vector<std::string>& paramsValues = {});
 
     static void GAME_ENTER_LEVEL();
     static void GAME_APPLICATION_QUIT();
     static void HALL_LEVEL_STATUS(const std::vector<int>& slotx, const std::vector<int>& sloty, int score);
     static void REWARD_WINDOW_SHOW(const std::string& window, const std::string& canshowAd);
     static void REWARD_AD_BUTTON_CLICK(const std::string& window, const std::string& canshowAd);
-    static void PLAY_AD_FAIL(const std::string& window, const std::string& reason);
-    static void PLAY_AD_SUCCESS(const std::string& window, const std::string& reason);
+    static void PLAY_AD_FAIL(const std::string& window, const std::string& count);
+    static void PLAY_AD_SUCCESS(const std::string& window, const std::string& count);
     static void GOTO_PLAY_INSERT(const std::string& window);
     static void PLAY_INSERT_CLOSE(const std::string& window);
     static void PLAY_InfoAD_SUCCESS(const std::string& window);
     static void PLAY_InfoAD_Fail(const std::string& window);
+
+    // Events sent in this process; the sequence skips 4294967295.
+    static inline uint32_t _BI_LOG_COUNTER = 0;
 };
 
 }  // namespace Script::BI

@@ -28,6 +28,7 @@
 #include "engine/SceneManager.h"
 #include "engine/sdl/ScreenshotBackend.h"
 #include "engine/sdl/SdlBackend.h"
+#include "platform/DesktopLayer.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ struct Options {
     bool autoplay = false;
     std::string exportPrefs;  // a file, or "-" for standard output
     std::string importPrefs;
+    platform::AdOptions ads;
 };
 
 constexpr int kMinWindow = 64, kMaxWindow = 16384;
@@ -123,6 +125,17 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
                    "beside it), then exit")
         ->type_name("FILE")
         ->excludes("--export-prefs");
+    cli.add_option_function<std::string>(
+           "--ads", [&o](const std::string& spec) { o.ads = *platform::ParseAdOptions(spec, nullptr); },
+           "Test ads: fill rate, load latency, length, playback errors, e.g. "
+           "fill=0.8,load-ms=300,watch-s=5,error=0.1 (default: ads that fill)")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                std::string why;
+                return platform::ParseAdOptions(s, &why) ? std::string() : why;
+            },
+            ""))
+        ->type_name("SPEC");
 }
 
 // The options, or the exit status when the run ends here (--help, or one line saying what is wrong).
@@ -260,6 +273,7 @@ int Run(const Options& o, const char* argv0) {
     }
 
     engine::Engine engine(std::move(backend));
+    platform::InstallDesktopLayer({.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless});
     if (auto loaded = engine.scenes().LoadSceneNow(kScene); !loaded) {
         Fail(std::string("cannot load the scene \"") + kScene + "\": " + loaded.error);
         return 1;
@@ -311,6 +325,7 @@ int Run(const Options& o, const char* argv0) {
     engine::PlayerPrefs::Save();
     if (!engine::PlayerPrefs::Flush() && store->problem().empty())
         Fail("the last progress could not be saved to " + store->file().string() + " (see --log)");
+    platform::SetNativeLayer(nullptr);  // writes the analytics still queued
 
     if (camera) {
         std::string error;

@@ -12,6 +12,10 @@ struct Settings {
     std::string caFile;
     // Keeps every socket closed and reports the network as unreachable.
     bool offline = false;
+    // Keys of the attribution SDK and the crash reporter. Settings rather than constants, so a build
+    // for another account never needs a code change; the defaults are the game's own.
+    std::string attributionDevKey = "Hq4TnWz8LcVb2YmPs6KdRx";
+    std::string crashReportAppId = "a91c4d27be";
 
     std::string HelloUrl() const { return serverUrl + "/game_info"; }
     std::string LoginUrl() const { return serverUrl + "/account"; }

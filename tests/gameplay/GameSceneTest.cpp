@@ -10,6 +10,7 @@
 #include "gameplay/MatrixHelper.h"
 #include "player/LevelScoreModel.h"
 #include "support/EventWatcher.h"
+#include "support/NativeRecord.h"
 
 using engine::GameObject;
 
@@ -76,9 +77,17 @@ TEST_F(GameSceneTest, APlacementThatCompletesARowScoresTheBonusAndRefillsTheLast
     StartGame();
     ASSERT_EQ(hud()->brickNum, 1);
     testsupport::EventWatcher events{GameEvent::CLASSIC_ELIMINATE, GameEvent::CLASSIC_SCORE_CHANGE};
+    platform::GetNativeLayer().ClearCalls();
     Drop(0, 0, 0);
     EXPECT_EQ(Player().data().score, 1 + Player().GetClearScore(1));
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_ELIMINATE), 1);
+    auto vibrations = testsupport::CallsOf("Vibrate");
+    ASSERT_EQ(vibrations.size(), 1u) << "the placement asks the native layer for a short vibration";
+    EXPECT_EQ(std::get<int>(vibrations[0].args.at(0)), 75);
+    auto status = testsupport::BiLogs(204462020);
+    ASSERT_EQ(status.size(), 1u) << "and reports the move";
+    EXPECT_EQ(status[0]["slotx"], "0");
+    EXPECT_EQ(status[0]["sloty"], "0");
     EXPECT_EQ(hud()->brickNum, 3) << "the last piece placed refills all three slots";
     bool anyFits = false;
     for (int i = 0; i < 3; ++i)

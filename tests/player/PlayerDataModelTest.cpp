@@ -14,6 +14,7 @@
 #include "support/EventWatcher.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixture.h"
+#include "support/NativeRecord.h"
 
 namespace {
 
@@ -221,8 +222,11 @@ TEST_F(PlayerDataModelTest, PassingTwoThresholdsAtOnceIsOneLevelChange) {
     EXPECT_EQ(Data().currentLevel, 3);
     EXPECT_EQ(events.Count("CLASSIC_LEVEL_CHANGE"), 1);
     EXPECT_TRUE(log.Contains("level up : 3"));
-    EXPECT_TRUE(log.Contains(R"(BI 204462055 ["3"])"));
-    EXPECT_TRUE(log.Contains("af_curlevel=3"));
+    auto started = testsupport::BiLogs(204462055);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["param_0"], "3");
+    EXPECT_EQ(testsupport::TrackedEvents(),
+              (std::vector<std::pair<std::string, Json>>{{"af_level", {{"af_curlevel", "3"}}}}));
     EXPECT_FALSE(log.Contains("level_set_level"));  // not bound: nothing is sent
     EXPECT_EQ(LevelScoreModel::Instance().NextLevelScore(), 600);
 

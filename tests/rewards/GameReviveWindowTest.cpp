@@ -14,6 +14,7 @@
 #include "rewards/GameFinishWindow.h"
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
+#include "support/NativeRecord.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ class GameReviveWindowTest : public testsupport::GameSceneTest {
 TEST_F(GameReviveWindowTest, CountdownFillsTheRingLinearlyInTenSeconds) {
     EXPECT_EQ(revive->countDownTime, 10);
     EXPECT_EQ(revive->_lastScore, 345);
+    auto shown = testsupport::BiLogs(204462045);
+    ASSERT_EQ(shown.size(), 1u) << "the window reports itself with the score";
+    EXPECT_EQ(shown[0]["param_0"], "345");
+    ASSERT_EQ(testsupport::BiLogs(204460029).size(), 1u);
+    EXPECT_EQ(testsupport::BiLogs(204460029)[0]["WindowName"], "revive");
     driver->stepSeconds(2.0);  // 2.5 s in
     EXPECT_NEAR(revive->progress->fillAmount(), 0.25f, 0.01f) << "linear, not eased";
     driver->stepSeconds(5.0);

@@ -5,10 +5,17 @@
 
 #include <atomic>
 
+#include "analytics/BIClientLog.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
 #include "events/NotificationCenter.h"
 #include "events/QoConst.h"
+#include "platform/Http.h"
+#include "platform/NativeLayer.h"
+#include "platform/Reachability.h"
+#include "platform/Settings.h"
+#include "sdk/PlatformHelper.h"
+#include "sdk/SDKNotificationCenter.h"
 #include "util/Singleton.h"
 
 namespace testsupport {
@@ -23,6 +30,14 @@ class ResetListener : public ::testing::EmptyTestEventListener {
         QoConst::UpdateHighScore = false;
         engine::WallClock::Reset();
         engine::PlayerPrefs::Use(nullptr);
+        platform::SetNativeLayer(nullptr);
+        platform::SetNativeMessageReceiver(nullptr);
+        platform::SetReachabilitySource(nullptr);
+        platform::SetHttpTransport(nullptr);
+        platform::SetSettings({});
+        Script::Sdk::SDKNotificationCenter::ResetForTesting();
+        Script::Utils::PlatformHelper::isInit = false;
+        Script::BI::BIClientLog::_BI_LOG_COUNTER = 0;
     }
 };
 }  // namespace
