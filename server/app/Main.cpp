@@ -37,11 +37,12 @@ int main(int argc, char** argv) {
         RaiseFileLimit();
         ::umask(077);  // the database holds players' records and token hashes: owner-only
         bpserver::Store store(options->database);
-        bpserver::AuthorCodes codes(bpserver::LoadOrCreateSecret(options->secretFile), bpserver::SystemSeconds);
+        bpserver::AuthorCodes codes(bpserver::LoadOrCreateSecret(options->secretFile),
+                                    bpserver::SystemSeconds);
         bpserver::BackendOptions backendOptions;
         backendOptions.tokenLifetimeSeconds = static_cast<std::int64_t>(options->tokenDays) * 86400;
-        bpserver::Backend backend(store, codes, bpserver::ServerConfig::Load(options->config), bpserver::SystemSeconds,
-            backendOptions);
+        bpserver::Backend backend(store, codes, bpserver::ServerConfig::Load(options->config),
+                                  bpserver::SystemSeconds, backendOptions);
         store.DropExpiredTokens(bpserver::SystemSeconds());
         bpserver::Server server(backend, options->listen);
         server.Listen();

@@ -16,7 +16,8 @@ bool ParseInt(std::string_view text, std::int64_t& out) {
 
 }  // namespace
 
-AuthorCodes::AuthorCodes(std::string secret, Clock clock) : _secret(std::move(secret)), _clock(std::move(clock)) {}
+AuthorCodes::AuthorCodes(std::string secret, Clock clock)
+    : _secret(std::move(secret)), _clock(std::move(clock)) {}
 
 std::string AuthorCodes::Sign(std::int64_t userId, std::int64_t expiresAt) const {
     return HmacSha256Hex(_secret, "author-code|" + std::to_string(userId) + "|" + std::to_string(expiresAt));
@@ -33,10 +34,12 @@ AuthorCheck AuthorCodes::Verify(std::string_view code, std::int64_t userId) cons
     if (second == std::string_view::npos) return AuthorCheck::Malformed;
     std::int64_t codeUser = 0;
     std::int64_t expiresAt = 0;
-    if (!ParseInt(code.substr(0, first), codeUser) || !ParseInt(code.substr(first + 1, second - first - 1), expiresAt)) {
+    if (!ParseInt(code.substr(0, first), codeUser) ||
+        !ParseInt(code.substr(first + 1, second - first - 1), expiresAt)) {
         return AuthorCheck::Malformed;
     }
-    if (!ConstantTimeEqual(code.substr(second + 1), Sign(codeUser, expiresAt))) return AuthorCheck::BadSignature;
+    if (!ConstantTimeEqual(code.substr(second + 1), Sign(codeUser, expiresAt)))
+        return AuthorCheck::BadSignature;
     if (codeUser != userId) return AuthorCheck::WrongUser;
     const std::int64_t now = _clock();
     if (now >= expiresAt || expiresAt - now > kLifetimeSeconds) return AuthorCheck::Expired;

@@ -13,7 +13,7 @@ namespace bpserver {
 enum class AuthorCheck { Ok, Malformed, BadSignature, WrongUser, Expired };
 
 class AuthorCodes {
-public:
+  public:
     static constexpr std::int64_t kLifetimeSeconds = 300;
 
     AuthorCodes(std::string secret, Clock clock);
@@ -21,7 +21,7 @@ public:
     std::string Issue(std::int64_t userId) const;
     AuthorCheck Verify(std::string_view code, std::int64_t userId) const;
 
-private:
+  private:
     std::string Sign(std::int64_t userId, std::int64_t expiresAt) const;
 
     std::string _secret;

@@ -36,11 +36,11 @@ struct BackendOptions {
 };
 
 class Backend {
-public:
-    static constexpr std::size_t kMaxFrame = 64 * 1024;        // one WebSocket message
-    static constexpr std::size_t kMaxBody = 16 * 1024;         // one HTTP body, except /collect
+  public:
+    static constexpr std::size_t kMaxFrame = 64 * 1024;  // one WebSocket message
+    static constexpr std::size_t kMaxBody = 16 * 1024;   // one HTTP body, except /collect
     static constexpr std::size_t kMaxCollectBody = 1024 * 1024;
-    static constexpr std::size_t kMaxRecord = 32 * 1024;       // a synced player record
+    static constexpr std::size_t kMaxRecord = 32 * 1024;  // a synced player record
 
     Backend(Store& store, AuthorCodes& codes, ServerConfig config, Clock clock, BackendOptions options = {});
 
@@ -56,7 +56,7 @@ public:
     const ServerConfig& Config() const { return _config; }
     std::int64_t Now() const { return _clock(); }
 
-private:
+  private:
     using Handler = Json (Backend::*)(SessionState&, const Json& params);
 
     HttpResult GameInfo(std::string_view query);

@@ -16,15 +16,22 @@ constexpr std::size_t kMaxText = 128;
 constexpr int kWithdrawLogRows = 50;
 constexpr std::array<std::string_view, 4> kAdTypes = {"reward", "interstitial", "bannerAd", "nativeFeed"};
 
-Json Ok() { return Json{{"code", 0}}; }
+Json Ok() {
+    return Json{{"code", 0}};
+}
 
-Json Error(int code, const char* info) { return Json{{"code", code}, {"info", info}}; }
+Json Error(int code, const char* info) {
+    return Json{{"code", code}, {"info", info}};
+}
 
-double Money(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+double Money(std::int64_t cents) {
+    return static_cast<double>(cents) / 100.0;
+}
 
 std::string MoneyText(std::int64_t cents) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
     return buf;
 }
 
@@ -41,7 +48,9 @@ std::optional<std::string> ShortText(const Json& params, const char* key, std::s
     return s;
 }
 
-bool IsAdType(std::string_view t) { return std::find(kAdTypes.begin(), kAdTypes.end(), t) != kAdTypes.end(); }
+bool IsAdType(std::string_view t) {
+    return std::find(kAdTypes.begin(), kAdTypes.end(), t) != kAdTypes.end();
+}
 
 std::string Trim(std::string_view s) {
     const auto b = s.find_first_not_of(" \t\r\n\f\v");
@@ -49,7 +58,9 @@ std::string Trim(std::string_view s) {
     return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
 }
 
-bool IsWord(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsWord(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
 
 }  // namespace
 
@@ -63,28 +74,30 @@ bool IsEmailAddress(std::string_view text) {
     const std::string_view local(s.data(), at);
     const std::string_view domain(s.data() + at + 1, s.size() - at - 1);
     std::size_t i = 0;
-    while (i < local.size() && (IsWord(local[i]) || local[i] == '-')) ++i;
+    while (i < local.size() && (IsWord(local[i]) || local[i] == '-'))
+        ++i;
     if (i == 0) return false;
     while (i < local.size()) {
         if (local[i] != '.') return false;
         const std::size_t start = ++i;
-        while (i < local.size() && IsWord(local[i])) ++i;
+        while (i < local.size() && IsWord(local[i]))
+            ++i;
         if (i == start) return false;
     }
     const auto lastDot = domain.rfind('.');
     if (lastDot == std::string_view::npos) return false;
     const std::string_view tld = domain.substr(lastDot + 1);
     if (tld.size() < 2 || tld.size() > 5 || !std::all_of(tld.begin(), tld.end(), IsWord)) return false;
-    std::size_t start = 0;
-    while (start < lastDot) {
+    // Every label before the last one: one or more word characters, each ended by a dot.
+    for (std::size_t start = 0;;) {
         const auto dot = domain.find('.', start);
         if (dot == start || !std::all_of(domain.begin() + static_cast<std::ptrdiff_t>(start),
-                                domain.begin() + static_cast<std::ptrdiff_t>(dot), IsWord)) {
+                                         domain.begin() + static_cast<std::ptrdiff_t>(dot), IsWord)) {
             return false;
         }
+        if (dot == lastDot) return true;
         start = dot + 1;
     }
-    return lastDot > 0;
 }
 
 std::optional<std::string> Backend::HandleCommand(SessionState& session, std::string_view frame) {
@@ -151,11 +164,15 @@ Json Backend::BindUser(SessionState& s, const Json& p) {
         return Error(ReplyCode::AuthorCodeInvalid, "AUTHOR_CODE_INVALID");
     }
     switch (_codes.Verify(codeIt->get_ref<const std::string&>(), *userId)) {
-        case AuthorCheck::Ok: break;
-        case AuthorCheck::Expired: return Error(ReplyCode::AuthorCodeExpired, "AUTHOR_CODE_EXPIRED");
-        case AuthorCheck::WrongUser: return Error(ReplyCode::AuthorCodeOtherUser, "AUTHOR_CODE_OTHER_USER");
+        case AuthorCheck::Ok:
+            break;
+        case AuthorCheck::Expired:
+            return Error(ReplyCode::AuthorCodeExpired, "AUTHOR_CODE_EXPIRED");
+        case AuthorCheck::WrongUser:
+            return Error(ReplyCode::AuthorCodeOtherUser, "AUTHOR_CODE_OTHER_USER");
         case AuthorCheck::Malformed:
-        case AuthorCheck::BadSignature: return Error(ReplyCode::AuthorCodeInvalid, "AUTHOR_CODE_INVALID");
+        case AuthorCheck::BadSignature:
+            return Error(ReplyCode::AuthorCodeInvalid, "AUTHOR_CODE_INVALID");
     }
     const auto account = _store.FindAccount(*userId);
     if (!account) return Error(ReplyCode::AuthorCodeInvalid, "AUTHOR_CODE_INVALID");
@@ -164,7 +181,8 @@ Json Backend::BindUser(SessionState& s, const Json& p) {
     s.sessionId = RandomHex(16);
 
     Json result = Ok();
-    result["user_info"] = Json{{"name", account->name}, {"user_id", *userId}, {"location_name", _config.LocationName()}};
+    result["user_info"] =
+        Json{{"name", account->name}, {"user_id", *userId}, {"location_name", _config.LocationName()}};
     result["session_id"] = s.sessionId;
     result["absn"] = "default";
     result["is_create"] = created;
@@ -271,9 +289,14 @@ Wallet Backend::TodayWallet(std::int64_t userId) {
 
 Json Backend::RedGetConfig(SessionState& s, const Json&) {
     const Wallet w = TodayWallet(s.userId);
-    const Json times = {{"btnStatus", !w.isEnd}, {"todayOpenTimes", w.openedToday}, {"levelOnceTimes", 1},
-        {"levelTotalTimes", 5}, {"currentDayPopTimes", 0}, {"currentLevelPopTimes", 0},
-        {"currentDayProduceTime", w.openedToday}, {"currentLevelProduceTime", 0}};
+    const Json times = {{"btnStatus", !w.isEnd},
+                        {"todayOpenTimes", w.openedToday},
+                        {"levelOnceTimes", 1},
+                        {"levelTotalTimes", 5},
+                        {"currentDayPopTimes", 0},
+                        {"currentLevelPopTimes", 0},
+                        {"currentDayProduceTime", w.openedToday},
+                        {"currentLevelProduceTime", 0}};
     Json result = Ok();
     result["config"] = times.dump();
     return result;
@@ -295,8 +318,12 @@ Json Backend::RedWithdrawLog(SessionState& s, const Json&) {
         char time[16];
         std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
         std::strftime(time, sizeof time, "%H:%M:%S", &tm);
-        list.push_back(Json{{"account_type", w.accountType}, {"email", w.email}, {"date", date}, {"time", time},
-            {"status", w.paid}, {"qqq", MoneyText(w.amountCents)}});
+        list.push_back(Json{{"account_type", w.accountType},
+                            {"email", w.email},
+                            {"date", date},
+                            {"time", time},
+                            {"status", w.paid},
+                            {"qqq", MoneyText(w.amountCents)}});
     }
     Json result = Ok();
     result["list"] = std::move(list);

@@ -19,7 +19,8 @@ Statement& Statement::Bind(int index, std::int64_t value) {
 }
 
 Statement& Statement::Bind(int index, std::string_view value) {
-    if (sqlite3_bind_text64(_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+    if (sqlite3_bind_text64(_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+        SQLITE_OK) {
         _db.Fail("bind");
     }
     return *this;
@@ -37,20 +38,28 @@ bool Statement::Step() {
     _db.Fail("step");
 }
 
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(_stmt, column); }
-double Statement::Real(int column) const { return sqlite3_column_double(_stmt, column); }
-bool Statement::IsNull(int column) const { return sqlite3_column_type(_stmt, column) == SQLITE_NULL; }
+std::int64_t Statement::Int(int column) const {
+    return sqlite3_column_int64(_stmt, column);
+}
+double Statement::Real(int column) const {
+    return sqlite3_column_double(_stmt, column);
+}
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(_stmt, column) == SQLITE_NULL;
+}
 
 std::string Statement::Text(int column) const {
     const auto* text = sqlite3_column_text(_stmt, column);
     if (text == nullptr) return {};
-    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column))};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column))};
 }
 
 Database::Database(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-            nullptr) != SQLITE_OK) {
-        std::string msg = "cannot open database " + path + ": " + (_db ? sqlite3_errmsg(_db) : "out of memory");
+                        nullptr) != SQLITE_OK) {
+        std::string msg =
+            "cannot open database " + path + ": " + (_db ? sqlite3_errmsg(_db) : "out of memory");
         sqlite3_close(_db);
         throw std::runtime_error(msg);
     }
@@ -63,7 +72,8 @@ Database::Database(const std::string& path) {
 }
 
 Database::~Database() {
-    for (auto& [sql, stmt] : _cache) sqlite3_finalize(stmt);
+    for (auto& [sql, stmt] : _cache)
+        sqlite3_finalize(stmt);
     sqlite3_close(_db);
 }
 
@@ -86,14 +96,20 @@ Statement Database::Prepare(const char* sql) {
     return Statement(*this, it->second);
 }
 
-std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(_db); }
-int Database::Changes() const { return sqlite3_changes(_db); }
+std::int64_t Database::LastInsertId() const {
+    return sqlite3_last_insert_rowid(_db);
+}
+int Database::Changes() const {
+    return sqlite3_changes(_db);
+}
 
 void Database::Fail(const char* what) const {
     throw std::runtime_error(std::string("sqlite ") + what + ": " + sqlite3_errmsg(_db));
 }
 
-Database::Transaction::Transaction(Database& db) : _db(db) { _db.Exec("BEGIN IMMEDIATE"); }
+Database::Transaction::Transaction(Database& db) : _db(db) {
+    _db.Exec("BEGIN IMMEDIATE");
+}
 
 Database::Transaction::~Transaction() {
     if (!_done) sqlite3_exec(_db._db, "ROLLBACK", nullptr, nullptr, nullptr);

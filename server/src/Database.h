@@ -16,7 +16,7 @@ namespace bpserver {
 class Database;
 
 class Statement {
-public:
+  public:
     Statement(Database& db, sqlite3_stmt* stmt);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -31,13 +31,13 @@ public:
     std::string Text(int column) const;
     bool IsNull(int column) const;
 
-private:
+  private:
     Database& _db;
     sqlite3_stmt* _stmt;
 };
 
 class Database {
-public:
+  public:
     explicit Database(const std::string& path);  // ":memory:" for tests and fuzzing
     ~Database();
     Database(const Database&) = delete;
@@ -50,19 +50,19 @@ public:
     [[noreturn]] void Fail(const char* what) const;
 
     class Transaction {
-    public:
+      public:
         explicit Transaction(Database& db);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         void Commit();
 
-    private:
+      private:
         Database& _db;
         bool _done = false;
     };
 
-private:
+  private:
     friend class Statement;
     sqlite3* _db = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> _cache;  // keyed by the literal's address

@@ -49,8 +49,10 @@ HttpResult Backend::HandleHttp(std::string_view method, std::string_view target,
     const std::string_view query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
     try {
         if (path == "/game_info") return method == "GET" ? GameInfo(query) : Error(405, "METHOD_NOT_ALLOWED");
-        if (path == "/account/guest") return method == "POST" ? GuestLogin(body) : Error(405, "METHOD_NOT_ALLOWED");
-        if (path == "/account/token") return method == "POST" ? TokenLogin(body) : Error(405, "METHOD_NOT_ALLOWED");
+        if (path == "/account/guest")
+            return method == "POST" ? GuestLogin(body) : Error(405, "METHOD_NOT_ALLOWED");
+        if (path == "/account/token")
+            return method == "POST" ? TokenLogin(body) : Error(405, "METHOD_NOT_ALLOWED");
         if (path == "/collect") return method == "POST" ? Collect(body) : Error(405, "METHOD_NOT_ALLOWED");
         if (path.substr(0, 7) == "/files/") {
             return method == "GET" ? File(path.substr(7)) : Error(405, "METHOD_NOT_ALLOWED");
@@ -80,8 +82,13 @@ HttpResult Backend::GameInfo(std::string_view query) {
 
 Json Backend::LoginReply(std::int64_t userId, const std::string& token, std::int64_t expiresAt) {
     const auto account = _store.FindAccount(userId);
-    return Json{{"code", 0}, {"userId", userId}, {"token", token}, {"tokenExpiresAt", expiresAt},
-        {"authorCode", _codes.Issue(userId)}, {"userName", account ? account->name : std::string()}, {"purl", ""}};
+    return Json{{"code", 0},
+                {"userId", userId},
+                {"token", token},
+                {"tokenExpiresAt", expiresAt},
+                {"authorCode", _codes.Issue(userId)},
+                {"userName", account ? account->name : std::string()},
+                {"purl", ""}};
 }
 
 HttpResult Backend::GuestLogin(std::string_view body) {
@@ -89,7 +96,8 @@ HttpResult Backend::GuestLogin(std::string_view body) {
     if (!req.is_object() || !ShortString(req, "deviceId") || !ShortString(req, "clientId")) {
         return Error(400, "BAD_REQUEST");
     }
-    if (const auto appId = IntOf(req, "appId"); appId && *appId != _options.appId) return Error(400, "UNKNOWN_APP");
+    if (const auto appId = IntOf(req, "appId"); appId && *appId != _options.appId)
+        return Error(400, "UNKNOWN_APP");
     const std::int64_t now = Now();
     const std::int64_t userId = _store.CreateGuest(TextOf(req, "deviceId"), TextOf(req, "clientId"), now);
     // Only the token's hash is kept: a copied database logs nobody in.
@@ -108,7 +116,8 @@ HttpResult Backend::TokenLogin(std::string_view body) {
     const std::int64_t now = Now();
     std::optional<TokenInfo> info;
     std::string hash;
-    if (tokenIt != req.end() && tokenIt->is_string() && tokenIt->get_ref<const std::string&>().size() <= kMaxIdText) {
+    if (tokenIt != req.end() && tokenIt->is_string() &&
+        tokenIt->get_ref<const std::string&>().size() <= kMaxIdText) {
         hash = Sha256Hex(tokenIt->get_ref<const std::string&>());
         info = _store.FindToken(hash);
     }
@@ -129,7 +138,8 @@ HttpResult Backend::Collect(std::string_view body) {
         body = nl == std::string_view::npos ? std::string_view() : body.substr(nl + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        const Json record = line.size() <= kMaxCollectLine ? ParseBounded(line) : Json(Json::value_t::discarded);
+        const Json record =
+            line.size() <= kMaxCollectLine ? ParseBounded(line) : Json(Json::value_t::discarded);
         if (record.is_object() && lines.size() < kMaxCollectLines) {
             lines.push_back(record.dump(-1, ' ', false, Json::error_handler_t::replace));
         } else {

@@ -36,7 +36,8 @@ std::optional<std::int64_t> IntOf(const Json& obj, const char* key) {
     if (it->is_number_integer()) return it->get<std::int64_t>();
     if (it->is_number_float()) {
         const double d = it->get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return static_cast<std::int64_t>(d);
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return static_cast<std::int64_t>(d);
         return std::nullopt;
     }
     if (it->is_string()) {
@@ -83,7 +84,8 @@ bool TruthOf(const Json& obj, const char* key) {
     if (it->is_number_integer()) return it->get<std::int64_t>() == 1;
     if (it->is_string()) {
         std::string s = it->get<std::string>();
-        for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s == "true" || s == "1";
     }
     return false;

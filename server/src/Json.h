@@ -16,8 +16,8 @@ using Json = nlohmann::ordered_json;
 Json ParseBounded(std::string_view text, int maxDepth = 32);
 
 std::optional<std::int64_t> IntOf(const Json& obj, const char* key);  // number or whole-number text
-std::optional<double> NumberOf(const Json& obj, const char* key);      // number or numeric text, finite
-std::string TextOf(const Json& obj, const char* key);                  // text as is, numbers printed, else ""
-bool TruthOf(const Json& obj, const char* key);                        // true, "true"/"True", or 1
+std::optional<double> NumberOf(const Json& obj, const char* key);     // number or numeric text, finite
+std::string TextOf(const Json& obj, const char* key);                 // text as is, numbers printed, else ""
+bool TruthOf(const Json& obj, const char* key);                       // true, "true"/"True", or 1
 
 }  // namespace bpserver

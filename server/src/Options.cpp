@@ -4,7 +4,8 @@
 
 namespace bpserver {
 
-std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::string& defaultConfig, int& exitCode) {
+std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::string& defaultConfig,
+                                          int& exitCode) {
     ServerOptions o;
     o.config = defaultConfig;
     CLI::App app{"blockpuzzle-server: the game's reference server (HTTP and WebSocket on one port)"};
@@ -13,12 +14,12 @@ std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::stri
     app.add_option("--db", o.database, "SQLite database file (created when missing)")->capture_default_str();
     app.add_option("--config", o.config, "operator configuration (JSON)")->capture_default_str();
     app.add_option("--secret-file", o.secretFile,
-        "file with the author-code signing secret, created owner-only when missing "
-        "(default: the database path + .secret; the environment variable BP_SERVER_SECRET wins)");
+                   "file with the author-code signing secret, created owner-only when missing "
+                   "(default: the database path + .secret; the environment variable BP_SERVER_SECRET wins)");
     app.add_option("--tls-cert", o.listen.tlsCert, "PEM certificate chain: serve https:// and wss://");
     app.add_option("--tls-key", o.listen.tlsKey, "PEM private key of the certificate");
     app.add_option("--public-host", o.listen.publicHost,
-        "host name written into the addresses clients are given (default: the listening address)");
+                   "host name written into the addresses clients are given (default: the listening address)");
     app.add_option("--token-days", o.tokenDays, "days a login token stays valid after its last use")
         ->check(CLI::Range(1, 3650))
         ->capture_default_str();

@@ -16,6 +16,7 @@ struct ServerOptions {
 
 // Parses the command line. Exits through `exitCode` for --help (0) and for a wrong line (1), with
 // the text already written to standard output or error.
-std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::string& defaultConfig, int& exitCode);
+std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::string& defaultConfig,
+                                          int& exitCode);
 
 }  // namespace bpserver

@@ -24,7 +24,8 @@ std::string Trim(std::string s) {
 }
 
 void Require(const std::string& secret, const std::string& from) {
-    if (secret.size() < 16) throw std::runtime_error("the server secret from " + from + " is shorter than 16 characters");
+    if (secret.size() < 16)
+        throw std::runtime_error("the server secret from " + from + " is shorter than 16 characters");
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ std::string LoadOrCreateSecret(const std::string& path) {
     if (fd >= 0) {
         const std::string secret = RandomHex(32);
         const std::string line = secret + "\n";
-        const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+        const bool ok =
+            ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
         ::close(fd);
         if (!ok) throw std::runtime_error("cannot write the server secret to " + path);
         return secret;

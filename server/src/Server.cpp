@@ -1,5 +1,6 @@
 #include "Server.h"
 
+#include <array>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -7,7 +8,9 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <functional>
 #include <iostream>
+#include <unordered_map>
 
 namespace bpserver {
 
@@ -26,23 +29,39 @@ using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 struct Shared {
+    explicit Shared(Backend& b) : backend(b) {}
     Backend& backend;
     std::atomic<std::size_t> connections{0};
+    std::unordered_map<const void*, std::function<void()>> closers;  // one per live connection
+    std::function<void()> onIdle;                                    // set while stopping
 };
 
-// Counts a connection for as long as its session object lives.
+// Counts a connection for as long as its session object lives, and lets a stop close it.
 struct ConnectionSlot {
-    explicit ConnectionSlot(Shared& s) : shared(s) { ++shared.connections; }
-    ~ConnectionSlot() { --shared.connections; }
+    ConnectionSlot(Shared& s, std::function<void()> close) : shared(s) {
+        ++shared.connections;
+        shared.closers.emplace(this, std::move(close));
+    }
+    ~ConnectionSlot() {
+        shared.closers.erase(this);
+        if (--shared.connections == 0 && shared.onIdle) shared.onIdle();
+    }
     ConnectionSlot(const ConnectionSlot&) = delete;
     ConnectionSlot& operator=(const ConnectionSlot&) = delete;
     Shared& shared;
 };
 
 template <class Stream>
+void CloseSocket(Stream& stream) {
+    beast::error_code ignored;
+    beast::get_lowest_layer(stream).socket().close(ignored);
+}
+
+template <class Stream>
 class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
-public:
-    WsSession(Shared& shared, Stream&& stream) : _slot(shared), _ws(std::move(stream)) {}
+  public:
+    WsSession(Shared& shared, Stream&& stream)
+        : _slot(shared, [this] { CloseSocket(_ws); }), _ws(std::move(stream)) {}
 
     void Start(http::request<http::string_body> req) {
         beast::get_lowest_layer(_ws).expires_never();
@@ -57,7 +76,7 @@ public:
         });
     }
 
-private:
+  private:
     void Read() {
         _ws.async_read(_buffer, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return;  // closed, timed out or too large: the session ends here
@@ -72,9 +91,10 @@ private:
         if (!reply) return Read();
         _out = std::move(*reply);
         _ws.text(true);
-        _ws.async_write(asio::buffer(_out), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-            if (!ec) self->Read();
-        });
+        _ws.async_write(asio::buffer(_out),
+                        [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                            if (!ec) self->Read();
+                        });
     }
 
     ConnectionSlot _slot;
@@ -86,49 +106,60 @@ private:
 
 template <class Stream>
 class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
-public:
-    HttpSession(Shared& shared, Stream&& stream) : _shared(shared), _slot(shared), _stream(std::move(stream)) {}
+  public:
+    HttpSession(Shared& shared, Stream&& stream)
+        : _shared(shared), _slot(shared, [this] { CloseSocket(_stream); }), _stream(std::move(stream)) {}
 
     void Start() { ReadHeader(); }
 
-private:
+  private:
     void ReadHeader() {
         _parser.emplace();
         _parser->header_limit(8 * 1024);
-        _parser->body_limit(Backend::kMaxBody);
+        _parser->body_limit(Backend::kMaxCollectBody);  // lowered per path once the header is known
         beast::get_lowest_layer(_stream).expires_after(kHttpTimeout);
-        http::async_read_header(_stream, _buffer, *_parser,
+        http::async_read_header(
+            _stream, _buffer, *_parser,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
     }
 
     void OnHeader(beast::error_code ec) {
+        if (ec == http::error::body_limit) return TooLarge();
         if (ec) return Close();
         auto& req = _parser->get();
         if (websocket::is_upgrade(req)) {
-            if (req.target() != "/ws") return Reply(404, R"({"code":404,"info":"NOT_FOUND"})", "application/json");
+            if (req.target() != "/ws")
+                return Reply(404, R"({"code":404,"info":"NOT_FOUND"})", "application/json");
             // The upgrade request has no body; the WebSocket takes the stream over from here.
             http::async_read(_stream, _buffer, *_parser,
-                [self = this->shared_from_this()](beast::error_code e, std::size_t) {
-                    if (e) return self->Close();
-                    std::make_shared<WsSession<Stream>>(self->_shared, std::move(self->_stream))
-                        ->Start(self->_parser->release());
-                });
+                             [self = this->shared_from_this()](beast::error_code e, std::size_t) {
+                                 if (e) return self->Close();
+                                 std::make_shared<WsSession<Stream>>(self->_shared, std::move(self->_stream))
+                                     ->Start(self->_parser->release());
+                             });
             return;
         }
-        if (req.target().starts_with("/collect")) _parser->body_limit(Backend::kMaxCollectBody);
-        http::async_read(_stream, _buffer, *_parser,
+        const std::size_t limit =
+            req.target().starts_with("/collect") ? Backend::kMaxCollectBody : Backend::kMaxBody;
+        if (const auto length = _parser->content_length(); length && *length > limit) return TooLarge();
+        _parser->body_limit(limit);
+        http::async_read(
+            _stream, _buffer, *_parser,
             [self = this->shared_from_this()](beast::error_code e, std::size_t) { self->OnRequest(e); });
     }
 
+    void TooLarge() {
+        _keepAlive = false;
+        Reply(413, R"({"code":413,"info":"TOO_LARGE"})", "application/json");
+    }
+
     void OnRequest(beast::error_code ec) {
-        if (ec == http::error::body_limit) {
-            _keepAlive = false;
-            return Reply(413, R"({"code":413,"info":"TOO_LARGE"})", "application/json");
-        }
+        if (ec == http::error::body_limit) return TooLarge();
         if (ec) return Close();
         const auto& req = _parser->get();
         _keepAlive = req.keep_alive();
-        HttpResult r = _shared.backend.HandleHttp(std::string_view(req.method_string().data(), req.method_string().size()),
+        HttpResult r = _shared.backend.HandleHttp(
+            std::string_view(req.method_string().data(), req.method_string().size()),
             std::string_view(req.target().data(), req.target().size()), req.body());
         Reply(r.status, std::move(r.body), r.contentType);
     }
@@ -143,10 +174,11 @@ private:
         _response.keep_alive(_keepAlive);
         _response.body() = std::move(body);
         _response.prepare_payload();
-        http::async_write(_stream, _response, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec || !self->_keepAlive) return self->Close();
-            self->ReadHeader();
-        });
+        http::async_write(_stream, _response,
+                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec || !self->_keepAlive) return self->Close();
+                              self->ReadHeader();
+                          });
     }
 
     void Close() {
@@ -158,8 +190,19 @@ private:
                 beast::get_lowest_layer(self->_stream).socket().shutdown(tcp::socket::shutdown_both, e);
             });
         } else {
+            // Half-close, then read what the peer still sends until it closes too: closing with unread
+            // input would reset the connection and could destroy the reply before it is read.
             _stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            _stream.expires_after(std::chrono::seconds(5));
+            Drain();
         }
+    }
+
+    void Drain() {
+        _stream.async_read_some(asio::buffer(_drain),
+                                [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (!ec) self->Drain();
+                                });
     }
 
     Shared& _shared;
@@ -169,12 +212,13 @@ private:
     std::optional<http::request_parser<http::string_body>> _parser;
     http::response<http::string_body> _response;
     bool _keepAlive = true;
+    std::array<char, 4096> _drain{};
 };
 
 }  // namespace
 
 struct Server::Impl {
-    Impl(Backend& b, ListenOptions o) : shared{b}, options(std::move(o)), signals(ioc, SIGINT, SIGTERM) {}
+    Impl(Backend& b, ListenOptions o) : shared(b), options(std::move(o)), signals(ioc, SIGINT, SIGTERM) {}
     ~Impl() {
         // Pending handlers own the sessions; destroy them while everything they point at still lives.
         ioc.stop();
@@ -210,15 +254,19 @@ struct Server::Impl {
     asio::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
     asio::signal_set signals;
+    asio::steady_timer grace{ioc};
+    std::uint16_t port = 0;
 };
 
-Server::Server(Backend& backend, ListenOptions options) : _impl(std::make_unique<Impl>(backend, std::move(options))) {}
+Server::Server(Backend& backend, ListenOptions options)
+    : _impl(std::make_unique<Impl>(backend, std::move(options))) {}
 
 Server::~Server() = default;
 
 void Server::Listen() {
     auto& o = _impl->options;
-    if (o.tlsCert.empty() != o.tlsKey.empty()) throw std::runtime_error("TLS needs both a certificate and a key");
+    if (o.tlsCert.empty() != o.tlsKey.empty())
+        throw std::runtime_error("TLS needs both a certificate and a key");
     if (!o.tlsCert.empty()) {
         _impl->tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
         _impl->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -240,15 +288,20 @@ void Server::Listen() {
     if (!ec) acc.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) acc.bind(endpoint, ec);
     if (!ec) acc.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) throw std::runtime_error("cannot listen on " + o.address + ":" + std::to_string(o.port) + ": " + ec.message());
-    const std::string host = !o.publicHost.empty()               ? o.publicHost
+    if (ec)
+        throw std::runtime_error("cannot listen on " + o.address + ":" + std::to_string(o.port) + ": " +
+                                 ec.message());
+    const std::string host = !o.publicHost.empty()                         ? o.publicHost
                              : address.is_unspecified() && address.is_v6() ? std::string("::1")
-                             : address.is_unspecified()          ? std::string("127.0.0.1")
-                                                                 : o.address;
-    _impl->shared.backend.SetPublicAddress(host, Port(), _impl->tls != nullptr);
+                             : address.is_unspecified()                    ? std::string("127.0.0.1")
+                                                                           : o.address;
+    _impl->port = acc.local_endpoint().port();
+    _impl->shared.backend.SetPublicAddress(host, _impl->port, _impl->tls != nullptr);
 }
 
-std::uint16_t Server::Port() const { return _impl->acceptor.local_endpoint().port(); }
+std::uint16_t Server::Port() const {
+    return _impl->port;
+}
 
 void Server::Run() {
     _impl->signals.async_wait([this](beast::error_code ec, int) {
@@ -263,10 +316,20 @@ void Server::Stop() {
         beast::error_code ignored;
         _impl->acceptor.close(ignored);
         _impl->signals.cancel(ignored);
-        _impl->ioc.stop();
+        // Every request already answered is committed; closing the sockets ends each session, and the
+        // loop returns once they are gone (or after a short grace for TLS handshakes in flight).
+        if (_impl->shared.connections.load() == 0) return _impl->ioc.stop();
+        _impl->shared.onIdle = [this] { _impl->grace.cancel(); };
+        _impl->grace.expires_after(std::chrono::seconds(2));
+        _impl->grace.async_wait([this](beast::error_code) { _impl->ioc.stop(); });
+        auto closers = _impl->shared.closers;
+        for (auto& [slot, close] : closers)
+            close();
     });
 }
 
-std::size_t Server::Connections() const { return _impl->shared.connections.load(); }
+std::size_t Server::Connections() const {
+    return _impl->shared.connections.load();
+}
 
 }  // namespace bpserver

@@ -15,24 +15,24 @@ struct ListenOptions {
     std::uint16_t port = 8765;  // 0 picks a free port (tests)
     std::string tlsCert;        // both set: TLS on the port
     std::string tlsKey;
-    std::string publicHost;     // name clients are told; the address when empty
+    std::string publicHost;  // name clients are told; the address when empty
     std::size_t maxConnections = 10000;
 };
 
 class Server {
-public:
+  public:
     Server(Backend& backend, ListenOptions options);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    void Listen();                   // binds now, throws with a readable message on failure
-    std::uint16_t Port() const;      // the bound port
-    void Run();                      // serves until Stop(), SIGINT or SIGTERM
-    void Stop();                     // from any thread
+    void Listen();               // binds now, throws with a readable message on failure
+    std::uint16_t Port() const;  // the bound port
+    void Run();                  // serves until Stop(), SIGINT or SIGTERM
+    void Stop();                 // from any thread
     std::size_t Connections() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

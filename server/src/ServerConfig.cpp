@@ -19,13 +19,15 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-std::int64_t Cents(double amount) { return std::llround(amount * 100.0); }
+std::int64_t Cents(double amount) {
+    return std::llround(amount * 100.0);
+}
 
 bool PlainName(std::string_view name) {
     if (name.empty() || name.size() > 128 || name.front() == '.') return false;
     for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.';
         if (!ok) return false;
     }
     return name.find("..") == std::string_view::npos;
@@ -54,7 +56,8 @@ CashRules ReadCashRules(const Json& setting, const ServerConfig& config) {
             rules.openListCents.push_back(Cents(NumberOf(wrap, "v").value_or(0.0)));
         }
     }
-    if (const auto it = setting.find("config"); it != setting.end() && it->is_object() && it->contains("file")) {
+    if (const auto it = setting.find("config");
+        it != setting.end() && it->is_object() && it->contains("file")) {
         const auto path = config.FilePath(TextOf(*it, "file"));
         if (!path) throw std::runtime_error("the red-packet level table is not a file in the files folder");
         const Json table = Json::parse(ReadFile(*path), nullptr, false);
@@ -121,7 +124,8 @@ ServerConfig ServerConfig::FromJson(const Json& doc, const std::filesystem::path
                 throw std::runtime_error("group " + name + " has no layers");
             }
             for (const auto& layer : *layers) {
-                Layer l{TextOf(layer, "id"), IntOf(layer, "weight").value_or(1), layer.value("value", Json())};
+                Layer l{TextOf(layer, "id"), IntOf(layer, "weight").value_or(1),
+                        layer.value("value", Json())};
                 if (l.id.empty() || l.weight < 0 || l.value.is_null()) {
                     throw std::runtime_error("group " + name + " has a layer without id, value or weight");
                 }
@@ -129,7 +133,8 @@ ServerConfig ServerConfig::FromJson(const Json& doc, const std::filesystem::path
             }
         }
     }
-    if (const auto it = doc.find("redenvelope_setting"); it != doc.end() && it->is_object()) config._redenvelope = *it;
+    if (const auto it = doc.find("redenvelope_setting"); it != doc.end() && it->is_object())
+        config._redenvelope = *it;
 
     // Hash every table once, so a served version changes exactly when the table does.
     std::error_code ec;
@@ -149,7 +154,8 @@ const Layer* ServerConfig::LayerFor(const std::string& group, std::int64_t userI
     const auto it = _groups.find(group);
     if (it == _groups.end()) return nullptr;
     std::int64_t total = 0;
-    for (const auto& l : it->second) total += l.weight;
+    for (const auto& l : it->second)
+        total += l.weight;
     if (total <= 0) return &it->second.front();
     std::uint64_t pick = Mix(static_cast<std::uint64_t>(userId) ^ std::hash<std::string>{}(group)) %
                          static_cast<std::uint64_t>(total);

@@ -38,7 +38,7 @@ struct Layer {
 };
 
 class ServerConfig {
-public:
+  public:
     // Throws with a readable message when the file or a table it names is unusable.
     static ServerConfig Load(const std::filesystem::path& file);
     static ServerConfig FromJson(const Json& doc, const std::filesystem::path& filesDir);
@@ -53,7 +53,7 @@ public:
     // The path of a downloadable table, or nothing for a name that is not a plain file in the folder.
     std::optional<std::filesystem::path> FilePath(std::string_view name) const;
 
-private:
+  private:
     std::map<std::string, std::vector<Layer>> _groups;
     Json _redenvelope = Json::object();
     CashRules _cash;

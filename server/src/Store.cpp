@@ -75,7 +75,10 @@ std::int64_t Store::CreateGuest(std::string_view deviceId, std::string_view clie
         .Bind(3, now)
         .Step();
     const std::int64_t id = _db.LastInsertId();
-    _db.Prepare("UPDATE accounts SET name = ? WHERE user_id = ?").Bind(1, "Guest" + std::to_string(id)).Bind(2, id).Step();
+    _db.Prepare("UPDATE accounts SET name = ? WHERE user_id = ?")
+        .Bind(1, "Guest" + std::to_string(id))
+        .Bind(2, id)
+        .Step();
     tx.Commit();
     return id;
 }
@@ -89,14 +92,16 @@ std::optional<Account> Store::FindAccount(std::int64_t userId) {
 
 bool Store::MarkBound(std::int64_t userId) {
     auto tx = Begin();
-    _db.Prepare("UPDATE accounts SET bound_once = 1 WHERE user_id = ? AND bound_once = 0").Bind(1, userId).Step();
+    _db.Prepare("UPDATE accounts SET bound_once = 1 WHERE user_id = ? AND bound_once = 0")
+        .Bind(1, userId)
+        .Step();
     const bool first = _db.Changes() > 0;
     tx.Commit();
     return first;
 }
 
 void Store::SaveDeviceIds(std::int64_t userId, std::string_view uuid, std::string_view googleId,
-    std::string_view deviceId) {
+                          std::string_view deviceId) {
     auto tx = Begin();
     _db.Prepare("UPDATE accounts SET uuid = ?, google_id = ?, device_id = ? WHERE user_id = ?")
         .Bind(1, uuid)
@@ -126,7 +131,10 @@ std::optional<TokenInfo> Store::FindToken(std::string_view tokenHash) {
 
 void Store::ExtendToken(std::string_view tokenHash, std::int64_t expiresAt) {
     auto tx = Begin();
-    _db.Prepare("UPDATE tokens SET expires_at = ? WHERE token_hash = ?").Bind(1, expiresAt).Bind(2, tokenHash).Step();
+    _db.Prepare("UPDATE tokens SET expires_at = ? WHERE token_hash = ?")
+        .Bind(1, expiresAt)
+        .Bind(2, tokenHash)
+        .Step();
     tx.Commit();
 }
 
@@ -176,7 +184,8 @@ std::int64_t Store::Level(std::int64_t userId) {
 }
 
 Wallet Store::LoadWallet(std::int64_t userId) {
-    auto st = _db.Prepare("SELECT balance_cents, opened, day, opened_today, is_end FROM wallets WHERE user_id = ?");
+    auto st =
+        _db.Prepare("SELECT balance_cents, opened, day, opened_today, is_end FROM wallets WHERE user_id = ?");
     st.Bind(1, userId);
     if (!st.Step()) return {};
     return Wallet{st.Int(0), st.Int(1), st.Int(2), st.Int(3), st.Int(4) != 0};
@@ -184,8 +193,10 @@ Wallet Store::LoadWallet(std::int64_t userId) {
 
 void Store::SaveWallet(std::int64_t userId, const Wallet& w) {
     _db.Prepare(
-           "INSERT INTO wallets(user_id, balance_cents, opened, day, opened_today, is_end) VALUES(?, ?, ?, ?, ?, ?) "
-           "ON CONFLICT(user_id) DO UPDATE SET balance_cents = excluded.balance_cents, opened = excluded.opened, "
+           "INSERT INTO wallets(user_id, balance_cents, opened, day, opened_today, is_end) VALUES(?, ?, ?, "
+           "?, ?, ?) "
+           "ON CONFLICT(user_id) DO UPDATE SET balance_cents = excluded.balance_cents, opened = "
+           "excluded.opened, "
            "day = excluded.day, opened_today = excluded.opened_today, is_end = excluded.is_end")
         .Bind(1, userId)
         .Bind(2, w.balanceCents)
@@ -215,15 +226,17 @@ std::vector<Withdrawal> Store::Withdrawals(std::int64_t userId, int limit) {
         "ORDER BY id DESC LIMIT ?");
     st.Bind(1, userId).Bind(2, static_cast<std::int64_t>(limit));
     std::vector<Withdrawal> out;
-    while (st.Step()) out.push_back(Withdrawal{st.Text(0), st.Text(1), st.Int(2), st.Int(3), st.Int(4) != 0});
+    while (st.Step())
+        out.push_back(Withdrawal{st.Text(0), st.Text(1), st.Int(2), st.Int(3), st.Int(4) != 0});
     return out;
 }
 
 void Store::SaveAdInfo(std::int64_t userId, std::string_view provider, std::string_view slotId,
-    std::string_view adType, std::string_view price, std::int64_t now) {
+                       std::string_view adType, std::string_view price, std::int64_t now) {
     auto tx = Begin();
     _db.Prepare(
-           "INSERT INTO ad_info(user_id, provider, slot_id, ad_type, price, created_at) VALUES(?, ?, ?, ?, ?, ?)")
+           "INSERT INTO ad_info(user_id, provider, slot_id, ad_type, price, created_at) VALUES(?, ?, ?, ?, "
+           "?, ?)")
         .Bind(1, userId)
         .Bind(2, provider)
         .Bind(3, slotId)
@@ -255,7 +268,10 @@ std::int64_t Store::AdCount(std::int64_t userId, std::int64_t day, std::string_v
 void Store::StoreAnalytics(const std::vector<std::string>& lines, std::int64_t now) {
     auto tx = Begin();
     for (const auto& line : lines) {
-        _db.Prepare("INSERT INTO analytics(received_at, line) VALUES(?, ?)").Bind(1, now).Bind(2, line).Step();
+        _db.Prepare("INSERT INTO analytics(received_at, line) VALUES(?, ?)")
+            .Bind(1, now)
+            .Bind(2, line)
+            .Step();
     }
     tx.Commit();
 }

@@ -24,10 +24,10 @@ struct TokenInfo {
 
 struct Wallet {
     std::int64_t balanceCents = 0;
-    std::int64_t opened = 0;       // red packets ever paid
-    std::int64_t day = 0;          // UTC day of openedToday
+    std::int64_t opened = 0;  // red packets ever paid
+    std::int64_t day = 0;     // UTC day of openedToday
     std::int64_t openedToday = 0;
-    bool isEnd = false;            // the campaign is over for this player
+    bool isEnd = false;  // the campaign is over for this player
 };
 
 struct Withdrawal {
@@ -39,14 +39,14 @@ struct Withdrawal {
 };
 
 class Store {
-public:
+  public:
     explicit Store(const std::string& path);
 
     std::int64_t CreateGuest(std::string_view deviceId, std::string_view clientId, std::int64_t now);
     std::optional<Account> FindAccount(std::int64_t userId);
     bool MarkBound(std::int64_t userId);  // true the first time
     void SaveDeviceIds(std::int64_t userId, std::string_view uuid, std::string_view googleId,
-        std::string_view deviceId);
+                       std::string_view deviceId);
 
     void SaveToken(std::string_view tokenHash, std::int64_t userId, std::int64_t expiresAt);
     std::optional<TokenInfo> FindToken(std::string_view tokenHash);
@@ -59,12 +59,12 @@ public:
     std::int64_t Level(std::int64_t userId);  // 1 for a player the server has no level for
 
     Wallet LoadWallet(std::int64_t userId);
-    void SaveWallet(std::int64_t userId, const Wallet& wallet);  // inside the caller's transaction
+    void SaveWallet(std::int64_t userId, const Wallet& wallet);    // inside the caller's transaction
     void AddWithdrawal(std::int64_t userId, const Withdrawal& w);  // inside the caller's transaction
     std::vector<Withdrawal> Withdrawals(std::int64_t userId, int limit);
 
     void SaveAdInfo(std::int64_t userId, std::string_view provider, std::string_view slotId,
-        std::string_view adType, std::string_view price, std::int64_t now);
+                    std::string_view adType, std::string_view price, std::int64_t now);
     void CountAd(std::int64_t userId, std::int64_t day, std::string_view type);
     std::int64_t AdCount(std::int64_t userId, std::int64_t day, std::string_view type);
 
@@ -73,7 +73,7 @@ public:
 
     Database::Transaction Begin() { return Database::Transaction(_db); }
 
-private:
+  private:
     Database _db;
 };
 

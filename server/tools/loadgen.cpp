@@ -32,9 +32,9 @@ struct Settings {
     std::string host = "127.0.0.1";
     std::uint16_t port = 8765;
     int sessions = 2000;
-    double rate = 2000;      // requests per second over all sessions
-    double duration = 20;    // seconds of load after every session is bound
-    double heartbeat = 10;   // seconds between heartbeats of one session
+    double rate = 2000;     // requests per second over all sessions
+    double duration = 20;   // seconds of load after every session is bound
+    double heartbeat = 10;  // seconds between heartbeats of one session
     int parallelConnects = 200;
 };
 
@@ -58,7 +58,9 @@ std::vector<Login> GuestLogins(const Settings& s) {
         http::request<http::string_body> req{http::verb::post, "/account/guest", 11};
         req.set(http::field::host, s.host);
         req.set(http::field::content_type, "application/json");
-        req.body() = Json{{"deviceId", "loadgen-" + std::to_string(i)}, {"appId", 20446}, {"clientId", "loadgen"}}.dump();
+        req.body() =
+            Json{{"deviceId", "loadgen-" + std::to_string(i)}, {"appId", 20446}, {"clientId", "loadgen"}}
+                .dump();
         req.prepare_payload();
         stream.expires_after(std::chrono::seconds(10));
         http::write(stream, req);
@@ -66,7 +68,8 @@ std::vector<Login> GuestLogins(const Settings& s) {
         http::response<http::string_body> res;
         http::read(stream, buf, res);
         const Json body = Json::parse(res.body(), nullptr, false);
-        if (res.result() != http::status::ok || !body.is_object()) throw std::runtime_error("guest login failed");
+        if (res.result() != http::status::ok || !body.is_object())
+            throw std::runtime_error("guest login failed");
         out.push_back(Login{body.value("userId", std::int64_t{0}), body.value("authorCode", std::string())});
     }
     return out;
@@ -95,14 +98,15 @@ struct Run {
 };
 
 class Client : public std::enable_shared_from_this<Client> {
-public:
+  public:
     Client(Run& run, int index) : _run(run), _index(index), _ws(run.ioc), _timer(run.ioc), _beat(run.ioc) {}
 
     void Connect() {
         auto self = shared_from_this();
         beast::get_lowest_layer(_ws).expires_after(std::chrono::seconds(10));
         beast::get_lowest_layer(_ws).async_connect(
-            tcp::endpoint(asio::ip::make_address(_run.settings.host), _run.settings.port), [self](beast::error_code ec) {
+            tcp::endpoint(asio::ip::make_address(_run.settings.host), _run.settings.port),
+            [self](beast::error_code ec) {
                 if (ec) return self->Fail();
                 beast::get_lowest_layer(self->_ws).socket().set_option(tcp::no_delay(true));
                 self->_ws.async_handshake(self->_run.settings.host, "/ws", [self](beast::error_code e) {
@@ -119,7 +123,8 @@ public:
         _next = SteadyClock::now() + firstDelay;
         ScheduleRequest();
         _beat.expires_after(std::chrono::duration_cast<SteadyClock::duration>(
-            std::chrono::duration<double>(_run.settings.heartbeat)) + firstDelay);
+                                std::chrono::duration<double>(_run.settings.heartbeat)) +
+                            firstDelay);
         ScheduleBeat();
     }
 
@@ -133,12 +138,14 @@ public:
         _ws.async_close(websocket::close_code::normal, [self](beast::error_code) {});
     }
 
-private:
+  private:
     void Bind() {
         _open = true;
         const auto& login = _run.logins[static_cast<std::size_t>(_index)];
-        Json params = {{"gameId", 20446}, {"userId", login.userId}, {"clientId", "loadgen"},
-            {"authorCode", login.authorCode}};
+        Json params = {{"gameId", 20446},
+                       {"userId", login.userId},
+                       {"clientId", "loadgen"},
+                       {"authorCode", login.authorCode}};
         Send(Json{{"cmd", "bind_user"}, {"version", "1.0.216"}, {"params", params}}.dump(), true);
         Read();
     }
@@ -172,7 +179,8 @@ private:
         const auto now = SteadyClock::now();
         const Json reply = Json::parse(beast::buffers_to_string(_in.data()), nullptr, false);
         _in.consume(_in.size());
-        const bool ok = reply.is_object() && reply.contains("result") && reply["result"].value("code", -1) == 0;
+        const bool ok =
+            reply.is_object() && reply.contains("result") && reply["result"].value("code", -1) == 0;
         if (!_settled) {
             _settled = true;
             if (ok) {
@@ -193,25 +201,47 @@ private:
     }
 
     std::string NextRequest() {
-        static const char* groups[] = {"ad_config", "ad_insert_config", "ad_reward_config", "difficult_config",
-            "chest_config", "level_score_config01", "rate_config"};
+        static const char* groups[] = {"ad_config",        "ad_insert_config", "ad_reward_config",
+                                       "difficult_config", "chest_config",     "level_score_config01",
+                                       "rate_config"};
         const long n = _count++;
-        Json params = {{"gameId", 20446}, {"userId", _run.logins[static_cast<std::size_t>(_index)].userId},
-            {"clientId", "loadgen"}};
+        Json params = {{"gameId", 20446},
+                       {"userId", _run.logins[static_cast<std::size_t>(_index)].userId},
+                       {"clientId", "loadgen"}};
         std::string cmd;
         switch (n % 8) {
-            case 0: cmd = "profile_get_game_info"; break;
-            case 1: cmd = "profile_rule"; params["group"] = groups[(n / 8) % 7]; break;
-            case 2: cmd = "redenvelope_balance"; break;
+            case 0:
+                cmd = "profile_get_game_info";
+                break;
+            case 1:
+                cmd = "profile_rule";
+                params["group"] = groups[(n / 8) % 7];
+                break;
+            case 2:
+                cmd = "redenvelope_balance";
+                break;
             case 3:
                 cmd = "profile_sync";
-                params["server"] = {{"userID", params["userId"]}, {"score", n}, {"highscore", n},
-                    {"totalscore", n * 10}, {"currentLevel", 1 + n / 40}};
+                params["server"] = {{"userID", params["userId"]},
+                                    {"score", n},
+                                    {"highscore", n},
+                                    {"totalscore", n * 10},
+                                    {"currentLevel", 1 + n / 40}};
                 break;
-            case 4: cmd = "tool_ad_count"; params["type"] = "reward"; break;
-            case 5: cmd = "profile_setup"; break;
-            case 6: cmd = "level_set_level"; params["level"] = n / 40; break;
-            default: cmd = "redenvelope_withdraw_log"; break;
+            case 4:
+                cmd = "tool_ad_count";
+                params["type"] = "reward";
+                break;
+            case 5:
+                cmd = "profile_setup";
+                break;
+            case 6:
+                cmd = "level_set_level";
+                params["level"] = n / 40;
+                break;
+            default:
+                cmd = "redenvelope_withdraw_log";
+                break;
         }
         return Json{{"cmd", cmd}, {"version", "1.0.216"}, {"params", params}}.dump();
     }
@@ -236,8 +266,10 @@ private:
         _beat.async_wait([self](beast::error_code ec) {
             if (ec || !self->_open || !self->_run.loadRunning) return;
             const auto userId = self->_run.logins[static_cast<std::size_t>(self->_index)].userId;
-            self->Send(Json{{"cmd", "heart_beat"}, {"params", {{"userId", userId}, {"gameId", 9999},
-                                                                 {"clientId", "loadgen"}}}}.dump(), false);
+            self->Send(Json{{"cmd", "heart_beat"},
+                            {"params", {{"userId", userId}, {"gameId", 9999}, {"clientId", "loadgen"}}}}
+                           .dump(),
+                       false);
             ++self->_run.stats.heartbeats;
             self->_beat.expires_after(std::chrono::duration_cast<SteadyClock::duration>(
                 std::chrono::duration<double>(self->_run.settings.heartbeat)));
@@ -298,23 +330,25 @@ void Run::OnSettled() {
 
 void Run::StartLoad() {
     std::printf("bound %d of %d sessions (%d failed); sending %.0f requests/s for %.0f s\n", stats.bound,
-        settings.sessions, stats.failedBinds, settings.rate, settings.duration);
+                settings.sessions, stats.failedBinds, settings.rate, settings.duration);
     loadRunning = true;
     loadStart = SteadyClock::now();
     const double period = settings.sessions / settings.rate;
     for (std::size_t i = 0; i < clients.size(); ++i) {
         // Spread the sessions over one period so the total rate is even.
-        clients[i]->StartLoad(std::chrono::duration_cast<SteadyClock::duration>(
-            std::chrono::duration<double>(period * static_cast<double>(i) / static_cast<double>(clients.size()))));
+        clients[i]->StartLoad(std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
+            period * static_cast<double>(i) / static_cast<double>(clients.size()))));
     }
-    endTimer.expires_after(std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(settings.duration)));
+    endTimer.expires_after(
+        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(settings.duration)));
     endTimer.async_wait([this](beast::error_code) { Stop(); });
 }
 
 void Run::Stop() {
     stopping = true;
     loadRunning = false;
-    for (auto& c : clients) c->Close();
+    for (auto& c : clients)
+        c->Close();
     // Whatever has not closed in 5 s is abandoned: the tool always ends.
     endTimer.expires_after(std::chrono::seconds(5));
     endTimer.async_wait([this](beast::error_code) { ioc.stop(); });
@@ -333,10 +367,18 @@ int main(int argc, char** argv) {
     CLI::App app{"loadgen: WebSocket load for blockpuzzle-server (loopback)"};
     app.add_option("--host", s.host, "server address (loopback)")->capture_default_str();
     app.add_option("--port", s.port, "server port")->capture_default_str();
-    app.add_option("--sessions", s.sessions, "concurrent bound sessions")->check(CLI::Range(1, 20000))->capture_default_str();
-    app.add_option("--rate", s.rate, "requests per second over all sessions")->check(CLI::Range(1.0, 100000.0))->capture_default_str();
-    app.add_option("--duration", s.duration, "seconds of load")->check(CLI::Range(0.1, 600.0))->capture_default_str();
-    app.add_option("--heartbeat", s.heartbeat, "seconds between heartbeats")->check(CLI::Range(0.1, 600.0))->capture_default_str();
+    app.add_option("--sessions", s.sessions, "concurrent bound sessions")
+        ->check(CLI::Range(1, 20000))
+        ->capture_default_str();
+    app.add_option("--rate", s.rate, "requests per second over all sessions")
+        ->check(CLI::Range(1.0, 100000.0))
+        ->capture_default_str();
+    app.add_option("--duration", s.duration, "seconds of load")
+        ->check(CLI::Range(0.1, 600.0))
+        ->capture_default_str();
+    app.add_option("--heartbeat", s.heartbeat, "seconds between heartbeats")
+        ->check(CLI::Range(0.1, 600.0))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
     if (const auto a = asio::ip::make_address(s.host); !a.is_loopback()) {
         std::cerr << "loadgen only talks to loopback addresses\n";
@@ -351,20 +393,24 @@ int main(int argc, char** argv) {
         Run run;
         run.settings = s;
         run.logins = GuestLogins(s);
-        for (int i = 0; i < s.sessions; ++i) run.clients.push_back(std::make_shared<Client>(run, i));
+        for (int i = 0; i < s.sessions; ++i)
+            run.clients.push_back(std::make_shared<Client>(run, i));
         run.stats.latencyUs.reserve(static_cast<std::size_t>(s.rate * s.duration) + 16);
         run.ConnectMore();
         run.ioc.run();
-        const double seconds = std::chrono::duration<double>(SteadyClock::now() - run.loadStart).count() - 0.0;
+        const double seconds =
+            std::chrono::duration<double>(SteadyClock::now() - run.loadStart).count() - 0.0;
         auto lat = run.stats.latencyUs;
         std::sort(lat.begin(), lat.end());
         const auto& st = run.stats;
-        std::printf("requests sent %ld, replies %ld (%.0f/s), error replies %ld, late slots skipped %ld, "
-                    "heartbeats %ld, connection errors %ld\n",
-            st.sent, st.replies, static_cast<double>(st.replies) / std::min(seconds, s.duration), st.badReplies,
-            st.skipped, st.heartbeats, st.errors);
+        std::printf(
+            "requests sent %ld, replies %ld (%.0f/s), error replies %ld, late slots skipped %ld, "
+            "heartbeats %ld, connection errors %ld\n",
+            st.sent, st.replies, static_cast<double>(st.replies) / std::min(seconds, s.duration),
+            st.badReplies, st.skipped, st.heartbeats, st.errors);
         std::printf("latency ms: p50 %.3f  p90 %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n", Percentile(lat, 50),
-            Percentile(lat, 90), Percentile(lat, 99), Percentile(lat, 99.9), lat.empty() ? 0.0 : lat.back() / 1000.0);
+                    Percentile(lat, 90), Percentile(lat, 99), Percentile(lat, 99.9),
+                    lat.empty() ? 0.0 : lat.back() / 1000.0);
         return st.bound == s.sessions && st.replies > 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "loadgen: " << e.what() << "\n";
