@@ -29,7 +29,7 @@ std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::stri
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        exitCode = app.exit(e);
+        exitCode = app.exit(e) == 0 ? 0 : 1;  // --help is the only parse "error" that succeeds
         return std::nullopt;
     }
     if (o.listen.tlsCert.empty() != o.listen.tlsKey.empty()) {
