@@ -86,6 +86,18 @@ TEST_F(Loopback, TextThatIsNotUtf8ClosesTheSession) {
     EXPECT_FALSE(c.Read());
 }
 
+TEST(LoopbackLimits, ConnectionsBeyondTheLimitAreTurnedAway) {
+    Parts parts;
+    ListenOptions options;
+    options.maxConnections = 1;
+    LoopbackServer server(parts.backend, options);
+    WsClient first(server.Port());
+    ASSERT_TRUE(first.opened);
+    WsClient second(server.Port());
+    EXPECT_FALSE(second.opened);
+    EXPECT_EQ(first.Request("profile_setup")["code"], ReplyCode::NotBound);  // the first one is still served
+}
+
 TEST_F(Loopback, SigtermStopsTheServerCleanly) {
     WsClient c(server.Port());
     ASSERT_TRUE(c.opened);
