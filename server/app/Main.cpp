@@ -45,6 +45,16 @@ int main(int argc, char** argv) {
                                   bpserver::SystemSeconds, backendOptions);
         store.DropExpiredTokens(bpserver::SystemSeconds());
         bpserver::Server server(backend, options->listen);
+        server.OnReload([&] {
+            try {
+                backend.ReplaceConfig(bpserver::ServerConfig::Load(options->config));
+                std::cout << "blockpuzzle-server: configuration reloaded from " << options->config
+                          << std::endl;
+            } catch (const std::exception& e) {
+                std::cerr << "blockpuzzle-server: configuration kept, the new one is unusable: " << e.what()
+                          << "\n";
+            }
+        });
         server.Listen();
         std::cout << "blockpuzzle-server listening on " << backend.PublicBase() << " (database "
                   << options->database << ")" << std::endl;

@@ -54,6 +54,7 @@ class Backend {
 
     Store& GetStore() { return _store; }
     const ServerConfig& Config() const { return _config; }
+    void ReplaceConfig(ServerConfig config) { _config = std::move(config); }  // between requests only
     std::int64_t Now() const { return _clock(); }
 
   private:

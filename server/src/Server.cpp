@@ -254,6 +254,8 @@ struct Server::Impl {
     asio::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
     asio::signal_set signals;
+    asio::signal_set hangup{ioc};
+    std::function<void()> reload;
     asio::steady_timer grace{ioc};
     std::uint16_t port = 0;
 };
@@ -303,12 +305,26 @@ std::uint16_t Server::Port() const {
     return _impl->port;
 }
 
+void Server::OnReload(std::function<void()> reload) {
+    _impl->reload = std::move(reload);
+    _impl->hangup.add(SIGHUP);  // caught from now on, though handled only once Run has started
+}
+
 void Server::Run() {
     _impl->signals.async_wait([this](beast::error_code ec, int) {
         if (!ec) Stop();
     });
+    if (_impl->reload) WaitForHangup();
     _impl->Accept();
     _impl->ioc.run();
+}
+
+void Server::WaitForHangup() {
+    _impl->hangup.async_wait([this](beast::error_code ec, int) {
+        if (ec) return;
+        _impl->reload();
+        WaitForHangup();
+    });
 }
 
 void Server::Stop() {
@@ -316,6 +332,7 @@ void Server::Stop() {
         beast::error_code ignored;
         _impl->acceptor.close(ignored);
         _impl->signals.cancel(ignored);
+        _impl->hangup.cancel(ignored);
         // Every request already answered is committed; closing the sockets ends each session, and the
         // loop returns once they are gone (or after a short grace for TLS handshakes in flight).
         if (_impl->shared.connections.load() == 0) return _impl->ioc.stop();

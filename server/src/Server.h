@@ -3,6 +3,7 @@
 // every connection and every handler (see Backend.h), so the handlers need no locks.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,13 +27,16 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    void Listen();               // binds now, throws with a readable message on failure
-    std::uint16_t Port() const;  // the bound port
-    void Run();                  // serves until Stop(), SIGINT or SIGTERM
-    void Stop();                 // from any thread
+    void Listen();                                // binds now, throws with a readable message on failure
+    std::uint16_t Port() const;                   // the bound port
+    void Run();                                   // serves until Stop(), SIGINT or SIGTERM
+    void OnReload(std::function<void()> reload);  // before Run: called on the server's thread at each SIGHUP
+    void Stop();                                  // from any thread
     std::size_t Connections() const;
 
   private:
+    void WaitForHangup();
+
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -1,5 +1,7 @@
 // The real server on a loopback port: the client's view of sessions, limits and stopping.
 #include <csignal>
+#include <cstdlib>
+#include <future>
 
 #include "ServerFixture.h"
 
@@ -96,6 +98,32 @@ TEST(LoopbackLimits, ConnectionsBeyondTheLimitAreTurnedAway) {
     WsClient second(server.Port());
     EXPECT_FALSE(second.opened);
     EXPECT_EQ(first.Request("profile_setup")["code"], ReplyCode::NotBound);  // the first one is still served
+}
+
+TEST(LoopbackReload, SighupLoadsTheConfigurationAgain) {
+    Parts parts;
+    std::promise<void> reloaded;
+    auto done = reloaded.get_future();
+    LoopbackServer server(parts.backend, {}, [&] {
+        const Json layer = {{"id", "edited"}, {"value", {{"is_open", false}}}};
+        parts.backend.ReplaceConfig(ServerConfig::FromJson(
+            Json{{"groups", {{"rate_config", {{"layers", Json::array({layer})}}}}}}, "/nonexistent"));
+        reloaded.set_value();
+    });
+    ::kill(::getpid(), SIGHUP);
+    ASSERT_EQ(done.wait_for(kWait), std::future_status::ready);
+    WsClient c(server.Port());
+    const Json login = parts.Guest();
+    c.Request("bind_user", {{"userId", login["userId"]}, {"authorCode", login["authorCode"]}});
+    EXPECT_TRUE(c.Request("profile_rule", {{"group", "rate_config"}})["rule_config"].contains("edited"));
+}
+
+TEST_F(Loopback, TheLoadToolBindsItsSessionsAndStopsByItself) {
+    // A small, fast run: the tool's measurement on a real scale is a benchmark, not a test.
+    const std::string command = std::string(BP_LOADGEN) + " --port " + std::to_string(server.Port()) +
+                                " --sessions 20 --rate 20000 --requests 400 --duration 30 > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_GE(parts.store.AdCount(1, UtcDay(kStart), "reward"), 1);
 }
 
 TEST_F(Loopback, SigtermStopsTheServerCleanly) {

@@ -89,8 +89,9 @@ beast::error_code Await(net::io_context& ioc, Start&& start) {
 
 class LoopbackServer {
   public:
-    explicit LoopbackServer(Backend& backend, ListenOptions options = {})
+    explicit LoopbackServer(Backend& backend, ListenOptions options = {}, std::function<void()> reload = {})
         : _server(backend, WithFreePort(options)) {
+        if (reload) _server.OnReload(std::move(reload));
         _server.Listen();
         _thread = std::thread([this] { _server.Run(); });
     }

@@ -34,6 +34,7 @@ struct Settings {
     int sessions = 2000;
     double rate = 2000;     // requests per second over all sessions
     double duration = 20;   // seconds of load after every session is bound
+    long requests = 0;      // stop once this many replies arrived (0: run for the whole duration)
     double heartbeat = 10;  // seconds between heartbeats of one session
     int parallelConnects = 200;
 };
@@ -86,9 +87,10 @@ struct Run {
     std::size_t nextConnect = 0;
     int connecting = 0;
     int settled = 0;
+    int closing = 0;
     bool loadRunning = false;
     bool stopping = false;
-    SteadyClock::time_point loadStart;
+    SteadyClock::time_point loadStart, loadEnd;
     asio::steady_timer endTimer{ioc};
 
     void ConnectMore();
@@ -134,8 +136,11 @@ class Client : public std::enable_shared_from_this<Client> {
         if (!_open) return;
         _open = false;
         auto self = shared_from_this();
+        ++_run.closing;
         beast::get_lowest_layer(_ws).expires_after(std::chrono::seconds(3));
-        _ws.async_close(websocket::close_code::normal, [self](beast::error_code) {});
+        _ws.async_close(websocket::close_code::normal, [self](beast::error_code) {
+            if (--self->_run.closing == 0) self->_run.endTimer.cancel();  // all closed: end now
+        });
     }
 
   private:
@@ -195,6 +200,7 @@ class Client : public std::enable_shared_from_this<Client> {
         if (!_awaiting) return;
         _awaiting = false;
         ++_run.stats.replies;
+        if (_run.settings.requests > 0 && _run.stats.replies == _run.settings.requests) _run.Stop();
         if (!ok) ++_run.stats.badReplies;
         _run.stats.latencyUs.push_back(static_cast<std::uint32_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(now - _sentAt).count()));
@@ -345,7 +351,9 @@ void Run::StartLoad() {
 }
 
 void Run::Stop() {
+    if (stopping) return;
     stopping = true;
+    loadEnd = SteadyClock::now();
     loadRunning = false;
     for (auto& c : clients)
         c->Close();
@@ -376,6 +384,8 @@ int main(int argc, char** argv) {
     app.add_option("--duration", s.duration, "seconds of load")
         ->check(CLI::Range(0.1, 600.0))
         ->capture_default_str();
+    app.add_option("--requests", s.requests, "stop after this many replies (0: run for --duration)")
+        ->check(CLI::Range(0L, 100000000L));
     app.add_option("--heartbeat", s.heartbeat, "seconds between heartbeats")
         ->check(CLI::Range(0.1, 600.0))
         ->capture_default_str();
@@ -406,8 +416,8 @@ int main(int argc, char** argv) {
         std::printf(
             "requests sent %ld, replies %ld (%.0f/s), error replies %ld, late slots skipped %ld, "
             "heartbeats %ld, connection errors %ld\n",
-            st.sent, st.replies, static_cast<double>(st.replies) / std::min(seconds, s.duration),
-            st.badReplies, st.skipped, st.heartbeats, st.errors);
+            st.sent, st.replies, static_cast<double>(st.replies) / std::max(seconds, 1e-6), st.badReplies,
+            st.skipped, st.heartbeats, st.errors);
         std::printf("latency ms: p50 %.3f  p90 %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n", Percentile(lat, 50),
                     Percentile(lat, 90), Percentile(lat, 99), Percentile(lat, 99.9),
                     lat.empty() ? 0.0 : lat.back() / 1000.0);
