@@ -33,6 +33,13 @@ bool PlainName(std::string_view name) {
     return name.find("..") == std::string_view::npos;
 }
 
+// Fixed hashes, so a player keeps his layers across restarts and builds.
+std::uint64_t Fnv1a(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return h;
+}
+
 std::uint64_t Mix(std::uint64_t x) {
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
@@ -157,7 +164,7 @@ const Layer* ServerConfig::LayerFor(const std::string& group, std::int64_t userI
     for (const auto& l : it->second)
         total += l.weight;
     if (total <= 0) return &it->second.front();
-    std::uint64_t pick = Mix(static_cast<std::uint64_t>(userId) ^ std::hash<std::string>{}(group)) %
+    std::uint64_t pick = Mix(static_cast<std::uint64_t>(userId) ^ Fnv1a(group)) %
                          static_cast<std::uint64_t>(total);
     for (const auto& l : it->second) {
         if (pick < static_cast<std::uint64_t>(l.weight)) return &l;
