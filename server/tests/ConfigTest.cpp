@@ -73,7 +73,8 @@ TEST(Config, LayersSplitPlayersByWeightAndStayStablePerPlayer) {
     EXPECT_NEAR(a, 1000, 150);
     // Pinned: a player keeps his layers across restarts and builds.
     std::string firstFive;
-    for (std::int64_t user = 1; user <= 5; ++user) firstFive += config.LayerFor("rate_config", user)->id;
+    for (std::int64_t user = 1; user <= 5; ++user)
+        firstFive += config.LayerFor("rate_config", user)->id;
     EXPECT_EQ(firstFive, "bbaab");
     EXPECT_THROW(ServerConfig::FromJson(Json{{"groups", {{"x", {{"layers", Json::array()}}}}}}, "/"),
                  std::runtime_error);

@@ -140,6 +140,22 @@ TEST_F(Ledger, WithdrawalsNeedAPortionAnAccountTypeAndAnAddress) {
     EXPECT_EQ(Withdraw(0.7, "  first.last@mail.example.com ", "amazon")["status"], true);
 }
 
+TEST_F(Ledger, TwoSessionsOfOneAccountShareOneBalance) {
+    Start(false);
+    ReachLevel(7);
+    SessionState other;
+    other.userId = me;  // as after its own bind (the loopback test binds two real clients)
+    for (int i = 0; i < 3; ++i)
+        p->Command(i % 2 ? other : s, "redenvelope_open");
+    EXPECT_EQ(p->Command(other, "redenvelope_open")["info"], "NO_PACKET_WAITING");
+    EXPECT_EQ(Withdraw(0.7)["status"], true);
+    EXPECT_EQ(
+        p->Command(other, "redenvelope_withdraw",
+                   {{"qqq", 0.7}, {"type", 2}, {"account_type", "paypal"}, {"email", "a@b.cc"}})["info"],
+        "INSUFFICIENT_BALANCE");
+    EXPECT_NEAR(p->Command(other, "redenvelope_balance")["qqq"].get<double>(), 0.5, 1e-9);
+}
+
 TEST(Email, FollowsTheClientsPattern) {
     for (const char* ok : {"a@b.cc", " x_y-z.w@d.e.fghij ", "A1@B2.C3"})
         EXPECT_TRUE(IsEmailAddress(ok)) << ok;
