@@ -1,0 +1,49 @@
+#include "AuthorCode.h"
+
+#include <charconv>
+
+#include "Crypto.h"
+
+namespace bpserver {
+namespace {
+
+bool ParseInt(std::string_view text, std::int64_t& out) {
+    if (text.empty() || text.size() > 19) return false;
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out >= 0;
+}
+
+}  // namespace
+
+AuthorCodes::AuthorCodes(std::string secret, Clock clock)
+    : _secret(std::move(secret)), _clock(std::move(clock)) {}
+
+std::string AuthorCodes::Sign(std::int64_t userId, std::int64_t expiresAt) const {
+    return HmacSha256Hex(_secret, "author-code|" + std::to_string(userId) + "|" + std::to_string(expiresAt));
+}
+
+std::string AuthorCodes::Issue(std::int64_t userId) const {
+    const std::int64_t expiresAt = _clock() + kLifetimeSeconds;
+    return std::to_string(userId) + "." + std::to_string(expiresAt) + "." + Sign(userId, expiresAt);
+}
+
+AuthorCheck AuthorCodes::Verify(std::string_view code, std::int64_t userId) const {
+    const auto first = code.find('.');
+    const auto second = first == std::string_view::npos ? first : code.find('.', first + 1);
+    if (second == std::string_view::npos) return AuthorCheck::Malformed;
+    std::int64_t codeUser = 0;
+    std::int64_t expiresAt = 0;
+    if (!ParseInt(code.substr(0, first), codeUser) ||
+        !ParseInt(code.substr(first + 1, second - first - 1), expiresAt)) {
+        return AuthorCheck::Malformed;
+    }
+    if (!ConstantTimeEqual(code.substr(second + 1), Sign(codeUser, expiresAt)))
+        return AuthorCheck::BadSignature;
+    if (codeUser != userId) return AuthorCheck::WrongUser;
+    const std::int64_t now = _clock();
+    if (now >= expiresAt || expiresAt - now > kLifetimeSeconds) return AuthorCheck::Expired;
+    return AuthorCheck::Ok;
+}
+
+}  // namespace bpserver

@@ -1,0 +1,31 @@
+#pragma once
+// Author codes: what the account service hands a freshly logged-in client and "bind_user" checks.
+// A code is "<userId>.<expiresAt>.<hmac>", signed with the server secret, so it names its user and
+// cannot be stretched or moved to another user without the secret.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Clock.h"
+
+namespace bpserver {
+
+enum class AuthorCheck { Ok, Malformed, BadSignature, WrongUser, Expired };
+
+class AuthorCodes {
+  public:
+    static constexpr std::int64_t kLifetimeSeconds = 300;
+
+    AuthorCodes(std::string secret, Clock clock);
+
+    std::string Issue(std::int64_t userId) const;
+    AuthorCheck Verify(std::string_view code, std::int64_t userId) const;
+
+  private:
+    std::string Sign(std::int64_t userId, std::int64_t expiresAt) const;
+
+    std::string _secret;
+    Clock _clock;
+};
+
+}  // namespace bpserver

@@ -1,0 +1,113 @@
+#pragma once
+// The game server without its sockets. What one request goes through:
+//   1. the network layer (Server) reads one HTTP request or one WebSocket frame, within size limits;
+//   2. HandleHttp / HandleCommand parse it, check who is asking, and act for that player only;
+//   3. every write is one SQLite transaction (Store); the reply text goes back on the same connection.
+// Everything runs on the server's single network thread, so no handler ever races another.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "AuthorCode.h"
+#include "Clock.h"
+#include "Json.h"
+#include "ServerConfig.h"
+#include "Store.h"
+
+namespace bpserver {
+
+// What a WebSocket connection knows about its player; only "bind_user" changes it.
+struct SessionState {
+    std::int64_t userId = 0;
+    std::string sessionId;
+    bool Bound() const { return userId != 0; }
+};
+
+struct HttpResult {
+    unsigned status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+};
+
+struct BackendOptions {
+    std::int64_t tokenLifetimeSeconds = 30LL * 86400;
+    std::int64_t appId = 20446;
+};
+
+class Backend {
+  public:
+    static constexpr std::size_t kMaxFrame = 64 * 1024;  // one WebSocket message
+    static constexpr std::size_t kMaxBody = 16 * 1024;   // one HTTP body, except /collect
+    static constexpr std::size_t kMaxCollectBody = 1024 * 1024;
+    static constexpr std::size_t kMaxRecord = 32 * 1024;  // a synced player record
+
+    Backend(Store& store, AuthorCodes& codes, ServerConfig config, Clock clock, BackendOptions options = {});
+
+    // The addresses clients are told: "http(s)://host:port" and "ws(s)://host:port/ws".
+    void SetPublicAddress(const std::string& host, std::uint16_t port, bool tls);
+    const std::string& PublicBase() const { return _publicBase; }
+
+    // One WebSocket frame; the reply to send, or nothing (heartbeats, frames that are not requests).
+    std::optional<std::string> HandleCommand(SessionState& session, std::string_view frame);
+    HttpResult HandleHttp(std::string_view method, std::string_view target, std::string_view body);
+
+    Store& GetStore() { return _store; }
+    const ServerConfig& Config() const { return _config; }
+    void ReplaceConfig(ServerConfig config) { _config = std::move(config); }  // between requests only
+    std::int64_t Now() const { return _clock(); }
+
+  private:
+    using Handler = Json (Backend::*)(SessionState&, const Json& params);
+
+    HttpResult GameInfo(std::string_view query);
+    HttpResult GuestLogin(std::string_view body);
+    HttpResult TokenLogin(std::string_view body);
+    HttpResult Collect(std::string_view body);
+    HttpResult File(std::string_view name);
+    Json LoginReply(std::int64_t userId, const std::string& token, std::int64_t expiresAt);
+
+    Json BindUser(SessionState& s, const Json& p);
+    Json SaveUuid(SessionState& s, const Json& p);
+    Json GetGameInfo(SessionState& s, const Json& p);
+    Json ProfileSync(SessionState& s, const Json& p);
+    Json SetLevel(SessionState& s, const Json& p);
+    Json ProfileRule(SessionState& s, const Json& p);
+    Json ProfileSetup(SessionState& s, const Json& p);
+    Json SaveAdInfo(SessionState& s, const Json& p);
+    Json AdCount(SessionState& s, const Json& p);
+    Json RedGetConfig(SessionState& s, const Json& p);
+    Json RedStatus(SessionState& s, const Json& p);
+    Json RedWithdrawLog(SessionState& s, const Json& p);
+    Json RedBalance(SessionState& s, const Json& p);
+    Json RedSync(SessionState& s, const Json& p);
+    Json RedOpen(SessionState& s, const Json& p);
+    Json RedWithdraw(SessionState& s, const Json& p);
+
+    Wallet TodayWallet(std::int64_t userId);
+
+    Store& _store;
+    AuthorCodes& _codes;
+    ServerConfig _config;
+    Clock _clock;
+    BackendOptions _options;
+    std::string _publicBase = "http://127.0.0.1:8765";
+    std::string _wsUrl = "ws://127.0.0.1:8765/ws";
+    std::string _host = "127.0.0.1";
+    std::uint16_t _port = 8765;
+};
+
+// Reply codes besides 0 (success).
+namespace ReplyCode {
+inline constexpr int BadRequest = 400;
+inline constexpr int NotBound = 401;
+inline constexpr int UnknownCommand = 404;
+inline constexpr int Internal = 500;
+inline constexpr int AuthorCodeInvalid = 40101;
+inline constexpr int AuthorCodeExpired = 40102;
+inline constexpr int AuthorCodeOtherUser = 40103;
+}  // namespace ReplyCode
+
+bool IsEmailAddress(std::string_view text);
+
+}  // namespace bpserver

@@ -1,0 +1,164 @@
+// The HTTP side: game info, the login SDK's account service, the analytics collector and the
+// downloadable tables.
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "Backend.h"
+#include "Crypto.h"
+
+namespace bpserver {
+namespace {
+
+constexpr std::size_t kMaxIdText = 128;
+constexpr std::size_t kMaxCollectLine = 16 * 1024;
+constexpr std::size_t kMaxCollectLines = 5000;
+constexpr std::uintmax_t kMaxFileSize = 16 * 1024 * 1024;
+
+HttpResult JsonResult(unsigned status, const Json& body) {
+    return HttpResult{status, body.dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+HttpResult Error(unsigned status, const char* info) {
+    return JsonResult(status, Json{{"code", status}, {"info", info}});
+}
+
+bool ShortString(const Json& obj, const char* key) {
+    const auto it = obj.find(key);
+    return it == obj.end() || (it->is_string() && it->get_ref<const std::string&>().size() <= kMaxIdText);
+}
+
+}  // namespace
+
+Backend::Backend(Store& store, AuthorCodes& codes, ServerConfig config, Clock clock, BackendOptions options)
+    : _store(store), _codes(codes), _config(std::move(config)), _clock(std::move(clock)), _options(options) {}
+
+void Backend::SetPublicAddress(const std::string& host, std::uint16_t port, bool tls) {
+    _host = host;
+    _port = port;
+    const std::string hostPart = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    const std::string authority = hostPart + ":" + std::to_string(port);
+    _publicBase = (tls ? "https://" : "http://") + authority;
+    _wsUrl = (tls ? "wss://" : "ws://") + authority + "/ws";
+}
+
+HttpResult Backend::HandleHttp(std::string_view method, std::string_view target, std::string_view body) {
+    const auto q = target.find('?');
+    const std::string_view path = target.substr(0, q);
+    const std::string_view query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
+    try {
+        if (path == "/game_info") return method == "GET" ? GameInfo(query) : Error(405, "METHOD_NOT_ALLOWED");
+        if (path == "/account/guest")
+            return method == "POST" ? GuestLogin(body) : Error(405, "METHOD_NOT_ALLOWED");
+        if (path == "/account/token")
+            return method == "POST" ? TokenLogin(body) : Error(405, "METHOD_NOT_ALLOWED");
+        if (path == "/collect") return method == "POST" ? Collect(body) : Error(405, "METHOD_NOT_ALLOWED");
+        if (path.substr(0, 7) == "/files/") {
+            return method == "GET" ? File(path.substr(7)) : Error(405, "METHOD_NOT_ALLOWED");
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "error in " << path << ": " << e.what() << "\n";
+        return Error(500, "INTERNAL_ERROR");
+    }
+    return Error(404, "NOT_FOUND");
+}
+
+HttpResult Backend::GameInfo(std::string_view query) {
+    std::string_view userId;
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        if (pair.substr(0, 8) == "user_id=") userId = pair.substr(8);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    }
+    std::int64_t id = 0;
+    const auto [ptr, ec] = std::from_chars(userId.data(), userId.data() + userId.size(), id);
+    if (userId.empty() || ec != std::errc() || ptr != userId.data() + userId.size() || id < 0) {
+        return Error(400, "BAD_USER_ID");
+    }
+    return JsonResult(200, Json{{"code", 0}, {"host", _wsUrl}, {"ip", _host}, {"port", _port}});
+}
+
+Json Backend::LoginReply(std::int64_t userId, const std::string& token, std::int64_t expiresAt) {
+    const auto account = _store.FindAccount(userId);
+    return Json{{"code", 0},
+                {"userId", userId},
+                {"token", token},
+                {"tokenExpiresAt", expiresAt},
+                {"authorCode", _codes.Issue(userId)},
+                {"userName", account ? account->name : std::string()},
+                {"purl", ""}};
+}
+
+HttpResult Backend::GuestLogin(std::string_view body) {
+    const Json req = ParseBounded(body, 4);
+    if (!req.is_object() || !ShortString(req, "deviceId") || !ShortString(req, "clientId")) {
+        return Error(400, "BAD_REQUEST");
+    }
+    if (const auto appId = IntOf(req, "appId"); appId && *appId != _options.appId)
+        return Error(400, "UNKNOWN_APP");
+    const std::int64_t now = Now();
+    const std::int64_t userId = _store.CreateGuest(TextOf(req, "deviceId"), TextOf(req, "clientId"), now);
+    // Only the token's hash is kept: a copied database logs nobody in.
+    const std::string token = RandomHex(32);
+    const std::int64_t expiresAt = now + _options.tokenLifetimeSeconds;
+    _store.SaveToken(Sha256Hex(token), userId, expiresAt);
+    return JsonResult(200, LoginReply(userId, token, expiresAt));
+}
+
+HttpResult Backend::TokenLogin(std::string_view body) {
+    const Json req = ParseBounded(body, 4);
+    if (!req.is_object() || !ShortString(req, "deviceId") || !ShortString(req, "clientId")) {
+        return Error(400, "BAD_REQUEST");
+    }
+    const auto tokenIt = req.find("token");
+    const std::int64_t now = Now();
+    std::optional<TokenInfo> info;
+    std::string hash;
+    if (tokenIt != req.end() && tokenIt->is_string() &&
+        tokenIt->get_ref<const std::string&>().size() <= kMaxIdText) {
+        hash = Sha256Hex(tokenIt->get_ref<const std::string&>());
+        info = _store.FindToken(hash);
+    }
+    if (!info || info->expiresAt <= now) return Error(401, "TOKEN_EXPIRED_ERROR");
+    // A token in use stays valid: it slides forward instead of rotating, so a reply lost on the way
+    // never leaves the player without a way back into the account.
+    const std::int64_t expiresAt = now + _options.tokenLifetimeSeconds;
+    _store.ExtendToken(hash, expiresAt);
+    return JsonResult(200, LoginReply(info->userId, tokenIt->get<std::string>(), expiresAt));
+}
+
+HttpResult Backend::Collect(std::string_view body) {
+    std::vector<std::string> lines;
+    std::size_t rejected = 0;
+    while (!body.empty()) {
+        const auto nl = body.find('\n');
+        std::string_view line = body.substr(0, nl);
+        body = nl == std::string_view::npos ? std::string_view() : body.substr(nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        const Json record =
+            line.size() <= kMaxCollectLine ? ParseBounded(line) : Json(Json::value_t::discarded);
+        if (record.is_object() && lines.size() < kMaxCollectLines) {
+            lines.push_back(record.dump(-1, ' ', false, Json::error_handler_t::replace));
+        } else {
+            ++rejected;
+        }
+    }
+    _store.StoreAnalytics(lines, Now());
+    return JsonResult(200, Json{{"code", 0}, {"stored", lines.size()}, {"rejected", rejected}});
+}
+
+HttpResult Backend::File(std::string_view name) {
+    const auto path = _config.FilePath(name);
+    std::error_code ec;
+    if (!path || std::filesystem::file_size(*path, ec) > kMaxFileSize || ec) return Error(404, "NOT_FOUND");
+    std::ifstream in(*path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) return Error(404, "NOT_FOUND");
+    return HttpResult{200, text.str(), "application/json"};
+}
+
+}  // namespace bpserver

@@ -1,0 +1,44 @@
+#include "Options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace bpserver {
+
+std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::string& defaultConfig,
+                                          int& exitCode) {
+    ServerOptions o;
+    o.config = defaultConfig;
+    CLI::App app{"blockpuzzle-server: the game's reference server (HTTP and WebSocket on one port)"};
+    app.add_option("--address", o.listen.address, "IP address to listen on")->capture_default_str();
+    app.add_option("--port", o.listen.port, "TCP port (0 picks a free one)")->capture_default_str();
+    app.add_option("--db", o.database, "SQLite database file (created when missing)")->capture_default_str();
+    app.add_option("--config", o.config, "operator configuration (JSON)")->capture_default_str();
+    app.add_option("--secret-file", o.secretFile,
+                   "file with the author-code signing secret, created owner-only when missing "
+                   "(default: the database path + .secret; the environment variable BP_SERVER_SECRET wins)");
+    app.add_option("--tls-cert", o.listen.tlsCert, "PEM certificate chain: serve https:// and wss://");
+    app.add_option("--tls-key", o.listen.tlsKey, "PEM private key of the certificate");
+    app.add_option("--public-host", o.listen.publicHost,
+                   "host name written into the addresses clients are given (default: the listening address)");
+    app.add_option("--token-days", o.tokenDays, "days a login token stays valid after its last use")
+        ->check(CLI::Range(1, 3650))
+        ->capture_default_str();
+    app.add_option("--max-connections", o.listen.maxConnections, "connections served at once")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        exitCode = app.exit(e) == 0 ? 0 : 1;  // --help is the only parse "error" that succeeds
+        return std::nullopt;
+    }
+    if (o.listen.tlsCert.empty() != o.listen.tlsKey.empty()) {
+        std::cerr << "--tls-cert and --tls-key go together\n";
+        exitCode = 1;
+        return std::nullopt;
+    }
+    if (o.secretFile.empty()) o.secretFile = o.database + ".secret";
+    return o;
+}
+
+}  // namespace bpserver

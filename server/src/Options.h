@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "Server.h"
+
+namespace bpserver {
+
+struct ServerOptions {
+    ListenOptions listen;
+    std::string database = "blockpuzzle-server.db";
+    std::string config;      // the operator's configuration file
+    std::string secretFile;  // default: the database path + ".secret"
+    int tokenDays = 30;
+};
+
+// Parses the command line. Exits through `exitCode` for --help (0) and for a wrong line (1), with
+// the text already written to standard output or error.
+std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::string& defaultConfig,
+                                          int& exitCode);
+
+}  // namespace bpserver

@@ -1,0 +1,352 @@
+#include "Server.h"
+
+#include <array>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <functional>
+#include <iostream>
+#include <unordered_map>
+
+namespace bpserver {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto kHttpTimeout = std::chrono::seconds(30);
+constexpr auto kWsIdle = std::chrono::seconds(60);  // clients beat every 10 s
+
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+struct Shared {
+    explicit Shared(Backend& b) : backend(b) {}
+    Backend& backend;
+    std::atomic<std::size_t> connections{0};
+    std::unordered_map<const void*, std::function<void()>> closers;  // one per live connection
+    std::function<void()> onIdle;                                    // set while stopping
+};
+
+// Counts a connection for as long as its session object lives, and lets a stop close it.
+struct ConnectionSlot {
+    ConnectionSlot(Shared& s, std::function<void()> close) : shared(s) {
+        ++shared.connections;
+        shared.closers.emplace(this, std::move(close));
+    }
+    ~ConnectionSlot() {
+        shared.closers.erase(this);
+        if (--shared.connections == 0 && shared.onIdle) shared.onIdle();
+    }
+    ConnectionSlot(const ConnectionSlot&) = delete;
+    ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+    Shared& shared;
+};
+
+template <class Stream>
+void CloseSocket(Stream& stream) {
+    beast::error_code ignored;
+    beast::get_lowest_layer(stream).socket().close(ignored);
+}
+
+template <class Stream>
+class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
+  public:
+    WsSession(Shared& shared, Stream&& stream)
+        : _slot(shared, [this] { CloseSocket(_ws); }), _ws(std::move(stream)) {}
+
+    void Start(http::request<http::string_body> req) {
+        beast::get_lowest_layer(_ws).expires_never();
+        websocket::stream_base::timeout t{};
+        t.handshake_timeout = std::chrono::seconds(10);
+        t.idle_timeout = kWsIdle;
+        t.keep_alive_pings = true;
+        _ws.set_option(t);
+        _ws.read_message_max(Backend::kMaxFrame);
+        _ws.async_accept(req, [self = this->shared_from_this()](beast::error_code ec) {
+            if (!ec) self->Read();
+        });
+    }
+
+  private:
+    void Read() {
+        _ws.async_read(_buffer, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return;  // closed, timed out or too large: the session ends here
+            self->OnFrame();
+        });
+    }
+
+    void OnFrame() {
+        const std::string frame = beast::buffers_to_string(_buffer.data());
+        _buffer.consume(_buffer.size());
+        auto reply = _slot.shared.backend.HandleCommand(_state, frame);
+        if (!reply) return Read();
+        _out = std::move(*reply);
+        _ws.text(true);
+        _ws.async_write(asio::buffer(_out),
+                        [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                            if (!ec) self->Read();
+                        });
+    }
+
+    ConnectionSlot _slot;
+    websocket::stream<Stream> _ws;
+    beast::flat_buffer _buffer;
+    std::string _out;
+    SessionState _state;
+};
+
+template <class Stream>
+class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
+  public:
+    HttpSession(Shared& shared, Stream&& stream)
+        : _shared(shared), _slot(shared, [this] { CloseSocket(_stream); }), _stream(std::move(stream)) {}
+
+    void Start() { ReadHeader(); }
+
+  private:
+    void ReadHeader() {
+        _parser.emplace();
+        _parser->header_limit(8 * 1024);
+        _parser->body_limit(Backend::kMaxCollectBody);  // lowered per path once the header is known
+        beast::get_lowest_layer(_stream).expires_after(kHttpTimeout);
+        http::async_read_header(
+            _stream, _buffer, *_parser,
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
+    }
+
+    void OnHeader(beast::error_code ec) {
+        if (ec == http::error::body_limit) return TooLarge();
+        if (ec) return Close();
+        auto& req = _parser->get();
+        if (websocket::is_upgrade(req)) {
+            if (req.target() != "/ws")
+                return Reply(404, R"({"code":404,"info":"NOT_FOUND"})", "application/json");
+            // The upgrade request has no body; the WebSocket takes the stream over from here.
+            http::async_read(_stream, _buffer, *_parser,
+                             [self = this->shared_from_this()](beast::error_code e, std::size_t) {
+                                 if (e) return self->Close();
+                                 std::make_shared<WsSession<Stream>>(self->_shared, std::move(self->_stream))
+                                     ->Start(self->_parser->release());
+                             });
+            return;
+        }
+        const std::size_t limit =
+            req.target().starts_with("/collect") ? Backend::kMaxCollectBody : Backend::kMaxBody;
+        if (const auto length = _parser->content_length(); length && *length > limit) return TooLarge();
+        _parser->body_limit(limit);
+        http::async_read(
+            _stream, _buffer, *_parser,
+            [self = this->shared_from_this()](beast::error_code e, std::size_t) { self->OnRequest(e); });
+    }
+
+    void TooLarge() {
+        _keepAlive = false;
+        Reply(413, R"({"code":413,"info":"TOO_LARGE"})", "application/json");
+    }
+
+    void OnRequest(beast::error_code ec) {
+        if (ec == http::error::body_limit) return TooLarge();
+        if (ec) return Close();
+        const auto& req = _parser->get();
+        _keepAlive = req.keep_alive();
+        HttpResult r = _shared.backend.HandleHttp(
+            std::string_view(req.method_string().data(), req.method_string().size()),
+            std::string_view(req.target().data(), req.target().size()), req.body());
+        Reply(r.status, std::move(r.body), r.contentType);
+    }
+
+    void Reply(unsigned status, std::string body, const std::string& contentType) {
+        _response = {};
+        _response.result(status);
+        _response.version(11);
+        _response.set(http::field::server, "blockpuzzle-server");
+        _response.set(http::field::content_type, contentType);
+        _response.set(http::field::cache_control, "no-store");
+        _response.keep_alive(_keepAlive);
+        _response.body() = std::move(body);
+        _response.prepare_payload();
+        http::async_write(_stream, _response,
+                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec || !self->_keepAlive) return self->Close();
+                              self->ReadHeader();
+                          });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        if constexpr (std::is_same_v<Stream, TlsStream>) {
+            beast::get_lowest_layer(_stream).expires_after(std::chrono::seconds(5));
+            _stream.async_shutdown([self = this->shared_from_this()](beast::error_code) {
+                beast::error_code e;
+                beast::get_lowest_layer(self->_stream).socket().shutdown(tcp::socket::shutdown_both, e);
+            });
+        } else {
+            // Half-close, then read what the peer still sends until it closes too: closing with unread
+            // input would reset the connection and could destroy the reply before it is read.
+            _stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            _stream.expires_after(std::chrono::seconds(5));
+            Drain();
+        }
+    }
+
+    void Drain() {
+        _stream.async_read_some(asio::buffer(_drain),
+                                [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (!ec) self->Drain();
+                                });
+    }
+
+    Shared& _shared;
+    ConnectionSlot _slot;
+    Stream _stream;
+    beast::flat_buffer _buffer;
+    std::optional<http::request_parser<http::string_body>> _parser;
+    http::response<http::string_body> _response;
+    bool _keepAlive = true;
+    std::array<char, 4096> _drain{};
+};
+
+}  // namespace
+
+struct Server::Impl {
+    Impl(Backend& b, ListenOptions o) : shared(b), options(std::move(o)), signals(ioc, SIGINT, SIGTERM) {}
+    ~Impl() {
+        // Pending handlers own the sessions; destroy them while everything they point at still lives.
+        ioc.stop();
+    }
+
+    void Accept() {
+        acceptor.async_accept(ioc, [this](beast::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted) return;
+            if (!ec) OnAccept(std::move(socket));
+            Accept();
+        });
+    }
+
+    void OnAccept(tcp::socket socket) {
+        if (shared.connections.load() >= options.maxConnections) return;  // dropped: the socket closes here
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        if (!tls) {
+            std::make_shared<HttpSession<PlainStream>>(shared, PlainStream(std::move(socket)))->Start();
+            return;
+        }
+        auto stream = std::make_shared<TlsStream>(PlainStream(std::move(socket)), *tls);
+        beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(10));
+        stream->async_handshake(asio::ssl::stream_base::server, [this, stream](beast::error_code ec) {
+            if (ec) return;
+            std::make_shared<HttpSession<TlsStream>>(shared, std::move(*stream))->Start();
+        });
+    }
+
+    Shared shared;
+    ListenOptions options;
+    std::unique_ptr<asio::ssl::context> tls;  // outlives the sessions the context destroys
+    asio::io_context ioc{1};
+    tcp::acceptor acceptor{ioc};
+    asio::signal_set signals;
+    asio::signal_set hangup{ioc};
+    std::function<void()> reload;
+    asio::steady_timer grace{ioc};
+    std::uint16_t port = 0;
+};
+
+Server::Server(Backend& backend, ListenOptions options)
+    : _impl(std::make_unique<Impl>(backend, std::move(options))) {}
+
+Server::~Server() = default;
+
+void Server::Listen() {
+    auto& o = _impl->options;
+    if (o.tlsCert.empty() != o.tlsKey.empty())
+        throw std::runtime_error("TLS needs both a certificate and a key");
+    if (!o.tlsCert.empty()) {
+        _impl->tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+        _impl->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                                asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                                asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+        try {
+            _impl->tls->use_certificate_chain_file(o.tlsCert);
+            _impl->tls->use_private_key_file(o.tlsKey, asio::ssl::context::pem);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("cannot load the TLS certificate or key: " + std::string(e.what()));
+        }
+    }
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(o.address, ec);
+    if (ec) throw std::runtime_error("not an IP address: " + o.address);
+    const tcp::endpoint endpoint(address, o.port);
+    auto& acc = _impl->acceptor;
+    acc.open(endpoint.protocol(), ec);
+    if (!ec) acc.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acc.bind(endpoint, ec);
+    if (!ec) acc.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::runtime_error("cannot listen on " + o.address + ":" + std::to_string(o.port) + ": " +
+                                 ec.message());
+    const std::string host = !o.publicHost.empty()                         ? o.publicHost
+                             : address.is_unspecified() && address.is_v6() ? std::string("::1")
+                             : address.is_unspecified()                    ? std::string("127.0.0.1")
+                                                                           : o.address;
+    _impl->port = acc.local_endpoint().port();
+    _impl->shared.backend.SetPublicAddress(host, _impl->port, _impl->tls != nullptr);
+}
+
+std::uint16_t Server::Port() const {
+    return _impl->port;
+}
+
+void Server::OnReload(std::function<void()> reload) {
+    _impl->reload = std::move(reload);
+    _impl->hangup.add(SIGHUP);  // caught from now on, though handled only once Run has started
+}
+
+void Server::Run() {
+    _impl->signals.async_wait([this](beast::error_code ec, int) {
+        if (!ec) Stop();
+    });
+    if (_impl->reload) WaitForHangup();
+    _impl->Accept();
+    _impl->ioc.run();
+}
+
+void Server::WaitForHangup() {
+    _impl->hangup.async_wait([this](beast::error_code ec, int) {
+        if (ec) return;
+        _impl->reload();
+        WaitForHangup();
+    });
+}
+
+void Server::Stop() {
+    asio::post(_impl->ioc, [this] {
+        beast::error_code ignored;
+        _impl->acceptor.close(ignored);
+        _impl->signals.cancel(ignored);
+        _impl->hangup.cancel(ignored);
+        // Every request already answered is committed; closing the sockets ends each session, and the
+        // loop returns once they are gone (or after a short grace for TLS handshakes in flight).
+        if (_impl->shared.connections.load() == 0) return _impl->ioc.stop();
+        _impl->shared.onIdle = [this] { _impl->grace.cancel(); };
+        _impl->grace.expires_after(std::chrono::seconds(2));
+        _impl->grace.async_wait([this](beast::error_code) { _impl->ioc.stop(); });
+        auto closers = _impl->shared.closers;
+        for (auto& [slot, close] : closers)
+            close();
+    });
+}
+
+std::size_t Server::Connections() const {
+    return _impl->shared.connections.load();
+}
+
+}  // namespace bpserver

@@ -1,0 +1,202 @@
+#include "ServerConfig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "Crypto.h"
+
+namespace bpserver {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::int64_t Cents(double amount) {
+    return std::llround(amount * 100.0);
+}
+
+bool PlainName(std::string_view name) {
+    if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+    for (const char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.';
+        if (!ok) return false;
+    }
+    return name.find("..") == std::string_view::npos;
+}
+
+// Fixed hashes, so a player keeps his layers across restarts and builds.
+std::uint64_t Fnv1a(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return h;
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    return x ^ (x >> 33);
+}
+
+CashRules ReadCashRules(const Json& setting, const ServerConfig& config) {
+    CashRules rules;
+    if (auto v = NumberOf(setting, "money_max")) rules.moneyMaxCents = Cents(*v);
+    if (auto v = NumberOf(setting, "amount_max")) rules.amountMaxCents = Cents(*v);
+    if (rules.amountMaxCents <= 0) rules.amountMaxCents = 2000;  // the client's own fallback threshold
+    if (auto v = IntOf(setting, "level_max")) rules.levelMax = *v;
+    if (auto v = IntOf(setting, "redbag_open_limit_day")) rules.openLimitDay = *v;
+    if (auto v = IntOf(setting, "master_space")) rules.masterSpace = *v;
+    rules.localMode = setting.contains("new_redenvelope") && TruthOf(setting, "new_redenvelope");
+    if (const auto it = setting.find("redbag_open_list"); it != setting.end() && it->is_array()) {
+        for (const auto& amount : *it) {
+            const Json wrap = {{"v", amount}};
+            rules.openListCents.push_back(Cents(NumberOf(wrap, "v").value_or(0.0)));
+        }
+    }
+    if (const auto it = setting.find("config");
+        it != setting.end() && it->is_object() && it->contains("file")) {
+        const auto path = config.FilePath(TextOf(*it, "file"));
+        if (!path) throw std::runtime_error("the red-packet level table is not a file in the files folder");
+        const Json table = Json::parse(ReadFile(*path), nullptr, false);
+        if (!table.is_object()) throw std::runtime_error(path->string() + " is not a JSON object");
+        for (const auto& [key, entry] : table.items()) {
+            std::int64_t level = 0;
+            try {
+                level = std::stoll(key);
+            } catch (const std::exception&) {
+                continue;
+            }
+            rules.levelTable[level] = TextOf(entry, "levelHallRedPaper") == "1";
+        }
+    }
+    return rules;
+}
+
+}  // namespace
+
+bool CashRules::LevelCarriesPacket(std::int64_t level) const {
+    if (const auto it = levelTable.find(level); it != levelTable.end()) return it->second;
+    // Past the table the client places a packet every "master_space" levels from level 1200.
+    const std::int64_t tableEnd = levelTable.empty() ? 0 : levelTable.rbegin()->first;
+    return level > tableEnd && level >= 1200 && masterSpace >= 1 && (level - 1200) % masterSpace == 0;
+}
+
+std::int64_t CashRules::PacketsAllowed(std::int64_t level) const {
+    const std::int64_t last = level - 1;
+    std::int64_t count = 0;
+    for (const auto& [l, carries] : levelTable) {
+        if (l >= 1 && l <= last && carries) ++count;
+    }
+    const std::int64_t tableEnd = levelTable.empty() ? 0 : levelTable.rbegin()->first;
+    const std::int64_t first = std::max<std::int64_t>(1200, tableEnd + 1);
+    if (masterSpace >= 1 && first <= last) {
+        const std::int64_t lo = (first - 1200 + masterSpace - 1) / masterSpace;
+        const std::int64_t hi = (last - 1200) / masterSpace;
+        if (hi >= lo) count += hi - lo + 1;
+    }
+    return count;
+}
+
+std::int64_t CashRules::AmountOf(std::int64_t index) const {
+    if (index < 0 || index >= static_cast<std::int64_t>(openListCents.size())) return 0;
+    return openListCents[static_cast<std::size_t>(index)];
+}
+
+ServerConfig ServerConfig::Load(const std::filesystem::path& file) {
+    const Json doc = Json::parse(ReadFile(file), nullptr, false);
+    if (!doc.is_object()) throw std::runtime_error(file.string() + " is not a JSON object");
+    std::filesystem::path dir = doc.value("files_dir", std::string("files"));
+    if (dir.is_relative()) dir = file.parent_path() / dir;
+    return FromJson(doc, dir);
+}
+
+ServerConfig ServerConfig::FromJson(const Json& doc, const std::filesystem::path& filesDir) {
+    ServerConfig config;
+    config._filesDir = filesDir;
+    config._locationName = TextOf(doc, "location_name");
+    if (const auto it = doc.find("groups"); it != doc.end() && it->is_object()) {
+        for (const auto& [name, group] : it->items()) {
+            const auto layers = group.find("layers");
+            if (layers == group.end() || !layers->is_array() || layers->empty()) {
+                throw std::runtime_error("group " + name + " has no layers");
+            }
+            for (const auto& layer : *layers) {
+                Layer l{TextOf(layer, "id"), IntOf(layer, "weight").value_or(1),
+                        layer.value("value", Json())};
+                if (l.id.empty() || l.weight < 0 || l.value.is_null()) {
+                    throw std::runtime_error("group " + name + " has a layer without id, value or weight");
+                }
+                config._groups[name].push_back(std::move(l));
+            }
+        }
+    }
+    if (const auto it = doc.find("redenvelope_setting"); it != doc.end() && it->is_object())
+        config._redenvelope = *it;
+
+    // Hash every table once, so a served version changes exactly when the table does.
+    std::error_code ec;
+    if (std::filesystem::is_directory(filesDir, ec)) {
+        for (const auto& entry : std::filesystem::directory_iterator(filesDir)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && PlainName(name)) {
+                config._fileVersions[name] = Sha256Hex(ReadFile(entry.path())).substr(0, 16);
+            }
+        }
+    }
+    config._cash = ReadCashRules(config._redenvelope, config);
+    return config;
+}
+
+const Layer* ServerConfig::LayerFor(const std::string& group, std::int64_t userId) const {
+    const auto it = _groups.find(group);
+    if (it == _groups.end()) return nullptr;
+    std::int64_t total = 0;
+    for (const auto& l : it->second)
+        total += l.weight;
+    if (total <= 0) return &it->second.front();
+    std::uint64_t pick = Mix(static_cast<std::uint64_t>(userId) ^ Fnv1a(group)) %
+                         static_cast<std::uint64_t>(total);
+    for (const auto& l : it->second) {
+        if (pick < static_cast<std::uint64_t>(l.weight)) return &l;
+        pick -= static_cast<std::uint64_t>(l.weight);
+    }
+    return &it->second.back();
+}
+
+Json ServerConfig::Served(const Json& value, const std::string& publicBase) const {
+    if (!value.is_object()) return value;
+    Json out = Json::object();
+    for (const auto& [key, v] : value.items()) {
+        if (key == "file") continue;
+        out[key] = v.is_object() ? Served(v, publicBase) : v;
+    }
+    if (const auto file = value.find("file"); file != value.end() && file->is_string()) {
+        const std::string name = file->get<std::string>();
+        if (!out.contains("version")) {
+            const auto v = _fileVersions.find(name);
+            out["version"] = v == _fileVersions.end() ? std::string() : v->second;
+        }
+        out["url"] = publicBase + "/files/" + name;
+    }
+    return out;
+}
+
+std::optional<std::filesystem::path> ServerConfig::FilePath(std::string_view name) const {
+    if (!PlainName(name)) return std::nullopt;
+    const auto path = _filesDir / std::string(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    return path;
+}
+
+}  // namespace bpserver

@@ -1,0 +1,65 @@
+#pragma once
+// The operator's configuration file: the layered configuration groups, the red-packet settings and
+// the folder of large tables offered for download. Values that name a table by {"file": NAME} are
+// served as {"version": …, "url": <public address>/files/NAME}; a missing version is the table's
+// content hash, so editing a table is enough to make clients download it again.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Json.h"
+
+namespace bpserver {
+
+// The red-packet rules the ledger enforces, read from the same settings the clients get.
+struct CashRules {
+    std::vector<std::int64_t> openListCents;  // amount of the n-th packet
+    std::int64_t moneyMaxCents = 4800;        // local mode stops paying before the balance reaches it
+    std::int64_t amountMaxCents = 5000;       // the withdrawal portion
+    std::int64_t levelMax = 500;              // last level of the local mode
+    bool localMode = false;                   // "new_redenvelope" present
+    std::int64_t openLimitDay = 50;
+    std::int64_t masterSpace = 20;
+    std::map<std::int64_t, bool> levelTable;  // levels that end in a red packet
+
+    bool LevelCarriesPacket(std::int64_t level) const;
+    // Packets a player at `level` may have opened: one for each completed red-packet level.
+    std::int64_t PacketsAllowed(std::int64_t level) const;
+    std::int64_t AmountOf(std::int64_t index) const;
+};
+
+struct Layer {
+    std::string id;
+    std::int64_t weight = 1;
+    Json value;
+};
+
+class ServerConfig {
+  public:
+    // Throws with a readable message when the file or a table it names is unusable.
+    static ServerConfig Load(const std::filesystem::path& file);
+    static ServerConfig FromJson(const Json& doc, const std::filesystem::path& filesDir);
+
+    // The layer a player gets for a group: stable per player, spread by the layers' weights.
+    const Layer* LayerFor(const std::string& group, std::int64_t userId) const;
+    Json Served(const Json& value, const std::string& publicBase) const;  // {"file"} → {"version","url"}
+    const Json& RedEnvelopeSetting() const { return _redenvelope; }
+    const CashRules& Cash() const { return _cash; }
+    const std::filesystem::path& FilesDir() const { return _filesDir; }
+    const std::string& LocationName() const { return _locationName; }
+    // The path of a downloadable table, or nothing for a name that is not a plain file in the folder.
+    std::optional<std::filesystem::path> FilePath(std::string_view name) const;
+
+  private:
+    std::map<std::string, std::vector<Layer>> _groups;
+    Json _redenvelope = Json::object();
+    CashRules _cash;
+    std::filesystem::path _filesDir;
+    std::string _locationName;
+    std::map<std::string, std::string> _fileVersions;  // name → content hash
+};
+
+}  // namespace bpserver

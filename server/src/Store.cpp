@@ -1,0 +1,284 @@
+#include "Store.h"
+
+namespace bpserver {
+
+Store::Store(const std::string& path) : _db(path) {
+    _db.Exec(R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+    user_id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    device_id TEXT NOT NULL,
+    client_id TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    bound_once INTEGER NOT NULL DEFAULT 0,
+    uuid TEXT NOT NULL DEFAULT '',
+    google_id TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS tokens (
+    token_hash TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    expires_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS profiles (
+    user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id),
+    record TEXT,
+    level INTEGER NOT NULL DEFAULT 1,
+    updated_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS wallets (
+    user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id),
+    balance_cents INTEGER NOT NULL,
+    opened INTEGER NOT NULL,
+    day INTEGER NOT NULL,
+    opened_today INTEGER NOT NULL,
+    is_end INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS withdrawals (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    amount_cents INTEGER NOT NULL,
+    account_type TEXT NOT NULL,
+    email TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    paid INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS withdrawals_user ON withdrawals(user_id, id);
+CREATE TABLE IF NOT EXISTS ad_info (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER NOT NULL,
+    provider TEXT NOT NULL,
+    slot_id TEXT NOT NULL,
+    ad_type TEXT NOT NULL,
+    price TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS ad_counts (
+    user_id INTEGER NOT NULL,
+    day INTEGER NOT NULL,
+    type TEXT NOT NULL,
+    count INTEGER NOT NULL,
+    PRIMARY KEY (user_id, day, type)
+);
+CREATE TABLE IF NOT EXISTS analytics (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    received_at INTEGER NOT NULL,
+    line TEXT NOT NULL
+);
+)sql");
+}
+
+std::int64_t Store::CreateGuest(std::string_view deviceId, std::string_view clientId, std::int64_t now) {
+    auto tx = Begin();
+    _db.Prepare("INSERT INTO accounts(name, device_id, client_id, created_at) VALUES('', ?, ?, ?)")
+        .Bind(1, deviceId)
+        .Bind(2, clientId)
+        .Bind(3, now)
+        .Step();
+    const std::int64_t id = _db.LastInsertId();
+    _db.Prepare("UPDATE accounts SET name = ? WHERE user_id = ?")
+        .Bind(1, "Guest" + std::to_string(id))
+        .Bind(2, id)
+        .Step();
+    tx.Commit();
+    return id;
+}
+
+std::optional<Account> Store::FindAccount(std::int64_t userId) {
+    auto st = _db.Prepare("SELECT name, bound_once FROM accounts WHERE user_id = ?");
+    st.Bind(1, userId);
+    if (!st.Step()) return std::nullopt;
+    return Account{userId, st.Text(0), st.Int(1) != 0};
+}
+
+bool Store::MarkBound(std::int64_t userId) {
+    auto tx = Begin();
+    _db.Prepare("UPDATE accounts SET bound_once = 1 WHERE user_id = ? AND bound_once = 0")
+        .Bind(1, userId)
+        .Step();
+    const bool first = _db.Changes() > 0;
+    tx.Commit();
+    return first;
+}
+
+void Store::SaveDeviceIds(std::int64_t userId, std::string_view uuid, std::string_view googleId,
+                          std::string_view deviceId) {
+    auto tx = Begin();
+    _db.Prepare("UPDATE accounts SET uuid = ?, google_id = ?, device_id = ? WHERE user_id = ?")
+        .Bind(1, uuid)
+        .Bind(2, googleId)
+        .Bind(3, deviceId)
+        .Bind(4, userId)
+        .Step();
+    tx.Commit();
+}
+
+void Store::SaveToken(std::string_view tokenHash, std::int64_t userId, std::int64_t expiresAt) {
+    auto tx = Begin();
+    _db.Prepare("INSERT INTO tokens(token_hash, user_id, expires_at) VALUES(?, ?, ?)")
+        .Bind(1, tokenHash)
+        .Bind(2, userId)
+        .Bind(3, expiresAt)
+        .Step();
+    tx.Commit();
+}
+
+std::optional<TokenInfo> Store::FindToken(std::string_view tokenHash) {
+    auto st = _db.Prepare("SELECT user_id, expires_at FROM tokens WHERE token_hash = ?");
+    st.Bind(1, tokenHash);
+    if (!st.Step()) return std::nullopt;
+    return TokenInfo{st.Int(0), st.Int(1)};
+}
+
+void Store::ExtendToken(std::string_view tokenHash, std::int64_t expiresAt) {
+    auto tx = Begin();
+    _db.Prepare("UPDATE tokens SET expires_at = ? WHERE token_hash = ?")
+        .Bind(1, expiresAt)
+        .Bind(2, tokenHash)
+        .Step();
+    tx.Commit();
+}
+
+void Store::DropExpiredTokens(std::int64_t now) {
+    auto tx = Begin();
+    _db.Prepare("DELETE FROM tokens WHERE expires_at <= ?").Bind(1, now).Step();
+    tx.Commit();
+}
+
+void Store::SaveRecord(std::int64_t userId, std::string_view record, std::int64_t level, std::int64_t now) {
+    auto tx = Begin();
+    _db.Prepare(
+           "INSERT INTO profiles(user_id, record, level, updated_at) VALUES(?, ?, ?, ?) "
+           "ON CONFLICT(user_id) DO UPDATE SET record = excluded.record, level = excluded.level, "
+           "updated_at = excluded.updated_at")
+        .Bind(1, userId)
+        .Bind(2, record)
+        .Bind(3, level)
+        .Bind(4, now)
+        .Step();
+    tx.Commit();
+}
+
+std::optional<std::string> Store::FindRecord(std::int64_t userId) {
+    auto st = _db.Prepare("SELECT record FROM profiles WHERE user_id = ? AND record IS NOT NULL");
+    st.Bind(1, userId);
+    if (!st.Step()) return std::nullopt;
+    return st.Text(0);
+}
+
+void Store::SetLevel(std::int64_t userId, std::int64_t level, std::int64_t now) {
+    auto tx = Begin();
+    _db.Prepare(
+           "INSERT INTO profiles(user_id, record, level, updated_at) VALUES(?, NULL, ?, ?) "
+           "ON CONFLICT(user_id) DO UPDATE SET level = excluded.level, updated_at = excluded.updated_at")
+        .Bind(1, userId)
+        .Bind(2, level)
+        .Bind(3, now)
+        .Step();
+    tx.Commit();
+}
+
+std::int64_t Store::Level(std::int64_t userId) {
+    auto st = _db.Prepare("SELECT level FROM profiles WHERE user_id = ?");
+    st.Bind(1, userId);
+    return st.Step() ? st.Int(0) : 1;
+}
+
+Wallet Store::LoadWallet(std::int64_t userId) {
+    auto st =
+        _db.Prepare("SELECT balance_cents, opened, day, opened_today, is_end FROM wallets WHERE user_id = ?");
+    st.Bind(1, userId);
+    if (!st.Step()) return {};
+    return Wallet{st.Int(0), st.Int(1), st.Int(2), st.Int(3), st.Int(4) != 0};
+}
+
+void Store::SaveWallet(std::int64_t userId, const Wallet& w) {
+    _db.Prepare(
+           "INSERT INTO wallets(user_id, balance_cents, opened, day, opened_today, is_end) VALUES(?, ?, ?, "
+           "?, ?, ?) "
+           "ON CONFLICT(user_id) DO UPDATE SET balance_cents = excluded.balance_cents, opened = "
+           "excluded.opened, "
+           "day = excluded.day, opened_today = excluded.opened_today, is_end = excluded.is_end")
+        .Bind(1, userId)
+        .Bind(2, w.balanceCents)
+        .Bind(3, w.opened)
+        .Bind(4, w.day)
+        .Bind(5, w.openedToday)
+        .Bind(6, static_cast<std::int64_t>(w.isEnd))
+        .Step();
+}
+
+void Store::AddWithdrawal(std::int64_t userId, const Withdrawal& w) {
+    _db.Prepare(
+           "INSERT INTO withdrawals(user_id, amount_cents, account_type, email, created_at, paid) "
+           "VALUES(?, ?, ?, ?, ?, ?)")
+        .Bind(1, userId)
+        .Bind(2, w.amountCents)
+        .Bind(3, w.accountType)
+        .Bind(4, w.email)
+        .Bind(5, w.createdAt)
+        .Bind(6, static_cast<std::int64_t>(w.paid))
+        .Step();
+}
+
+std::vector<Withdrawal> Store::Withdrawals(std::int64_t userId, int limit) {
+    auto st = _db.Prepare(
+        "SELECT account_type, email, amount_cents, created_at, paid FROM withdrawals WHERE user_id = ? "
+        "ORDER BY id DESC LIMIT ?");
+    st.Bind(1, userId).Bind(2, static_cast<std::int64_t>(limit));
+    std::vector<Withdrawal> out;
+    while (st.Step())
+        out.push_back(Withdrawal{st.Text(0), st.Text(1), st.Int(2), st.Int(3), st.Int(4) != 0});
+    return out;
+}
+
+void Store::SaveAdInfo(std::int64_t userId, std::string_view provider, std::string_view slotId,
+                       std::string_view adType, std::string_view price, std::int64_t now) {
+    auto tx = Begin();
+    _db.Prepare(
+           "INSERT INTO ad_info(user_id, provider, slot_id, ad_type, price, created_at) VALUES(?, ?, ?, ?, "
+           "?, ?)")
+        .Bind(1, userId)
+        .Bind(2, provider)
+        .Bind(3, slotId)
+        .Bind(4, adType)
+        .Bind(5, price)
+        .Bind(6, now)
+        .Step();
+    tx.Commit();
+}
+
+void Store::CountAd(std::int64_t userId, std::int64_t day, std::string_view type) {
+    auto tx = Begin();
+    _db.Prepare(
+           "INSERT INTO ad_counts(user_id, day, type, count) VALUES(?, ?, ?, 1) "
+           "ON CONFLICT(user_id, day, type) DO UPDATE SET count = count + 1")
+        .Bind(1, userId)
+        .Bind(2, day)
+        .Bind(3, type)
+        .Step();
+    tx.Commit();
+}
+
+std::int64_t Store::AdCount(std::int64_t userId, std::int64_t day, std::string_view type) {
+    auto st = _db.Prepare("SELECT count FROM ad_counts WHERE user_id = ? AND day = ? AND type = ?");
+    st.Bind(1, userId).Bind(2, day).Bind(3, type);
+    return st.Step() ? st.Int(0) : 0;
+}
+
+void Store::StoreAnalytics(const std::vector<std::string>& lines, std::int64_t now) {
+    auto tx = Begin();
+    for (const auto& line : lines) {
+        _db.Prepare("INSERT INTO analytics(received_at, line) VALUES(?, ?)")
+            .Bind(1, now)
+            .Bind(2, line)
+            .Step();
+    }
+    tx.Commit();
+}
+
+std::int64_t Store::AnalyticsCount() {
+    auto st = _db.Prepare("SELECT COUNT(*) FROM analytics");
+    return st.Step() ? st.Int(0) : 0;
+}
+
+}  // namespace bpserver

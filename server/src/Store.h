@@ -1,0 +1,80 @@
+#pragma once
+// Everything the server keeps, in one SQLite database. Each public write is one transaction; the
+// cash ledger's read-check-write steps run inside a caller's transaction (see Ledger()).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Database.h"
+
+namespace bpserver {
+
+struct Account {
+    std::int64_t userId = 0;
+    std::string name;
+    bool boundOnce = false;
+};
+
+struct TokenInfo {
+    std::int64_t userId = 0;
+    std::int64_t expiresAt = 0;
+};
+
+struct Wallet {
+    std::int64_t balanceCents = 0;
+    std::int64_t opened = 0;  // red packets ever paid
+    std::int64_t day = 0;     // UTC day of openedToday
+    std::int64_t openedToday = 0;
+    bool isEnd = false;  // the campaign is over for this player
+};
+
+struct Withdrawal {
+    std::string accountType;
+    std::string email;
+    std::int64_t amountCents = 0;
+    std::int64_t createdAt = 0;
+    bool paid = false;
+};
+
+class Store {
+  public:
+    explicit Store(const std::string& path);
+
+    std::int64_t CreateGuest(std::string_view deviceId, std::string_view clientId, std::int64_t now);
+    std::optional<Account> FindAccount(std::int64_t userId);
+    bool MarkBound(std::int64_t userId);  // true the first time
+    void SaveDeviceIds(std::int64_t userId, std::string_view uuid, std::string_view googleId,
+                       std::string_view deviceId);
+
+    void SaveToken(std::string_view tokenHash, std::int64_t userId, std::int64_t expiresAt);
+    std::optional<TokenInfo> FindToken(std::string_view tokenHash);
+    void ExtendToken(std::string_view tokenHash, std::int64_t expiresAt);
+    void DropExpiredTokens(std::int64_t now);
+
+    void SaveRecord(std::int64_t userId, std::string_view record, std::int64_t level, std::int64_t now);
+    std::optional<std::string> FindRecord(std::int64_t userId);
+    void SetLevel(std::int64_t userId, std::int64_t level, std::int64_t now);
+    std::int64_t Level(std::int64_t userId);  // 1 for a player the server has no level for
+
+    Wallet LoadWallet(std::int64_t userId);
+    void SaveWallet(std::int64_t userId, const Wallet& wallet);    // inside the caller's transaction
+    void AddWithdrawal(std::int64_t userId, const Withdrawal& w);  // inside the caller's transaction
+    std::vector<Withdrawal> Withdrawals(std::int64_t userId, int limit);
+
+    void SaveAdInfo(std::int64_t userId, std::string_view provider, std::string_view slotId,
+                    std::string_view adType, std::string_view price, std::int64_t now);
+    void CountAd(std::int64_t userId, std::int64_t day, std::string_view type);
+    std::int64_t AdCount(std::int64_t userId, std::int64_t day, std::string_view type);
+
+    void StoreAnalytics(const std::vector<std::string>& lines, std::int64_t now);
+    std::int64_t AnalyticsCount();
+
+    Database::Transaction Begin() { return Database::Transaction(_db); }
+
+  private:
+    Database _db;
+};
+
+}  // namespace bpserver

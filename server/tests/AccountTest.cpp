@@ -1,0 +1,111 @@
+// The login SDK's account service: guest accounts, token logins, expiry, hashed storage.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "Crypto.h"
+#include "Secret.h"
+#include "ServerFixture.h"
+
+namespace bpserver::testing {
+namespace {
+
+TEST(Account, GuestLoginCreatesAnAccountWithTokenAndAuthorCode) {
+    Parts p;
+    const Json a = p.Guest();
+    const Json b = p.Guest();
+    EXPECT_EQ(a["code"], 0);
+    EXPECT_NE(a["userId"], b["userId"]);
+    EXPECT_EQ(a["token"].get<std::string>().size(), 64u);
+    EXPECT_EQ(a["tokenExpiresAt"], kStart + 30 * 86400);
+    EXPECT_EQ(a["userName"], "Guest" + std::to_string(a["userId"].get<int>()));
+    EXPECT_EQ(a["purl"], "");
+    EXPECT_EQ(p.codes.Verify(a["authorCode"].get<std::string>(), a["userId"]), AuthorCheck::Ok);
+}
+
+TEST(Account, TokenLoginAnswersTheSameUserWithAFreshAuthorCode) {
+    Parts p;
+    const Json guest = p.Guest();
+    p.clock.now += 3600;
+    const Json body = {{"token", guest["token"]}, {"deviceId", "dev"}, {"appId", 20446}, {"clientId", "cli"}};
+    const auto r = p.backend.HandleHttp("POST", "/account/token", body.dump());
+    ASSERT_EQ(r.status, 200u);
+    const Json login = Json::parse(r.body);
+    EXPECT_EQ(login["userId"], guest["userId"]);
+    EXPECT_EQ(login["token"], guest["token"]);
+    EXPECT_EQ(login["tokenExpiresAt"], p.clock.now + 30 * 86400);  // slides with use
+    EXPECT_NE(login["authorCode"], guest["authorCode"]);
+    EXPECT_EQ(p.codes.Verify(login["authorCode"].get<std::string>(), login["userId"]), AuthorCheck::Ok);
+}
+
+TEST(Account, ExpiredUnknownAndMalformedTokensAreRefused) {
+    Parts p;
+    const Json guest = p.Guest();
+    const std::string expired = Json{{"token", guest["token"]}}.dump();
+    struct Case {
+        const char* name;
+        std::int64_t advance;
+        std::string body;
+    } cases[] = {
+        {"unknown", 0, R"({"token":"0000000000000000000000000000000000000000000000000000000000000000"})"},
+        {"missing", 0, R"({"deviceId":"dev"})"},
+        {"not text", 0, R"({"token":12})"},
+        {"expired", 30 * 86400, expired},
+    };
+    for (const auto& c : cases) {
+        p.clock.now += c.advance;
+        const auto r = p.backend.HandleHttp("POST", "/account/token", c.body);
+        EXPECT_EQ(r.status, 401u) << c.name;
+        EXPECT_EQ(Json::parse(r.body), (Json{{"code", 401}, {"info", "TOKEN_EXPIRED_ERROR"}})) << c.name;
+    }
+    EXPECT_EQ(p.backend.HandleHttp("POST", "/account/token", "{nope").status, 400u);
+    EXPECT_EQ(p.backend.HandleHttp("POST", "/account/guest", R"({"appId":1})").status, 400u);
+}
+
+TEST(Account, OnlyTheTokensHashIsStored) {
+    Parts p;
+    const std::string token = p.Guest()["token"];
+    EXPECT_FALSE(p.store.FindToken(token));
+    EXPECT_TRUE(p.store.FindToken(Sha256Hex(token)));
+}
+
+TEST(Account, AuthorCodesAreSignedUserBoundAndShortLived) {
+    FakeClock clock;
+    AuthorCodes codes(kSecret, clock.AsClock());
+    AuthorCodes otherServer("another-secret-of-enough-length", clock.AsClock());
+    const std::string code = codes.Issue(7);
+    std::string tampered = code;
+    tampered.back() = tampered.back() == '0' ? '1' : '0';
+    const std::string stretched = "7." + std::to_string(kStart + 100000) + code.substr(code.rfind('.'));
+    EXPECT_EQ(codes.Verify(code, 7), AuthorCheck::Ok);
+    EXPECT_EQ(codes.Verify(code, 8), AuthorCheck::WrongUser);
+    EXPECT_EQ(codes.Verify(tampered, 7), AuthorCheck::BadSignature);
+    EXPECT_EQ(codes.Verify(stretched, 7), AuthorCheck::BadSignature);
+    EXPECT_EQ(codes.Verify(otherServer.Issue(7), 7), AuthorCheck::BadSignature);
+    EXPECT_EQ(codes.Verify("7..", 7), AuthorCheck::Malformed);
+    EXPECT_EQ(codes.Verify("", 7), AuthorCheck::Malformed);
+    clock.now += AuthorCodes::kLifetimeSeconds - 1;
+    EXPECT_EQ(codes.Verify(code, 7), AuthorCheck::Ok);
+    clock.now += 1;
+    EXPECT_EQ(codes.Verify(code, 7), AuthorCheck::Expired);
+}
+
+TEST(Account, SecretFileIsCreatedOwnerOnlyAndReadBack) {
+    const auto dir = std::filesystem::temp_directory_path() / ("bp-secret-" + RandomHex(6));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "server.secret").string();
+    unsetenv("BP_SERVER_SECRET");
+    const std::string first = LoadOrCreateSecret(path);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(first.size(), 64u);
+    EXPECT_EQ(LoadOrCreateSecret(path), first);
+    setenv("BP_SERVER_SECRET", "from-the-environment-123", 1);
+    EXPECT_EQ(LoadOrCreateSecret(path), "from-the-environment-123");
+    unsetenv("BP_SERVER_SECRET");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace bpserver::testing

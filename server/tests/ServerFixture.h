@@ -1,0 +1,171 @@
+#pragma once
+// Shared pieces of the server tests: a backend on an in-memory database with a clock the test sets,
+// a real server on a free loopback port, and small blocking clients whose every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <thread>
+
+#include "Backend.h"
+#include "Server.h"
+
+namespace bpserver::testing {
+
+inline constexpr std::int64_t kStart = 1'800'000'000;
+inline constexpr const char* kSecret = "a-test-secret-of-enough-length";
+
+struct FakeClock {
+    std::int64_t now = kStart;
+    Clock AsClock() {
+        return [this] { return now; };
+    }
+};
+
+inline ServerConfig DefaultConfig() {
+    return ServerConfig::Load(BP_SERVER_DATA "/server.json");
+}
+
+struct Parts {
+    FakeClock clock;
+    Store store;
+    AuthorCodes codes;
+    Backend backend;
+    explicit Parts(ServerConfig config = DefaultConfig(), const std::string& db = ":memory:")
+        : store(db),
+          codes(kSecret, clock.AsClock()),
+          backend(store, codes, std::move(config), clock.AsClock()) {}
+
+    Json Http(const char* method, const std::string& target, const std::string& body = "") {
+        return Json::parse(backend.HandleHttp(method, target, body).body);
+    }
+    Json Guest() {
+        return Http("POST", "/account/guest", R"({"deviceId":"dev","appId":20446,"clientId":"cli"})");
+    }
+
+    // One command through the router; the reply's "result".
+    Json Command(SessionState& s, const std::string& cmd, Json params = Json::object()) {
+        const Json request = {{"cmd", cmd}, {"version", "1.0.216"}, {"params", std::move(params)}};
+        const auto reply = backend.HandleCommand(s, request.dump());
+        if (!reply) return Json();
+        const Json r = Json::parse(*reply);
+        EXPECT_EQ(r["cmd"], cmd);
+        return r["result"];
+    }
+    // A guest logged in and bound on `s`; its user id.
+    std::int64_t BoundGuest(SessionState& s) {
+        const Json login = Guest();
+        const Json r =
+            Command(s, "bind_user", {{"userId", login["userId"]}, {"authorCode", login["authorCode"]}});
+        EXPECT_EQ(r["code"], 0);
+        return login["userId"].get<std::int64_t>();
+    }
+};
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+
+inline constexpr auto kWait = std::chrono::seconds(5);
+
+// Runs one asynchronous operation to its end or for at most kWait.
+template <class Start>
+beast::error_code Await(net::io_context& ioc, Start&& start) {
+    beast::error_code result = net::error::timed_out;
+    bool done = false;
+    start([&](beast::error_code ec, auto&&...) {
+        result = ec;
+        done = true;
+    });
+    ioc.restart();
+    ioc.run_for(kWait);
+    if (!done) {
+        ioc.stop();
+        ioc.restart();
+    }
+    return result;
+}
+
+class LoopbackServer {
+  public:
+    explicit LoopbackServer(Backend& backend, ListenOptions options = {}, std::function<void()> reload = {})
+        : _server(backend, WithFreePort(options)) {
+        if (reload) _server.OnReload(std::move(reload));
+        _server.Listen();
+        _thread = std::thread([this] { _server.Run(); });
+    }
+    ~LoopbackServer() {
+        _server.Stop();
+        _thread.join();
+    }
+    std::uint16_t Port() const { return _server.Port(); }
+    Server& Get() { return _server; }
+
+  private:
+    static ListenOptions WithFreePort(ListenOptions o) {
+        o.port = 0;
+        return o;
+    }
+    Server _server;
+    std::thread _thread;
+};
+
+struct HttpReply {
+    unsigned status = 0;
+    std::string body;
+};
+
+inline HttpReply HttpCall(std::uint16_t port, beast::http::verb verb, const std::string& target,
+                          const std::string& body = "") {
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    if (Await(ioc, [&](auto h) { stream.async_connect({net::ip::make_address("127.0.0.1"), port}, h); }))
+        return {};
+    beast::http::request<beast::http::string_body> req{verb, target, 11};
+    req.set(beast::http::field::host, "127.0.0.1");
+    req.body() = body;
+    req.prepare_payload();
+    if (Await(ioc, [&](auto h) { beast::http::async_write(stream, req, h); })) return {};
+    beast::flat_buffer buf;
+    beast::http::response_parser<beast::http::string_body> res;
+    res.body_limit(64 * 1024 * 1024);
+    if (Await(ioc, [&](auto h) { beast::http::async_read(stream, buf, res, h); })) return {};
+    return {res.get().result_int(), res.get().body()};
+}
+
+class WsClient {
+  public:
+    explicit WsClient(std::uint16_t port) : _ws(_ioc) {
+        auto& tcp = beast::get_lowest_layer(_ws);
+        opened = !Await(_ioc, [&](auto h) {
+            tcp.async_connect({net::ip::make_address("127.0.0.1"), port}, h);
+        }) && !Await(_ioc, [&](auto h) { _ws.async_handshake("127.0.0.1", "/ws", h); });
+        _ws.read_message_max(1024 * 1024);
+    }
+
+    bool SendText(const std::string& text) {
+        _ws.text(true);
+        return !Await(_ioc, [&](auto h) { _ws.async_write(net::buffer(text), h); });
+    }
+    // The next frame, or nothing when the connection closed or stayed silent for kWait.
+    std::optional<Json> Read() {
+        beast::flat_buffer buf;
+        if (Await(_ioc, [&](auto h) { _ws.async_read(buf, h); })) return std::nullopt;
+        return Json::parse(beast::buffers_to_string(buf.data()));
+    }
+    Json Request(const std::string& cmd, Json params = Json::object()) {
+        params["gameId"] = 20446;
+        SendText(Json{{"cmd", cmd}, {"version", "1.0.216"}, {"params", params}}.dump());
+        auto r = Read();
+        return r ? (*r)["result"] : Json();
+    }
+
+    bool opened = false;
+
+  private:
+    net::io_context _ioc;
+    beast::websocket::stream<beast::tcp_stream> _ws;
+};
+
+}  // namespace bpserver::testing
