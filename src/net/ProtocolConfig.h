@@ -1,0 +1,19 @@
+#pragma once
+// The protocol table, read once from "Configs/Protocols": for each protocol key, the command put
+// into the request, its default parameters, and the bus name that announces its replies.
+#include <nlohmann/json.hpp>
+
+#include "util/Singleton.h"
+
+class ProtocolConfig : public Singleton<ProtocolConfig> {
+  public:
+    using Json = nlohmann::ordered_json;
+    ProtocolConfig();
+
+    const Json& Protocols() const { return jsProtocols; }
+    // The entry under `key`, or null when the table has none (or it lacks a usable "notice").
+    const Json* Find(const std::string& key) const;
+
+  private:
+    Json jsProtocols = Json::object();
+};
