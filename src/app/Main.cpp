@@ -25,6 +25,7 @@
 #include "engine/SceneManager.h"
 #include "engine/sdl/ScreenshotBackend.h"
 #include "engine/sdl/SdlBackend.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -57,6 +58,25 @@ double ThreadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Where the game server is; the game plays offline whenever it cannot be reached.
+void AddNetworkOptions(CLI::App& cli, platform::Settings& net) {
+    cli.add_option("--server", net.serverUrl, "The game server's address (default: " + net.serverUrl + ")")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                const bool http = s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0;
+                while (http && s.size() > 8 && s.back() == '/')
+                    s.pop_back();
+                return http && s.find_first_of(" \t\r\n") == std::string::npos
+                           ? std::string()
+                           : "expected an http:// or https:// address";
+            },
+            "URL"));
+    cli.add_option("--ca-file", net.caFile,
+                   "Certificates (PEM) to check the server's TLS certificate against, instead of the system's")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--offline", net.offline, "Stay off the network: no server connection, no downloads");
 }
 
 void Fail(const std::string& message) {
@@ -202,6 +222,7 @@ int Run(const Options& o, const char* argv0) {
 
 int main(int argc, char** argv) {
     Options o;
+    platform::Settings net;
     CLI::App cli{"Block Puzzle: drag the pieces onto the board, fill rows and columns.", "blockpuzzle"};
     cli.add_option("--data-dir", o.dataDir,
                    "Folder for what the game writes (default: $XDG_DATA_HOME/blockpuzzle)");
@@ -228,6 +249,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", o.autoplay,
                  "A built-in player plays through the pointer events (headless: as fast as possible, "
                  "until stopped unless --frames)");
+    AddNetworkOptions(cli, net);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -241,6 +263,7 @@ int main(int argc, char** argv) {
         o.windowWidth = std::stoi(window.substr(0, x));
         o.windowHeight = std::stoi(window.substr(x + 1));
     }
+    platform::SetSettings(net);
     try {
         return Run(o, argv[0]);
     } catch (const std::exception& e) {

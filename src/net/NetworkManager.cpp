@@ -14,12 +14,19 @@ void NetworkManager::Request(const std::string& protoKey, const Json& param, Cal
     if (!entry) return;
     if (action) {
         const auto& notice = (*entry)["notice"].get_ref<const std::string&>();
-        Action once = Action::From([action = std::move(action)](const Payload& p) {
+        const bool taken = std::any_of(_pending.begin(), _pending.end(),
+                                       [&](const Pending& p) { return p.notice == notice; });
+        const uint64_t id = ++_nextId;
+        Action once = Action::From([this, id, action = std::move(action)](const Payload& p) {
+            std::erase_if(_pending, [id](const Pending& q) { return q.id == id; });
             action(p.IsJson() ? p.AsJson() : Json::object());
         });
+        // While the notice holds a callback, the bus ignores this one (with its warning).
         EventManager::Instance().RegisterListener(notice, once, this, true);
-        TCP::Instance();  // its tick expires overdue callbacks
-        _pending.push_back({notice, once, TCP::RealtimeNow() + kReplyTimeoutSeconds});
+        if (!taken) {
+            TCP::Instance();  // its tick expires overdue callbacks
+            _pending.push_back({notice, id, TCP::RealtimeNow() + kReplyTimeoutSeconds});
+        }
     }
     TCP::SendMsg(CreateCmd(*entry, param));
 }
@@ -71,7 +78,7 @@ void NetworkManager::ExpireCallbacks(double now) {
     std::vector<Pending> expired(std::make_move_iterator(overdue), std::make_move_iterator(_pending.end()));
     _pending.erase(overdue, _pending.end());
     for (const auto& p : expired) {
-        if (EventManager::Instance().RemoveListener(p.notice, p.action, this))
-            engine::Debug::LogWarning("no reply on {} in time; its callback is dropped", p.notice);
+        EventManager::Instance().RemoveListener(p.notice, Action(), this);
+        engine::Debug::LogWarning("no reply on {} in time; its callback is dropped", p.notice);
     }
 }

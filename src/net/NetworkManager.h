@@ -2,6 +2,7 @@
 // Requests to the game server and the routing of its replies. There is no request id: a reply is
 // announced on the bus under its command (and action), and a request's callback is a once-only
 // listener on its protocol's notice.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,10 +35,12 @@ class NetworkManager : public Singleton<NetworkManager> {
     std::size_t PendingCallbacks() const { return _pending.size(); }
 
   private:
+    // The callback the bus holds for a notice (it keeps one per owner), until it fires or expires.
     struct Pending {
         std::string notice;
-        Action action;
+        uint64_t id;
         double deadline;
     };
+    uint64_t _nextId = 0;
     std::vector<Pending> _pending;
 };

@@ -57,6 +57,7 @@ void TCP::ResetForTesting() {
         isConnecting = false;
         heartBeatSwitch = false;
         Realtime() = nullptr;
+        connectTimeout = kConnectTimeout;
         registered = false;
     });
 }
@@ -73,7 +74,7 @@ void TCP::Connect(const std::string& url) {
     webSocket = std::make_unique<platform::WebSocket>(url);
     webSocket->SetHandlers({OnOpen, OnMessage, OnClosed, OnError, OnErrorDescription});
     isConnecting = true;
-    webSocket->Connect(kConnectTimeout);
+    webSocket->Connect(connectTimeout);
 }
 
 bool TCP::IsConnected() {

@@ -34,6 +34,7 @@ class TCP : public SceneSingleton<TCP> {
     static constexpr int kCodeReconnect = 500001;
     static constexpr double kHeartbeatSeconds = 10;
     static constexpr std::chrono::milliseconds kConnectTimeout{5000};
+    static inline std::chrono::milliseconds connectTimeout = kConnectTimeout;  // tests shorten it
 
     static void Connect(const std::string& url);
     static void SendMsg(const Json& data);
