@@ -97,7 +97,10 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
     void Answer() {
         HttpReply reply;
         if (st_.owner->http) reply = st_.owner->http(std::string(req_.target()));
-        if (reply.stall) return;  // keeps the connection, never writes
+        if (reply.stall) {  // keeps the connection, never writes
+            held_ = this->shared_from_this();
+            return;
+        }
         auto res =
             std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply.status), 11);
         res->set(http::field::content_type, "application/json");
@@ -155,9 +158,10 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
     http::request<http::string_body> req_;
     std::deque<std::pair<std::string, bool>> out_;
     bool dead_ = false;
+    std::shared_ptr<Session> held_;  // a stalled exchange stays open until the server stops
 };
 
-void AcceptNext(const std::shared_ptr<LoopbackServer::State>& st, std::atomic<int>& accepted) {
+void AcceptNext(LoopbackServer::State* st, std::atomic<int>& accepted) {
     st->acceptor.async_accept([st, &accepted](error_code ec, tcp::socket socket) {
         if (ec) return;
         ++accepted;
@@ -196,7 +200,7 @@ void ForEachConn(LoopbackServer::State& st, Fn fn) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(const Tls* tls) : state_(std::make_shared<State>()), tls_(tls != nullptr) {
+LoopbackServer::LoopbackServer(const Tls* tls) : state_(std::make_unique<State>()), tls_(tls != nullptr) {
     state_->owner = this;
     if (tls) {
         state_->tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
@@ -209,10 +213,11 @@ LoopbackServer::LoopbackServer(const Tls* tls) : state_(std::make_shared<State>(
     state_->acceptor.bind(ep);
     state_->acceptor.listen();
     port_ = state_->acceptor.local_endpoint().port();
-    AcceptNext(state_, accepted_);
-    state_->thread = std::thread([st = state_] { st->io.run(); });
+    AcceptNext(state_.get(), accepted_);
+    state_->thread = std::thread([st = state_.get()] { st->io.run(); });
 }
 
+// Stopping the thread first; destroying the context then closes every socket its handlers hold.
 LoopbackServer::~LoopbackServer() {
     state_->io.stop();
     state_->thread.join();
@@ -227,16 +232,17 @@ std::string LoopbackServer::HttpUrl(const std::string& path) const {
 }
 
 void LoopbackServer::SendToAll(const std::string& text, bool binary) {
-    asio::post(state_->io,
-               [st = state_, text, binary] { ForEachConn(*st, [&](Conn& c) { c.Send(text, binary); }); });
+    asio::post(state_->io, [st = state_.get(), text, binary] {
+        ForEachConn(*st, [&](Conn& c) { c.Send(text, binary); });
+    });
 }
 
 void LoopbackServer::CloseAll() {
-    asio::post(state_->io, [st = state_] { ForEachConn(*st, [](Conn& c) { c.CloseWs(); }); });
+    asio::post(state_->io, [st = state_.get()] { ForEachConn(*st, [](Conn& c) { c.CloseWs(); }); });
 }
 
 void LoopbackServer::KillAll() {
-    asio::post(state_->io, [st = state_] {
+    asio::post(state_->io, [st = state_.get()] {
         error_code ignored;
         st->acceptor.close(ignored);
         ForEachConn(*st, [](Conn& c) { c.Kill(); });

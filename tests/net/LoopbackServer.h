@@ -49,7 +49,7 @@ class LoopbackServer {
     struct State;
 
   private:
-    std::shared_ptr<State> state_;
+    std::unique_ptr<State> state_;
     unsigned short port_ = 0;
     bool tls_ = false;
     std::atomic<int> accepted_{0};

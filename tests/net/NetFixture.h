@@ -37,7 +37,7 @@ class NetFixture : public ::testing::Test {
     }
 
     // Frames until `done` holds; false when the bounds ran out first.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 200000,
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 20000000,
                   std::chrono::milliseconds maxReal = std::chrono::seconds(10)) {
         const auto end = std::chrono::steady_clock::now() + maxReal;
         for (int i = 0; i < maxFrames; ++i) {

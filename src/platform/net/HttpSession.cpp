@@ -87,14 +87,18 @@ class Exchange final : public std::enable_shared_from_this<Exchange<Tls>> {
             if (ec) return self->Fail(ec, "send");
             self->parser_.body_limit(self->request_.maxBytes);
             http::async_read(self->stream_, self->buffer_, self->parser_,
-                             [self](error_code ec2, std::size_t) {
-                                 if (ec2) return self->Fail(ec2, "reply");
-                                 HttpResponse response;
-                                 response.status = static_cast<int>(self->parser_.get().result_int());
-                                 response.body = std::move(self->parser_.get().body());
-                                 self->Finish(std::move(response));
-                             });
+                             [self](error_code ec2, std::size_t) { self->OnReply(ec2); });
         });
+    }
+
+    void OnReply(error_code ec) {
+        if (ec) return Fail(ec, "reply");
+        // Checked here too: the cap must hold whatever framing the reply used.
+        if (parser_.get().body().size() > request_.maxBytes) return Fail(http::error::body_limit, "reply");
+        HttpResponse response;
+        response.status = static_cast<int>(parser_.get().result_int());
+        response.body = std::move(parser_.get().body());
+        Finish(std::move(response));
     }
 
     void Abort() {
