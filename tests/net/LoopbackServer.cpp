@@ -70,9 +70,10 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
     }
 
     void Send(std::string text, bool binary) override {
-        if (!ws_ || dead_ || !ws_->is_open()) return;
+        // Frames sent before the handshake has finished wait for it.
+        if (!ws_ || dead_) return;
         out_.push_back({std::move(text), binary});
-        if (out_.size() == 1) WriteNext();
+        if (opened_ && out_.size() == 1) WriteNext();
     }
     void CloseWs() override {
         if (ws_ && !dead_)
@@ -117,7 +118,10 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
         ws_.emplace(std::move(stream_));
         auto self = this->shared_from_this();
         ws_->async_accept(req_, [self](error_code ec) {
-            if (!ec) self->ReadFrame();
+            if (ec) return;
+            self->opened_ = true;
+            if (!self->out_.empty()) self->WriteNext();
+            self->ReadFrame();
         });
     }
 
@@ -157,7 +161,7 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
     beast::flat_buffer buffer_, frame_;
     http::request<http::string_body> req_;
     std::deque<std::pair<std::string, bool>> out_;
-    bool dead_ = false;
+    bool dead_ = false, opened_ = false;
     std::shared_ptr<Session> held_;  // a stalled exchange stays open until the server stops
 };
 

@@ -172,6 +172,7 @@ std::optional<Url> ParseUrl(const std::string& text, bool websocket) {
     if (url.target.empty() || url.target[0] != '/') url.target = "/" + url.target;
     if (authority.find('@') != std::string::npos) return std::nullopt;
     std::string port;
+    bool portGiven = false;
     if (!authority.empty() && authority[0] == '[') {
         auto close = authority.find(']');
         if (close == std::string::npos) return std::nullopt;
@@ -180,13 +181,17 @@ std::optional<Url> ParseUrl(const std::string& text, bool websocket) {
         if (!after.empty()) {
             if (after[0] != ':') return std::nullopt;
             port = after.substr(1);
+            portGiven = true;
         }
     } else {
         auto colon = authority.find(':');
         url.host = authority.substr(0, colon);
-        if (colon != std::string::npos) port = authority.substr(colon + 1);
+        if (colon != std::string::npos) {
+            port = authority.substr(colon + 1);
+            portGiven = true;
+        }
     }
-    if (url.host.empty()) return std::nullopt;
+    if (url.host.empty() || (portGiven && port.empty())) return std::nullopt;
     if (port.empty()) port = url.tls ? "443" : "80";
     if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     const int number = std::stoi(port);
