@@ -1,7 +1,5 @@
 #include "platform/Http.h"
 
-#include <boost/asio/post.hpp>
-
 #include <memory>
 #include <utility>
 
@@ -41,8 +39,7 @@ void SendOverNetwork(HttpRequest request, HttpCallback callback) {
     if (request.method != "GET" && request.method != "POST" && request.method != "PUT" &&
         request.method != "DELETE")
         return fail("unsupported method " + request.method);
-    boost::asio::post(net::Io(), [url = *url, request = std::move(request), caFile = settings.caFile,
-                                  cb]() mutable {
+    net::Post([url = *url, request = std::move(request), caFile = settings.caFile, cb]() mutable {
         net::StartHttp(url, std::move(request), caFile, [cb](HttpResponse r) { Answer(cb, std::move(r)); });
     });
 }

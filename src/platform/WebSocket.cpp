@@ -1,7 +1,5 @@
 #include "platform/WebSocket.h"
 
-#include <boost/asio/post.hpp>
-
 #include <utility>
 
 #include "platform/Settings.h"
@@ -9,8 +7,6 @@
 #include "platform/net/WsSession.h"
 
 namespace platform {
-
-namespace asio = boost::asio;
 
 // Main-thread state; the session is touched only on the network thread.
 struct WebSocket::Impl : std::enable_shared_from_this<WebSocket::Impl> {
@@ -75,7 +71,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<WebSocket::Impl> {
     }
 
     void Post(std::function<void(net::WsSession&)> fn) {
-        asio::post(net::Io(), [self = shared_from_this(), fn = std::move(fn)] {
+        net::Post([self = shared_from_this(), fn = std::move(fn)] {
             if (self->session) fn(*self->session);
         });
     }
@@ -119,7 +115,7 @@ void WebSocket::Connect(std::chrono::milliseconds timeout) {
     if (settings.offline) return fail("offline");
     auto url = net::ParseUrl(impl_->url, true);
     if (!url) return fail("not a WebSocket address: " + impl_->url);
-    asio::post(net::Io(), [impl = impl_, url = *url, caFile = settings.caFile, timeout, fail]() mutable {
+    net::Post([impl = impl_, url = *url, caFile = settings.caFile, timeout, fail]() mutable {
         std::string error;
         impl->session = net::MakeWsSession(url, caFile, kMaxMessageBytes, impl->Events(), error);
         if (!impl->session) return fail(error);

@@ -40,7 +40,8 @@ struct LoopbackServer::State {
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     std::unique_ptr<asio::ssl::context> tls;
-    std::list<std::weak_ptr<Conn>> conns;  // server thread only
+    std::list<std::weak_ptr<Conn>> conns;         // server thread only
+    std::vector<std::shared_ptr<Conn>> held;      // stalled exchanges, open until the server stops
     mutable std::mutex mutex;
     std::vector<std::string> received;
     std::thread thread;
@@ -99,7 +100,7 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
         HttpReply reply;
         if (st_.owner->http) reply = st_.owner->http(std::string(req_.target()));
         if (reply.stall) {  // keeps the connection, never writes
-            held_ = this->shared_from_this();
+            st_.held.push_back(this->shared_from_this());
             return;
         }
         auto res =
@@ -162,7 +163,6 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
     http::request<http::string_body> req_;
     std::deque<std::pair<std::string, bool>> out_;
     bool dead_ = false, opened_ = false;
-    std::shared_ptr<Session> held_;  // a stalled exchange stays open until the server stops
 };
 
 void AcceptNext(LoopbackServer::State* st, std::atomic<int>& accepted) {
@@ -225,6 +225,7 @@ LoopbackServer::LoopbackServer(const Tls* tls) : state_(std::make_unique<State>(
 LoopbackServer::~LoopbackServer() {
     state_->io.stop();
     state_->thread.join();
+    state_->held.clear();
 }
 
 std::string LoopbackServer::WsUrl(const std::string& path) const {

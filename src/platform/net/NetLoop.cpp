@@ -2,7 +2,9 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -14,13 +16,20 @@
 namespace platform::net {
 namespace {
 
+// Set once the loop is gone at exit: sockets destroyed after it (static ones) must not reach it.
+std::atomic<bool> gLoopGone{false};
+
 struct Loop {
+    // The inbox outlives the thread: members go in reverse order, after the destructor's join.
+    std::mutex inboxMutex;
+    std::deque<std::function<void()>> inbox;
     boost::asio::io_context io{1};
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
-    std::thread thread{[this] { io.run(); }};
     std::map<std::string, std::shared_ptr<boost::asio::ssl::context>> tls;  // network thread only
+    std::thread thread{[this] { io.run(); }};
 
     ~Loop() {
+        gLoopGone = true;
         work.reset();
         io.stop();
         if (thread.joinable()) thread.join();
@@ -30,15 +39,6 @@ struct Loop {
 Loop& TheLoop() {
     static Loop loop;
     return loop;
-}
-
-struct Inbox {
-    std::mutex mutex;
-    std::deque<std::function<void()>> items;
-};
-Inbox& TheInbox() {
-    static Inbox inbox;
-    return inbox;
 }
 
 // Main thread only.
@@ -53,18 +53,20 @@ Pump& ThePump() {
 }
 
 bool InboxEmpty() {
-    std::lock_guard lock(TheInbox().mutex);
-    return TheInbox().items.empty();
+    if (gLoopGone) return true;
+    std::lock_guard lock(TheLoop().inboxMutex);
+    return TheLoop().inbox.empty();
 }
 
 void EnsurePump();
 
 void RunPump() {
     ThePump().pending.reset();
+    if (gLoopGone) return;
     std::deque<std::function<void()>> batch;
     {
-        std::lock_guard lock(TheInbox().mutex);
-        batch.swap(TheInbox().items);
+        std::lock_guard lock(TheLoop().inboxMutex);
+        batch.swap(TheLoop().inbox);
     }
     while (!batch.empty()) {
         auto fn = std::move(batch.front());
@@ -73,9 +75,9 @@ void RunPump() {
             fn();
         } catch (...) {
             // What was not run yet stays first in line, then the engine reports the failure.
-            std::lock_guard lock(TheInbox().mutex);
+            std::lock_guard lock(TheLoop().inboxMutex);
             for (auto it = batch.rbegin(); it != batch.rend(); ++it)
-                TheInbox().items.push_front(std::move(*it));
+                TheLoop().inbox.push_front(std::move(*it));
             EnsurePump();
             throw;
         }
@@ -98,8 +100,14 @@ boost::asio::io_context& Io() {
 }
 
 void Deliver(std::function<void()> fn) {
-    std::lock_guard lock(TheInbox().mutex);
-    TheInbox().items.push_back(std::move(fn));
+    std::lock_guard lock(TheLoop().inboxMutex);
+    TheLoop().inbox.push_back(std::move(fn));
+}
+
+bool Post(std::function<void()> fn) {
+    if (gLoopGone) return false;
+    boost::asio::post(TheLoop().io, std::move(fn));
+    return true;
 }
 
 void BeginOperation() {

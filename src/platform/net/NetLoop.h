@@ -17,6 +17,8 @@
 namespace platform::net {
 
 boost::asio::io_context& Io();
+// Main thread: runs `fn` on the network thread; false (and nothing run) once the loop has stopped at exit.
+bool Post(std::function<void()> fn);
 
 // Network thread: queues `fn` for the main thread.
 void Deliver(std::function<void()> fn);
