@@ -155,13 +155,16 @@ TEST_F(DownloadTest, HttpRequestsAnswerExactlyOnceAndRefuseWhatIsNotHttp) {
     }
 }
 
-TEST_F(DownloadTest, OfflineSendsNothing) {
+TEST_F(DownloadTest, OfflineOpensNoSocketAndSendsNothing) {
     platform::Settings s;
     s.offline = true;
     platform::SetSettings(s);
     Outcome o = Download(server.HttpUrl("/files/chest.json"));
     EXPECT_EQ(o.failures, 1);
     EXPECT_EQ(o.error, "offline");
+    TCP::Connect(server.WsUrl());
+    ASSERT_TRUE(RunUntil([&] { return rec.Count("tcp_error") > 0; }));
+    EXPECT_EQ(rec.Count("tcp_opened"), 0);
     EXPECT_EQ(server.Accepted(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <utility>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -40,8 +41,8 @@ struct LoopbackServer::State {
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     std::unique_ptr<asio::ssl::context> tls;
-    std::list<std::weak_ptr<Conn>> conns;         // server thread only
-    std::vector<std::shared_ptr<Conn>> held;      // stalled exchanges, open until the server stops
+    std::list<std::weak_ptr<Conn>> conns;     // server thread only
+    std::vector<std::shared_ptr<Conn>> held;  // stalled exchanges, open until the server stops
     mutable std::mutex mutex;
     std::vector<std::string> received;
     std::thread thread;
@@ -218,7 +219,10 @@ LoopbackServer::LoopbackServer(const Tls* tls) : state_(std::make_unique<State>(
     state_->acceptor.listen();
     port_ = state_->acceptor.local_endpoint().port();
     AcceptNext(state_.get(), accepted_);
-    state_->thread = std::thread([st = state_.get()] { st->io.run(); });
+    state_->thread = std::thread([st = state_.get()] {
+        st->io.run();
+        OPENSSL_thread_stop();
+    });
 }
 
 // Stopping the thread first; destroying the context then closes every socket its handlers hold.

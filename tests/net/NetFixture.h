@@ -32,6 +32,7 @@ class NetFixture : public ::testing::Test {
     }
     ~NetFixture() override {
         platform::SetReachabilitySource(nullptr);
+        TCP::SetRealtimeSource(nullptr);
         platform::SetSettings({});
         NetIdentity::SetSource(nullptr);
     }

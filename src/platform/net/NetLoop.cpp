@@ -1,12 +1,13 @@
 #include "platform/net/NetLoop.h"
 
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 
 #include <atomic>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -25,8 +26,13 @@ struct Loop {
     std::deque<std::function<void()>> inbox;
     boost::asio::io_context io{1};
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
-    std::map<std::string, std::shared_ptr<boost::asio::ssl::context>> tls;  // network thread only
-    std::thread thread{[this] { io.run(); }};
+    // The TLS context of the CA file in use (network thread only); sockets keep theirs alive.
+    std::string tlsFile;
+    std::shared_ptr<boost::asio::ssl::context> tls;
+    std::thread thread{[this] {
+        io.run();
+        OPENSSL_thread_stop();  // the thread's TLS error queue and caches go with it
+    }};
 
     ~Loop() {
         gLoopGone = true;
@@ -37,6 +43,9 @@ struct Loop {
 };
 
 Loop& TheLoop() {
+    // OpenSSL first: its clean-up at exit must come after the loop has let go of its contexts.
+    static const bool sslReady = OPENSSL_init_ssl(0, nullptr) == 1;
+    (void)sslReady;
     static Loop loop;
     return loop;
 }
@@ -120,8 +129,8 @@ void EndOperation() {
 }
 
 std::shared_ptr<boost::asio::ssl::context> TlsContext(const std::string& caFile, std::string& error) {
-    auto& cache = TheLoop().tls;
-    if (auto it = cache.find(caFile); it != cache.end()) return it->second;
+    Loop& loop = TheLoop();
+    if (loop.tls && loop.tlsFile == caFile) return loop.tls;
     auto ctx = std::make_shared<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client);
     boost::system::error_code ec;
     ctx->set_options(boost::asio::ssl::context::no_sslv2 | boost::asio::ssl::context::no_sslv3 |
@@ -137,7 +146,8 @@ std::shared_ptr<boost::asio::ssl::context> TlsContext(const std::string& caFile,
                 ": " + ec.message();
         return nullptr;
     }
-    cache.emplace(caFile, ctx);
+    loop.tlsFile = caFile;
+    loop.tls = ctx;
     return ctx;
 }
 
