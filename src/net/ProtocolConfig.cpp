@@ -20,5 +20,7 @@ const ProtocolConfig::Json* ProtocolConfig::Find(const std::string& key) const {
     auto notice = it->find("notice");
     if (notice == it->end() || !notice->is_string() || notice->get_ref<const std::string&>().empty())
         return nullptr;
+    auto cmd = it->find("cmd");
+    if (cmd == it->end() || !cmd->is_string()) return nullptr;
     return &*it;
 }

@@ -11,7 +11,7 @@ class ProtocolConfig : public Singleton<ProtocolConfig> {
     ProtocolConfig();
 
     const Json& Protocols() const { return jsProtocols; }
-    // The entry under `key`, or null when the table has none (or it lacks a usable "notice").
+    // The entry under `key`, or null when the table has none (or it lacks a textual "cmd" and "notice").
     const Json* Find(const std::string& key) const;
 
   private:
