@@ -47,6 +47,24 @@ TEST_F(WebSocketTest, ALocalCloseEndsTheSocketOnceAndMessagesKeepTheirOrder) {
     EXPECT_EQ(log.errors, 0);
 }
 
+TEST_F(WebSocketTest, ASocketClosedWhileConnectingEndsOnceAndNeverOpens) {
+    // Closing at every point of the attempt: some before the connect, some during the upgrade.
+    for (int frames = 0; frames < 20; ++frames) {
+        Log log;
+        platform::WebSocket ws(server.WsUrl());
+        ws.SetHandlers(Record(log));
+        ws.Connect(std::chrono::seconds(5));
+        Frames(frames % 4);
+        const bool openedFirst = ws.IsOpen();
+        ws.Close();
+        ASSERT_TRUE(RunUntil([&] { return log.closes + log.errors > 0; })) << frames;
+        Frames(3);
+        EXPECT_EQ(log.closes, 1) << frames;
+        EXPECT_EQ(log.errors, 0) << frames;
+        EXPECT_EQ(log.opens, openedFirst ? 1 : 0) << frames;
+    }
+}
+
 TEST_F(WebSocketTest, ADetachedSocketDeliversNothingMore) {
     Log log;
     platform::WebSocket ws(server.WsUrl());

@@ -101,7 +101,7 @@ class Session final : public WsSession, public std::enable_shared_from_this<Sess
             if (ec) return self->Fail(ec, "WebSocket handshake");
             self->timer_.cancel();
             if (self->done_) return;
-            if (self->closing_) return self->Close();
+            if (self->closing_) return self->Finish(1000, "closed by the client");  // closed while upgrading
             self->open_ = true;
             self->events_.opened();
             self->Read();
