@@ -29,6 +29,7 @@
 #include "engine/sdl/ScreenshotBackend.h"
 #include "engine/sdl/SdlBackend.h"
 #include "platform/DesktopLayer.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ struct Options {
     std::string exportPrefs;  // a file, or "-" for standard output
     std::string importPrefs;
     platform::AdOptions ads;
+    platform::Settings net;
 };
 
 constexpr int kMinWindow = 64, kMaxWindow = 16384;
@@ -75,6 +77,26 @@ CLI::Validator Between(T min, T max, const std::string& noun) {
             return WholeNumber<T>(s, min, max) ? std::string() : "expected " + what + ", got \"" + s + "\"";
         },
         "");
+}
+
+// Where the game server is; the game plays offline whenever it cannot be reached.
+void AddNetworkOptions(CLI::App& cli, platform::Settings& net) {
+    cli.add_option("--server", net.serverUrl, "The game server's address (default: " + net.serverUrl + ")")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                const bool http = s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0;
+                while (http && s.size() > 8 && s.back() == '/')
+                    s.pop_back();
+                return http && s.find_first_of(" \t\r\n") == std::string::npos
+                           ? std::string()
+                           : "expected an http:// or https:// address";
+            },
+            "URL"));
+    cli.add_option(
+           "--ca-file", net.caFile,
+           "Certificates (PEM) to check the server's TLS certificate against, instead of the system's")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--offline", net.offline, "Stay off the network: no server connection, no downloads");
 }
 
 // Every option in one place: a new one is a line here and a field in Options.
@@ -136,6 +158,7 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
             },
             ""))
         ->type_name("SPEC");
+    AddNetworkOptions(cli, o.net);
 }
 
 // The options, or the exit status when the run ends here (--help, or one line saying what is wrong).
@@ -346,6 +369,7 @@ int Run(const Options& o, const char* argv0) {
 int main(int argc, char** argv) {
     Options o;
     if (auto status = ParseCommandLine(argc, argv, o)) return *status;
+    platform::SetSettings(o.net);
     try {
         return Run(o, argv[0]);
     } catch (const std::exception& e) {

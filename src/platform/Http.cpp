@@ -1,8 +1,11 @@
 #include "platform/Http.h"
 
+#include <memory>
 #include <utility>
 
-#include "engine/Engine.h"
+#include "platform/Settings.h"
+#include "platform/net/HttpSession.h"
+#include "platform/net/NetLoop.h"
 
 namespace platform {
 namespace {
@@ -11,12 +14,33 @@ HttpTransport& Transport() {
     return transport;
 }
 
-// No HTTP client is built in yet: every request fails, on a later frame like a real one would.
-void Unavailable(HttpRequest, HttpCallback callback) {
-    engine::Engine::Get().Post([callback = std::move(callback)] {
+// Hands the one result to the main thread; the callback runs there, once.
+void Answer(const std::shared_ptr<HttpCallback>& callback, HttpResponse response) {
+    net::Deliver([callback, response = std::move(response)] {
+        net::EndOperation();
+        HttpCallback cb = std::move(*callback);
+        *callback = nullptr;
+        if (cb) cb(response);
+    });
+}
+
+void SendOverNetwork(HttpRequest request, HttpCallback callback) {
+    auto cb = std::make_shared<HttpCallback>(std::move(callback));
+    net::BeginOperation();
+    const Settings& settings = GetSettings();
+    auto fail = [&](std::string error) {
         HttpResponse response;
-        response.error = "no HTTP client";
-        callback(response);
+        response.error = std::move(error);
+        Answer(cb, std::move(response));
+    };
+    if (settings.offline) return fail("offline");
+    auto url = net::ParseUrl(request.url, false);
+    if (!url) return fail("not an HTTP address: " + request.url);
+    if (request.method != "GET" && request.method != "POST" && request.method != "PUT" &&
+        request.method != "DELETE")
+        return fail("unsupported method " + request.method);
+    net::Post([url = *url, request = std::move(request), caFile = settings.caFile, cb]() mutable {
+        net::StartHttp(url, std::move(request), caFile, [cb](HttpResponse r) { Answer(cb, std::move(r)); });
     });
 }
 }  // namespace
@@ -26,7 +50,7 @@ void SendHttp(HttpRequest request, HttpCallback callback) {
         Transport()(std::move(request), std::move(callback));
         return;
     }
-    Unavailable(std::move(request), std::move(callback));
+    SendOverNetwork(std::move(request), std::move(callback));
 }
 
 void SetHttpTransport(HttpTransport transport) {

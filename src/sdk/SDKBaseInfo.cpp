@@ -1,5 +1,6 @@
 #include "sdk/SDKBaseInfo.h"
 
+#include "net/NetIdentity.h"
 #include "platform/Settings.h"
 
 namespace Script::Sdk {
@@ -13,9 +14,14 @@ SDKBaseInfo::SDKBaseInfo() {
     SystemInfo::loginUrl = settings.LoginUrl();
     SystemInfo::biJsonLogServer = settings.CollectorUrl();
     SystemInfo::hello = settings.HelloUrl();
+    // Every server request names the logged-in user from here on.
+    NetIdentity::SetSource([] {
+        return NetIdentity{SystemInfo::appId, UserInfo::userId, SystemInfo::clientId};
+    });
 }
 
 SDKBaseInfo::~SDKBaseInfo() {
+    NetIdentity::SetSource(nullptr);
     UserInfo::userId = 0;
     UserInfo::userName.reset();
     UserInfo::userPicUrl.clear();

@@ -1,5 +1,6 @@
 #include "ui/NetworkWaiting.h"
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/TypeRegistry.h"
@@ -23,4 +24,12 @@ void NetworkWaiting::Start() {
 void NetworkWaiting::SetMask(bool flag) {
     if (auto* g = maskNode->GetComponent<engine::Graphic>()) g->SetRaycastTarget(flag);
     maskNode->SetActive(flag);
+}
+
+void NetworkWaiting::Update() {
+    _waited += engine::Time::unscaledDeltaTime();
+    if (_waited < timeoutSeconds) return;
+    _waited = 0;
+    gameObject()->SetActive(false);
+    if (auto done = onTimeout) done();
 }

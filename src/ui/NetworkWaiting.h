@@ -1,5 +1,9 @@
 #pragma once
-// A spinner shown while waiting for the network, with a touch blocker.
+// A spinner shown while waiting for the network, with a touch blocker. A reply that never comes
+// must not hold the player: after `timeoutSeconds` of real time the spinner hides itself and
+// tells its owner through `onTimeout`.
+#include <functional>
+
 #include "ui/ViewComponent.h"
 
 namespace engine {
@@ -17,4 +21,12 @@ class NetworkWaiting : public ViewComponent {
     void Awake() override;
     void Start() override;
     void SetMask(bool flag);
+
+    float timeoutSeconds = 15;
+    std::function<void()> onTimeout;
+    void OnEnable() override { _waited = 0; }
+    void Update() override;
+
+  private:
+    double _waited = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "support/HttpRecorder.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 
@@ -60,11 +61,12 @@ TEST_F(ChestConfigModelTest, WeightedDrawFollowsTheWeights) {
 TEST_F(ChestConfigModelTest, ServerUpdatesAreByVersionAndABrokenDownloadChangesNothing) {
     auto& m = ChestConfigModel::Instance();
     testsupport::LogCapture log;
+    testsupport::HttpRecorder http;
     m.UpdateConfigFromServer(Json::parse(R"({"url": "https://example.com/c.json"})"));
     m.UpdateConfigFromServer(Json::parse(R"({"version": "default", "url": "https://example.com/c.json"})"));
-    EXPECT_FALSE(log.Contains("no network")) << "no version, or the same version: nothing is fetched";
+    EXPECT_TRUE(http.urls.empty()) << "no version, or the same version: nothing is fetched";
     m.UpdateConfigFromServer(Json::parse(R"({"version": "v2", "url": "https://example.com/c.json"})"));
-    EXPECT_TRUE(log.Contains("no network")) << "a new version is fetched (and fails while offline)";
+    EXPECT_EQ(http.Count("https://example.com/c.json"), 1) << "a new version is fetched";
     EXPECT_EQ(m.GetChestCount(1), 3);
     m.OnConfigDownloaded("u", "v2", "not json");
     EXPECT_EQ(engine::PlayerPrefs::GetString(ChestConfigModel::VERSION_KEY, "default"), "default");

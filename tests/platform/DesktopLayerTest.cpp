@@ -516,7 +516,13 @@ TEST_F(LayerThroughTheBridgeTest, AGuestLoginSetsTheUserAndAFailedOneSaysWhy) {
     EXPECT_EQ(Script::Sdk::SDKBaseInfo::UserInfo::userId, 321);
     EXPECT_EQ(logins.events[0].second["result"]["authorCode"], "a");
 
-    platform::SetHttpTransport(nullptr);  // the built-in client: today it has none and fails
+    platform::SetHttpTransport([](platform::HttpRequest, platform::HttpCallback cb) {
+        engine::Engine::Get().Post([cb] {
+            platform::HttpResponse r;
+            r.error = "connection refused";
+            cb(r);
+        });
+    });
     Script::Sdk::SDKInterface::loginByToken("tk", std::nullopt);
     Frames(4);
     ASSERT_EQ(logins.events.size(), 2u);

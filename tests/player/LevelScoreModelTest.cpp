@@ -9,6 +9,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "player/PlayerDataModel.h"
+#include "support/HttpRecorder.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 #include "util/NodelEx.h"
@@ -200,9 +201,9 @@ TEST_F(LevelScoreModelTest, AServerListIsDownloadedOnlyForANewVersion) {
         {"not an object", Json::array({"v2"}), false},
     };
     for (const Case& c : cases) {
-        testsupport::LogCapture log;
+        testsupport::HttpRecorder http;
         Levels().UpdateConfigFromServer(c.json);
-        EXPECT_EQ(log.Contains("url = http://cfg/levels.json"), c.downloads) << c.what;
+        EXPECT_EQ(http.Count("http://cfg/levels.json"), c.downloads ? 1 : 0) << c.what;
         EXPECT_EQ(PlayerPrefs::GetString("LEVEL_SCORE_VERSION"), "v1") << c.what;  // the download failed
         EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 300) << c.what;
     }

@@ -9,6 +9,7 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "net/ProtocolCmd.h"
+#include "net/TCP.h"
 #include "player/LevelScoreModel.h"
 #include "rewards/RedPaperConfigModel.h"
 #include "support/EventWatcher.h"
@@ -369,13 +370,16 @@ TEST_F(PlayerDataModelTest, AReplyWithoutAResultChangesNothing) {
 }
 
 TEST_F(PlayerDataModelTest, AnotherUsersServerRecordReplacesTheLocalOne) {
+    WriteAsset("Configs/Protocols", R"({"profile_get_game_info": {"cmd": "profile_get_game_info", "params": {},
+                                        "notice": "Notice_profile_get_game_info"}})");
     StoreRecord(R"({"userID": 11, "currentLevel": 5, "giftStates": [1]})");
     testsupport::LogCapture log;
     Model().Parse(Json{{"user_info", {{"user_id", 22}}}});
     EXPECT_TRUE(Model().isSwitchUser);
     EXPECT_EQ(Data().currentLevel, 1);
     EXPECT_EQ(Data().giftStates, std::vector<int>{1});
-    EXPECT_TRUE(log.Contains("profile_get_game_info not sent"));
+    ASSERT_TRUE(TCP::WaitCmd());  // asked for, and waiting for a connection
+    EXPECT_EQ((*TCP::WaitCmd())["cmd"], "profile_get_game_info");
 
     EventWatcher events{QoConst::Event::NOTICE_CHANGE_USER};
     Post(Json{{"info", ServerRecord(2)}});  // lower than the old local level, and still adopted

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "net/NetIdentity.h"
 #include "platform/NativeLayer.h"
 #include "platform/Settings.h"
 #include "sdk/SDKBaseInfo.h"
@@ -130,6 +131,7 @@ TEST_F(BridgeTest, TheCallbackNameComesFromCmdWhenResponseCmdIsMissingOrEmpty) {
     ReceiveJson(R"({"responseCmd":"","cmd":"mopex_reward_closed"})");
     EXPECT_EQ(events.Names(), (std::vector<std::string>{"LOGIN_SUCCESS", "MOPEX_REWARD_CLOSED"}));
     EXPECT_EQ(SDKBaseInfo::UserInfo::userId, 77);
+    EXPECT_EQ(NetIdentity::Current().userId, 77) << "server requests name the logged-in user";
 }
 
 TEST_F(BridgeTest, WhatCannotBeReadOrIsUnknownDispatchesAndRecordsNothing) {
