@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/GameLogin.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/WallClock.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
@@ -60,6 +62,21 @@ ServerInfo ReadServerInfo(const Json& result) {
         info.state = ServerInfo::State::Unreadable;
     }
     return info;
+}
+
+// Today's local midnight with the UTC offset in force at that midnight, which differs from the offset
+// now on the days the clocks change. The offset is found at the instant it makes midnight: two
+// rounds settle it, since an offset only changes once a day.
+IsoDateTime LocalMidnightWithItsOffset() {
+    IsoDateTime midnight = IsoDateTime::LocalMidnightToday();
+    if (!midnight.offsetMinutes) return midnight;
+    const double localMidnight = static_cast<double>(midnight.DayNumber()) * 86400.0;
+    int offset = *midnight.offsetMinutes * 60;
+    for (int round = 0; round < 2; ++round)
+        offset = engine::WallClock::UtcOffsetSeconds(localMidnight - offset);
+    // An offset no zone uses keeps the one of now.
+    if (offset % 60 == 0 && std::abs(offset) <= 18 * 3600) midnight.offsetMinutes = offset / 60;
+    return midnight;
 }
 
 }  // namespace
@@ -137,7 +154,7 @@ void PlayerDataModel::Load() {
 
 void PlayerDataModel::Save() {
     _data.key = GetSaveKey();
-    _data.saveTime = IsoDateTime::LocalMidnightToday();
+    _data.saveTime = LocalMidnightWithItsOffset();
     PlayerPrefs::SetString(_data.key, _data.ToJsonText());
     PlayerPrefs::Save();
 }
@@ -195,11 +212,16 @@ void PlayerDataModel::AddScore(int score) {
         QoConst::UpdateHighScore = true;
     }
     _data.totalscore = Add(_data.totalscore, score);
+    // Past the end of a list shorter than 1200 levels a threshold is reached without a higher level to
+    // go to: no level-up then, and a level is never taken away.
     if (_data.totalscore >= levels.NextLevelScore()) {
-        _data.currentLevel = levels.GetCurrentLevel(_data.totalscore);
-        engine::Debug::Log("level up : {}", _data.currentLevel);
-        bus.DispatchNotice(GameEvent::CLASSIC_LEVEL_CHANGE);
-        OnLevelChange();
+        const int level = levels.GetCurrentLevel(_data.totalscore);
+        if (level > _data.currentLevel) {
+            _data.currentLevel = level;
+            engine::Debug::Log("level up : {}", _data.currentLevel);
+            bus.DispatchNotice(GameEvent::CLASSIC_LEVEL_CHANGE);
+            OnLevelChange();
+        }
     }
     bus.DispatchNotice(GameEvent::CLASSIC_SCORE_CHANGE, score);
 }
