@@ -27,6 +27,9 @@ constexpr const char* kBannerName = "GameBanner";
 }  // namespace
 
 void ClassicGameController::Awake() {
+    // Gift items still owed from the last run, paid before the HUD, created after this, opens a box
+    // the bar has passed meanwhile.
+    GameItemCollectWindow::GrantPending();
     GlobalHelper::Instance().classicGameController = this;
     GlobalHelper::Instance().gameCanvas = gameObject();
     ViewHelper::Instance().UICanvas = gameObject();
@@ -56,8 +59,6 @@ void ClassicGameController::OnEnable() {
 
 void ClassicGameController::Start() {
     Script::BI::BIClientLog::GAME_ENTER_LEVEL();
-    // Gift items that were still flying when the last run ended.
-    GameItemCollectWindow::GrantPending();
     auto& player = PlayerDataModel::Instance();
     MatrixGenerator::Instance().weightScoreMap = player.config().weightMap;
     if (player.data().chessboard) {

@@ -17,6 +17,7 @@
 #include "gameplay/GlobalHelper.h"
 #include "player/PlayerDataModel.h"
 #include "ui/ViewFactory.h"
+#include "ui/ViewHelper.h"
 #include "util/UnreadableText.h"
 
 BP_REGISTER_COMPONENT(GameItemCollectWindow, BaseWindow) {}
@@ -64,6 +65,22 @@ void WritePending(const std::vector<ItemInfo>& owed) {
         j.push_back({static_cast<int>(i.type), i.count});
     engine::PlayerPrefs::SetString(kPending, j.dump());
 }
+
+// Takes up to `count` items of the type off the list; answers how many were there.
+int TakeOwed(std::vector<ItemInfo>& owed, GameItemType type, int count) {
+    int taken = 0;
+    for (auto it = owed.begin(); it != owed.end() && taken < count;) {
+        if (it->type != type) {
+            ++it;
+            continue;
+        }
+        const int n = std::min(it->count, count - taken);
+        taken += n;
+        it->count -= n;
+        it = it->count <= 0 ? owed.erase(it) : it + 1;
+    }
+    return taken;
+}
 }  // namespace
 
 void GameItemCollectWindow::Awake() {
@@ -99,11 +116,12 @@ void GameItemCollectWindow::OnShow(const Payload::Array& param) {
     }
 
     // Owed from now on: the list reaches the disk before any item flies, in the same save as the
-    // record (a gift box has marked itself opened there).
-    std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
-    pending.insert(pending.end(), owed.begin(), owed.end());
-    WritePending(pending);
-    PlayerDataModel::Instance().Save();
+    // change that granted them.
+    const bool owedAlready = param.size() > 1 && param[1].IsBool() && param[1].AsBool();
+    if (!owedAlready) {
+        Owe(owed);
+        PlayerDataModel::Instance().Save();
+    }
 
     for (size_t i = 0; i < batch.size(); ++i) {
         _list.push_back(batch[i]);
@@ -151,22 +169,42 @@ void GameItemCollectWindow::Fly(int delaySlot, GameItemType type) {
 }
 
 void GameItemCollectWindow::Arrive(GameItemType type) {
-    // Taken off the owed list first: AddItem's save then writes both, the item and the shorter list.
-    std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
-    auto owed =
-        std::find_if(pending.begin(), pending.end(), [type](const ItemInfo& i) { return i.type == type; });
-    if (owed == pending.end()) {
-        engine::Debug::LogWarning("GameItemCollectWindow: a {} arrived that the store no longer owed",
-                                  GameItemTypeName(type));
-    } else if (--owed->count <= 0) {
-        pending.erase(owed);
-    }
-    WritePending(pending);
-    PlayerDataModel::Instance().AddItem(type, 1);
+    GrantOwed({{type, 1}});
 }
 
 void GameItemCollectWindow::Landed() {
     if (--_flying == 0) Close();
+}
+
+void GameItemCollectWindow::Owe(const std::vector<ItemInfo>& items) {
+    std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
+    for (const ItemInfo& i : items)
+        if (IsItem(i.type) && i.count > 0) pending.push_back(i);
+    WritePending(pending);
+}
+
+void GameItemCollectWindow::Collect(const std::vector<ItemInfo>& owedItems) {
+    if (ViewHelper::Instance().PopupWindow<GameItemCollectWindow>(
+            {ItemInfo::ToPayload(owedItems), Payload(true)}))
+        return;
+    engine::Debug::LogWarning("GameItemCollectWindow cannot be made; the items go straight into the record");
+    GrantOwed(owedItems);
+}
+
+void GameItemCollectWindow::GrantOwed(const std::vector<ItemInfo>& items) {
+    // One kind per save, each with the list that is still owed after it: however the run ends,
+    // nothing is granted twice and nothing is lost.
+    for (const ItemInfo& want : items) {
+        if (!IsItem(want.type) || want.count <= 0) continue;
+        std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
+        const int granted = TakeOwed(pending, want.type, want.count);
+        if (granted < want.count)
+            engine::Debug::LogWarning("GameItemCollectWindow: {} of {} {} were no longer owed",
+                                      want.count - granted, want.count, GameItemTypeName(want.type));
+        if (granted == 0) continue;
+        WritePending(pending);
+        PlayerDataModel::Instance().AddItem(want.type, granted);
+    }
 }
 
 void GameItemCollectWindow::GrantPending() {
@@ -178,12 +216,5 @@ void GameItemCollectWindow::GrantPending() {
         return;
     }
     engine::Debug::Log("granting {} kinds of items an earlier run still owed", owed->size());
-    // One entry per save, each with the list that is still owed after it: however the run ends,
-    // nothing is granted twice and nothing is lost.
-    while (!owed->empty()) {
-        const ItemInfo next = owed->front();
-        owed->erase(owed->begin());
-        WritePending(*owed);
-        PlayerDataModel::Instance().AddItem(next.type, next.count);
-    }
+    GrantOwed(*owed);
 }

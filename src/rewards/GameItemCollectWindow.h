@@ -1,7 +1,9 @@
 #pragma once
 // Granted items fly one by one from the middle of the screen to the board's item buttons; each is
 // added to the player's record as it arrives. Until then the items are owed: the store keeps the list
-// of those still on their way, so that a run that ends mid-flight gets them at the next start.
+// of those still on their way, so that a run that ends mid-flight gets them at the next start. The list
+// is the one ledger of what is owed: an item is added to the record only when it is taken off the
+// list, so however a run ends and whichever path grants it, an item is paid once.
 #include <vector>
 
 #include "gameplay/ItemInfo.h"
@@ -31,12 +33,20 @@ class GameItemCollectWindow : public BaseWindow {
     std::vector<GameItemType> _list;    // one entry per single item, in flight order
 
     void Awake() override;
-    // param: [ItemInfo list]. Shown again while items fly, the new items join them.
+    // param: [ItemInfo list, owed]. Without `owed` (true) the items are entered as owed first; with it
+    // the caller has done so. Shown again while items fly, the new items join them.
     void OnShow(const Payload::Array& param) override;
 
     // Items on their way that have not arrived yet.
     int Flying() const { return _flying; }
 
+    // Enters the items as owed, in the store only: the caller's next save writes them with its change.
+    static void Owe(const std::vector<ItemInfo>& items);
+    // Flies owed items to their buttons; when the window cannot be made they go straight into the
+    // record.
+    static void Collect(const std::vector<ItemInfo>& owedItems);
+    // Takes the items off the owed list and adds to the record what was still owed of them.
+    static void GrantOwed(const std::vector<ItemInfo>& items);
     // Grants what an earlier run still owed and forgets it. The game scene calls it when it starts.
     static void GrantPending();
 

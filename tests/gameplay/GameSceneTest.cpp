@@ -35,6 +35,27 @@ class GameSceneTest : public testsupport::GameSceneTest {
         return g;
     }
     void Click(const std::string& pathUnderHud) { driver->click(hud()->gameObject()->Find(pathUnderHud)); }
+    // Every level takes the same number of points.
+    static void LevelsOf(int points) {
+        Json levels = {{"score", Json::array()}, {"end_score", 40000}};
+        for (int i = 0; i < 1200; ++i)
+            levels["score"].push_back(points);
+        engine::PlayerPrefs::SetString("LEVEL_SCORE", levels.dump());
+    }
+    // Levels of 10 points, a nearly empty board and three 2 x 2 squares: one placed passes the
+    // first gift box.
+    void StartTenPointLevelsWithSquares() {
+        LevelsOf(10);
+        IntGrid grid(10, 10);
+        grid(9, 9) = 1;
+        const int r4 = static_cast<int>(MatrixType::R4);
+        SaveGame(grid, {r4, r4, r4});
+        StartGame();
+    }
+    std::pair<int, int> Items() const {
+        return {Player().GetItemCount(GameItemType::ChangeItem),
+                Player().GetItemCount(GameItemType::TrashBin)};
+    }
 };
 
 TEST_F(GameSceneTest, AFirstStartStartsANewGameAndSavesItAtOnce) {
@@ -183,11 +204,7 @@ TEST_F(GameSceneTest, TheGameOverWaitsForTheGiftBarToFinish) {
 }
 
 TEST_F(GameSceneTest, AMoveThatPassesTwoLevelsAnimatesTwoBarsAndOpensTheirBoxes) {
-    // Levels of 2 points each: placing four squares passes two of them.
-    Json levels = {{"score", Json::array()}, {"end_score", 40000}};
-    for (int i = 0; i < 1200; ++i)
-        levels["score"].push_back(2);
-    engine::PlayerPrefs::SetString("LEVEL_SCORE", levels.dump());
+    LevelsOf(2);  // placing four squares passes two levels
     IntGrid grid(10, 10);
     grid(9, 9) = 1;
     SaveGame(grid, {static_cast<int>(MatrixType::R4), 0, 0});
@@ -206,15 +223,7 @@ TEST_F(GameSceneTest, AMoveThatPassesTwoLevelsAnimatesTwoBarsAndOpensTheirBoxes)
 }
 
 TEST_F(GameSceneTest, BoxesOpenAtTheirFractionAndAnOpenedBoxStaysOpenAfterARestart) {
-    Json levels = {{"score", Json::array()}, {"end_score", 40000}};
-    for (int i = 0; i < 1200; ++i)
-        levels["score"].push_back(10);
-    engine::PlayerPrefs::SetString("LEVEL_SCORE", levels.dump());
-    IntGrid grid(10, 10);
-    grid(9, 9) = 1;
-    const int r4 = static_cast<int>(MatrixType::R4);
-    SaveGame(grid, {r4, r4, r4});
-    StartGame();
+    StartTenPointLevelsWithSquares();
     ASSERT_FALSE(hud()->giftBoxs.empty());
     const float firstRate = hud()->curLevelConfig.front();
     Drop(0, 0, 0);  // 4 of 10 points
@@ -253,5 +262,31 @@ TEST_F(GameSceneTest, ARevivedGameIsSavedAtOnce) {
     KillAndRestart();
     EXPECT_EQ(hud()->GetSlotBricks(), revived);
 }
+
+}  // namespace
+
+namespace {
+
+// A move passes the first gift box (a refresh at 35 % of a 10-point level); the run ends a while later:
+// before the bar has moved, while it fills, while the item flies, or after it has landed.
+class RunEndsAfterAMoveTest : public GameSceneTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(RunEndsAfterAMoveTest, TheBoxItPassedPaysExactlyOnce) {
+    StartTenPointLevelsWithSquares();
+    Drop(0, 0, 0);
+    ASSERT_EQ(Player().data().totalscore, 4);
+    driver->stepSeconds(GetParam());
+    for (int run = 0; run < 2; ++run) {
+        KillAndRestart();
+        Settle(4);
+        EXPECT_EQ(Items(), std::make_pair(1, 0)) << "run " << run;
+        EXPECT_TRUE(hud()->giftBoxs.front()->_hasOpen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RunEndsAfterAMoveTest,
+                         ::testing::Values(0.0, 0.4, 0.9, 1.2, 1.6, 2.1, 2.6, 4.0), [](const auto& p) {
+                             return "After" + std::to_string(static_cast<int>(p.param * 10)) + "tenths";
+                         });
 
 }  // namespace
