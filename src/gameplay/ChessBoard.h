@@ -49,13 +49,16 @@ class ChessBoard : public engine::Component {
     engine::Ref<engine::GraphicRaycaster> gr;
     bool clearRowAndColLock = false;
 
-    void SetBoard(const IntGrid& matrix);
+    // False, changing nothing, for a matrix that is not the board's size.
+    bool SetBoard(const IntGrid& matrix);
     void ClearBoard(bool clearView);
     void SetCell(int r, int c, BoardCellState state);
     bool IsEmptyBoard() const;
     bool CanPlace(const MatrixData& mdata) const;
     bool TestCellUnderSquares(CombinedSquares* cs);
     void EliminateTest();
+    // Places the piece where the last drag test put it; refuses while locked or when that test did not
+    // find room for this piece.
     bool PlaceDown(CombinedSquares* cs);
     std::optional<CompletedLines> CheckBoardState() const;
     void ClearRowsAndCols(const CompletedLines& lines, std::function<void()> callback);

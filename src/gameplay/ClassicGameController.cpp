@@ -103,9 +103,11 @@ void ClassicGameController::StartNewGame() {
 
 void ClassicGameController::LoadBoard() {
     const auto& data = PlayerDataModel::Instance().data();
-    if (data.chessboard) chessBoard->SetBoard(*data.chessboard);
+    // A stored board the board refuses leaves it empty; the game goes on there with the stored score,
+    // progress and pieces.
+    const bool restored = data.chessboard && chessBoard->SetBoard(*data.chessboard);
     if (!boardui) return;
-    if (chessBoard->IsEmptyBoard()) {
+    if (restored && chessBoard->IsEmptyBoard()) {
         boardui->GenerateNewBricks();
     } else {
         boardui->SetBricks(data.slotbricks ? *data.slotbricks : std::vector<int>{});

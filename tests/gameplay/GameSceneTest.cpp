@@ -88,6 +88,32 @@ TEST_F(GameSceneTest, AKilledGameResumesWithTheSameBoardPiecesAndScore) {
     EXPECT_EQ(hud()->score->text, std::to_string(score));
 }
 
+TEST_F(GameSceneTest, AStoredBoardOfAnotherSizeIsRefusedAndTheGameGoesOnOnAnEmptyBoard) {
+    const int r4 = static_cast<int>(MatrixType::R4), h2 = static_cast<int>(MatrixType::H2);
+    for (const char* stored : {"[[1,1,1,1,1,1,1,1,1,1],[1,1,1,1,1,1,1,1,1,1]]", R"("no board")"}) {
+        Player().data().totalscore = 57;
+        Player().data().highscore = 90;
+        SaveGame(IntGrid(), {r4, h2, 0}, 57);
+        Json record = Json::parse(engine::PlayerPrefs::GetString(PlayerDataModel::GUEST_INFO_KEY));
+        record["chessboard"] = Json::parse(stored);
+        engine::PlayerPrefs::SetString(PlayerDataModel::GUEST_INFO_KEY, record.dump());
+        StartGame();
+        EXPECT_TRUE(board() && board()->IsEmptyBoard()) << stored;
+        EXPECT_EQ(Player().data().score, 57) << stored;
+        EXPECT_EQ(Player().data().totalscore, 57) << stored;
+        EXPECT_EQ(Player().data().highscore, 90) << stored;
+        EXPECT_EQ(hud()->GetSlotBricks(), (std::vector<int>{r4, h2, 0})) << stored;
+        EXPECT_EQ(hud()->score->text, "57") << stored;
+        EXPECT_GT(hud()->giftProgress->fillAmount(), 0) << stored;
+        Drop(0, 0, 0);
+        EXPECT_EQ(Player().data().score, 61) << "and the next move is saved on the 10 x 10 board";
+        KillAndRestart();
+        EXPECT_EQ(board()->boardMatrix(0, 0), 1);
+        EXPECT_EQ(Player().data().score, 61);
+        Kill();
+    }
+}
+
 TEST_F(GameSceneTest, APlacementThatCompletesARowScoresTheBonusAndRefillsTheLastSlot) {
     IntGrid grid(10, 10);
     for (int c = 1; c < 10; ++c)

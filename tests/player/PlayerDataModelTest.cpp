@@ -227,7 +227,8 @@ TEST_F(PlayerDataModelTest, ARecordWithDamagedFieldsLoadsWhatCanBeRead) {
                    "currentLevel": 3, "totalscore": 400, "highscore": 810})");
     const ClassicGameData& d = Data();
     EXPECT_EQ(d.score, 0);
-    EXPECT_FALSE(d.chessboard);
+    ASSERT_TRUE(d.chessboard);
+    EXPECT_TRUE(d.chessboard->empty()) << "no grid: a board of no cells, which the board refuses";
     EXPECT_EQ(d.slotbricks, (std::vector<int>{0, 16, 0}));
     EXPECT_EQ(Model().GetItemCount(GameItemType::ChangeItem), 0);
     EXPECT_EQ(d.currentLevel, 3);
