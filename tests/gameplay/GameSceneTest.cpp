@@ -7,6 +7,7 @@
 #include "events/GameEvent.h"
 #include "gameplay/FlyText.h"
 #include "gameplay/GiftBox.h"
+#include "gameplay/MatrixGenerator.h"
 #include "gameplay/MatrixHelper.h"
 #include "player/LevelScoreModel.h"
 #include "support/EventWatcher.h"
@@ -151,6 +152,22 @@ TEST_F(GameSceneTest, TheThirdPieceRefillsAndEveryRefillLeavesAMove) {
     EXPECT_EQ(hud()->brickNum, 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(Slot(i), last);
+}
+
+TEST_F(GameSceneTest, ARefillNoDrawnShapeFitsTakesThePiecesThatFitTheHoles) {
+    SaveGame(Riddled(), {static_cast<int>(MatrixType::R1), 0, 0});
+    StartGame();
+    MatrixGenerator::Instance().weightScoreMap = {Weight{MatrixType::R9, {{1, 1000000}}, ""}};  // 3 x 3 only
+    testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_OVER};
+    Drop(0, 0, 0);
+    ASSERT_EQ(board()->boardMatrix(0, 0), 1);
+    ASSERT_EQ(hud()->brickNum, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Slot(i)->matrix->id, MatrixType::R1) << "single holes get single squares";
+    EXPECT_TRUE(Slot(0)->touchEnabled);
+    Settle();
+    EXPECT_FALSE(board()->clearRowAndColLock);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_OVER), 0) << "the game goes on";
 }
 
 TEST_F(GameSceneTest, ARefreshReplacesThePiecesWithASingleSquareAmongThem) {
