@@ -114,11 +114,31 @@ bool ChessBoard::SetBoard(const IntGrid& matrix) {
         for (int c = 0; c < boardCol; ++c) {
             const bool filled = matrix(r, c) == 1;
             SetCell(r, c, filled ? BoardCellState::Square : BoardCellState::Board);
-            if (filled) CellAt(r, c)->SetSquareColor(PieceColors::ForCell(r, c));
+            if (filled) CellAt(r, c)->SetSquareColor(PieceColors::Unknown());
             boardMatrix(r, c) = matrix(r, c);
         }
     }
     return true;
+}
+
+std::vector<std::vector<std::optional<engine::Color>>> ChessBoard::CellColors() const {
+    std::vector<std::vector<std::optional<engine::Color>>> colors(static_cast<size_t>(boardRow));
+    for (int r = 0; r < boardRow; ++r)
+        for (int c = 0; c < boardCol; ++c)
+            colors[static_cast<size_t>(r)].push_back(
+                boardMatrix(r, c) == 1 ? std::optional(CellAt(r, c)->SquareColor()) : std::nullopt);
+    return colors;
+}
+
+void ChessBoard::SetCellColors(const std::vector<std::vector<std::optional<engine::Color>>>& colors) {
+    for (int r = 0; r < boardRow; ++r) {
+        for (int c = 0; c < boardCol; ++c) {
+            if (boardMatrix(r, c) != 1) continue;
+            const auto ur = static_cast<size_t>(r), uc = static_cast<size_t>(c);
+            const bool known = ur < colors.size() && uc < colors[ur].size() && colors[ur][uc];
+            CellAt(r, c)->SetSquareColor(known ? *colors[ur][uc] : PieceColors::Unknown());
+        }
+    }
 }
 
 void ChessBoard::ClearBoard(bool clearView) {

@@ -51,6 +51,10 @@ class ChessBoard : public engine::Component {
 
     // False, changing nothing, for a matrix that is not the board's size.
     bool SetBoard(const IntGrid& matrix);
+    // The tile colour of every occupied cell, [row][col], none elsewhere.
+    std::vector<std::vector<std::optional<engine::Color>>> CellColors() const;
+    // Paints the occupied cells in their given colours; a cell without one takes a single colour.
+    void SetCellColors(const std::vector<std::vector<std::optional<engine::Color>>>& colors);
     void ClearBoard(bool clearView);
     void SetCell(int r, int c, BoardCellState state);
     bool IsEmptyBoard() const;

@@ -87,6 +87,7 @@ void ClassicGameController::SaveBoard() {
     auto& player = PlayerDataModel::Instance();
     player.SaveChessBoard(chessBoard->boardMatrix,
                           boardui ? boardui->GetSlotBricks() : std::vector<int>{0, 0, 0});
+    player.SaveCellColors(chessBoard->CellColors());
     player.Save();
 }
 
@@ -106,6 +107,7 @@ void ClassicGameController::LoadBoard() {
     // A stored board the board refuses leaves it empty; the game goes on there with the stored score,
     // progress and pieces.
     const bool restored = data.chessboard && chessBoard->SetBoard(*data.chessboard);
+    if (restored) chessBoard->SetCellColors(PlayerDataModel::Instance().cellColors());
     if (!boardui) return;
     if (restored && chessBoard->IsEmptyBoard()) {
         boardui->GenerateNewBricks();

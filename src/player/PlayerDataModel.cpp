@@ -134,6 +134,7 @@ std::string PlayerDataModel::GetSaveKey() const {
 void PlayerDataModel::Load() {
     const std::string key = GetSaveKey();
     const std::string text = PlayerPrefs::GetString(key);
+    LoadCellColors();
     if (text.empty()) {
         _data = ClassicGameData{};
         return;
@@ -156,7 +157,37 @@ void PlayerDataModel::Save() {
     _data.key = GetSaveKey();
     _data.saveTime = LocalMidnightWithItsOffset();
     PlayerPrefs::SetString(_data.key, _data.ToJsonText());
+    Json colors = Json::array();
+    for (const auto& row : _cellColors) {
+        Json r = Json::array();
+        for (const auto& c : row)
+            r.push_back(c ? Json(c->ToHex()) : Json(nullptr));
+        colors.push_back(std::move(r));
+    }
+    PlayerPrefs::SetString(_data.key + CELL_COLORS_SUFFIX, colors.dump());
     PlayerPrefs::Save();
+}
+
+void PlayerDataModel::LoadCellColors() {
+    _cellColors.clear();
+    const std::string key = GetSaveKey() + CELL_COLORS_SUFFIX;
+    const std::string text = PlayerPrefs::GetString(key);
+    if (text.empty()) return;
+    const Json j = Json::parse(text, nullptr, false);
+    if (!j.is_array()) {
+        engine::Debug::LogWarning("{} is no list of colours; the board's tiles take one colour", key);
+        return;
+    }
+    for (const Json& row : j) {
+        auto& out = _cellColors.emplace_back();
+        if (!row.is_array()) continue;
+        for (const Json& cell : row) {
+            engine::Color c;
+            const bool ok =
+                cell.is_string() && engine::Color::TryParse(cell.get_ref<const std::string&>(), c);
+            out.push_back(ok ? std::optional<engine::Color>(c) : std::nullopt);
+        }
+    }
 }
 
 void PlayerDataModel::SaveConfig() {
@@ -344,6 +375,7 @@ void PlayerDataModel::onSyncServerData(const Payload& msg) {
 
 void PlayerDataModel::AdoptRecord(const Json& record) {
     _data = ClassicGameData::FromJson(record);
+    _cellColors.clear();  // they belong to the board being replaced
     RefreshLevelThresholds();
 }
 
@@ -351,6 +383,7 @@ void PlayerDataModel::ResetData() {
     auto giftStates = std::move(_data.giftStates);
     const IsoDateTime saveTime = _data.saveTime;
     _data = ClassicGameData{};
+    _cellColors.clear();
     _data.giftStates = std::move(giftStates);
     _data.saveTime = saveTime;
     RefreshLevelThresholds();

@@ -115,6 +115,82 @@ TEST_F(GameSceneTest, AStoredBoardOfAnotherSizeIsRefusedAndTheGameGoesOnOnAnEmpt
     }
 }
 
+TEST_F(GameSceneTest, EachTileComesBackInItsOwnColour) {
+    IntGrid grid(10, 10);
+    grid(9, 9) = 1;
+    const int r4 = static_cast<int>(MatrixType::R4), h2 = static_cast<int>(MatrixType::H2);
+    SaveGame(grid, {r4, h2, h2});
+    StartGame();
+    Drop(0, 0, 0);
+    Drop(1, 5, 5);
+    Settle();
+    // As a player tells colours apart: to the byte.
+    auto hexes = [this] {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& row : board()->CellColors()) {
+            out.emplace_back();
+            for (const auto& c : row)
+                out.back().push_back(c ? c->ToHex() : "");
+        }
+        return out;
+    };
+    auto hex = [this](int r, int c) { return board()->CellAt(r, c)->SquareColor().ToHex(); };
+    const auto colors = hexes();
+    ASSERT_NE(colors[0][0], colors[5][5]) << "two shapes, two colours";
+    const std::string key =
+        std::string(PlayerDataModel::GUEST_INFO_KEY) + PlayerDataModel::CELL_COLORS_SUFFIX;
+    KillAndRestart();
+    EXPECT_EQ(hexes(), colors);
+    EXPECT_EQ(colors[3][3], "") << "an empty cell has none";
+
+    // Missing, unreadable or partly unreadable colours: one colour where it is not known.
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored;
+    };
+    Json partly = Json::parse(StoreOnDisk().GetString(key));
+    partly[0][0] = "pink";
+    partly[5] = 7;
+    for (const Case& c : {Case{"missing", std::nullopt}, Case{"unreadable", "[[\"#ff"},
+                          Case{"not a list", R"({"a": 1})"}, Case{"partly", partly.dump()}}) {
+        Kill();
+        if (c.stored) {
+            engine::PlayerPrefs::SetString(key, *c.stored);
+        } else {
+            engine::PlayerPrefs::DeleteKey(key);
+        }
+        engine::PlayerPrefs::Save();
+        Kill();
+        StartGame();
+        ASSERT_EQ(board()->boardMatrix(0, 0), 1) << c.what;
+        const std::string one = hex(0, 0);
+        EXPECT_EQ(hex(5, 5), one) << c.what;
+        EXPECT_EQ(hex(5, 6), one) << c.what;
+        if (std::string(c.what) == "partly") {
+            EXPECT_NE(one, colors[0][0]);
+            EXPECT_EQ(hex(1, 1), colors[1][1]) << "the readable ones are kept";
+        } else {
+            EXPECT_EQ(hex(1, 1), one) << c.what;
+            EXPECT_EQ(hex(9, 9), one) << c.what;
+        }
+    }
+}
+
+TEST_F(GameSceneTest, TheColoursReachTheDiskInTheSaveOfTheMove) {
+    StartGame();
+    Drop(0, 4, 4);
+    Kill();
+    const engine::PreferenceStore disk = StoreOnDisk();
+    auto record = ClassicGameData::Parse(disk.GetString(PlayerDataModel::GUEST_INFO_KEY));
+    const Json colors = Json::parse(
+        disk.GetString(std::string(PlayerDataModel::GUEST_INFO_KEY) + PlayerDataModel::CELL_COLORS_SUFFIX));
+    ASSERT_TRUE(record && record->chessboard);
+    ASSERT_EQ(colors.size(), 10u);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c)
+            EXPECT_EQ(colors[r][c].is_string(), (*record->chessboard)(r, c) == 1) << r << "," << c;
+}
+
 TEST_F(GameSceneTest, APlacementThatCompletesARowScoresTheBonusAndRefillsTheLastSlot) {
     IntGrid grid(10, 10);
     for (int c = 1; c < 10; ++c)
