@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "gameplay/MatrixHelper.h"
 #include "gameplay/PieceColors.h"
 #include "player/LevelScoreModel.h"
+#include "rewards/GameFinishWindow.h"
+#include "rewards/GameItemCollectWindow.h"
+#include "rewards/GameReviveWindow.h"
 #include "support/GameSceneFixture.h"
 #include "support/InkContrast.h"
 
@@ -149,6 +153,31 @@ TEST_F(BoardUILooksTest, TheDeleteModeTipCanBeRead) {
     Shoot("board_ui_delete_mode");
     // The HUD behind the mask is dimmed on purpose; what is above it must read.
     ExpectEveryLabelReadable("choosing a piece to delete", hud()->trashMask->gameObject());
+}
+
+TEST_F(BoardUILooksTest, TheWindowsOverTheGameCanBeRead) {
+    StartBusyGame();
+    struct Case {
+        const char* name;
+        std::function<BaseWindow*()> open;
+    };
+    const Case cases[] = {
+        {"revive", [this] { return Open<GameReviveWindow>({Payload(1234)}); }},
+        {"result", [this] { return Open<GameFinishWindow>({Payload(1234)}); }},
+        {"items",
+         [this] {
+             return Open<GameItemCollectWindow>({ItemInfo::ToPayload({{GameItemType::ChangeItem, 2}})});
+         }},
+    };
+    for (const Case& c : cases) {
+        engine::Ref<BaseWindow> w(c.open());
+        ASSERT_TRUE(w) << c.name;
+        driver->stepSeconds(0.6);         // shown, past its opening animation
+        if (!w || !w->isShown) continue;  // closed by itself already
+        ExpectEveryLabelReadable(c.name, w->gameObject());
+        w->Close();
+        driver->stepSeconds(0.6);
+    }
 }
 
 TEST_F(BoardUILooksTest, TheBestScoreSitsOnOneLineCentredOverTheScore) {
