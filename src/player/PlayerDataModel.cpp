@@ -175,6 +175,7 @@ void PlayerDataModel::LoadCellColors() {
     if (text.empty()) return;
     const Json j = Json::parse(text, nullptr, false);
     if (!j.is_array()) {
+        UnreadableText::KeepAside(key, text);
         engine::Debug::LogWarning("{} is no list of colours; the board's tiles take one colour", key);
         return;
     }

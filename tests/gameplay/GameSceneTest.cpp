@@ -166,6 +166,14 @@ TEST_F(GameSceneTest, EachTileComesBackInItsOwnColour) {
         const std::string one = hex(0, 0);
         EXPECT_EQ(hex(5, 5), one) << c.what;
         EXPECT_EQ(hex(5, 6), one) << c.what;
+        if (c.stored && c.stored->front() != '[') {
+            bool keptAside = false;
+            const engine::PreferenceStore disk = StoreOnDisk();
+            for (const auto& entry : disk.values())
+                keptAside = keptAside || (entry.first.rfind(key + "_UNREADABLE", 0) == 0 &&
+                                          disk.GetString(entry.first) == *c.stored);
+            EXPECT_TRUE(keptAside) << c.what << ": kept aside, not thrown away";
+        }
         if (std::string(c.what) == "partly") {
             EXPECT_NE(one, colors[0][0]);
             EXPECT_EQ(hex(1, 1), colors[1][1]) << "the readable ones are kept";
