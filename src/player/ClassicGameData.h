@@ -17,7 +17,6 @@ using Json = nlohmann::ordered_json;
 
 class ClassicGameData {
   public:
-    static constexpr int kBoardSize = 10;  // rows and columns of the game's board
     static constexpr int kSlotCount = 3;
 
     std::string key;  // the preference key it was last saved under

@@ -173,7 +173,7 @@ TEST_F(BoardUILooksTest, TheWindowsOverTheGameCanBeRead) {
         engine::Ref<BaseWindow> w(c.open());
         ASSERT_TRUE(w) << c.name;
         driver->stepSeconds(0.6);         // shown, past its opening animation
-        if (!w || !w->isShown) continue;  // closed by itself already
+        ASSERT_TRUE(w && w->isShown) << c.name;
         ExpectEveryLabelReadable(c.name, w->gameObject());
         w->Close();
         driver->stepSeconds(0.6);
