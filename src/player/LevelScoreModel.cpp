@@ -167,22 +167,27 @@ bool LevelScoreModel::IsLevelEnd() const {
     return PlayerDataModel::Instance().data().currentLevel > EndLevel;
 }
 
-int LevelScoreModel::GetCurrentLevel(int curScore) const {
-    if (!IsLevelEnd()) {
-        if (curScore < _scoreArray[0]) return 1;
-        int l = 0, r = _levelCount;
-        while (r - l >= 2) {
-            const int m = (l + r) / 2;
-            if (curScore < _scoreArray[static_cast<size_t>(m)]) {
-                r = m;
-            } else {
-                l = m;
-            }
+int LevelScoreModel::LevelInList(int curScore) const {
+    if (curScore < _scoreArray[0]) return 1;
+    int l = 0, r = _levelCount;
+    while (r - l >= 2) {
+        const int m = (l + r) / 2;
+        if (curScore < _scoreArray[static_cast<size_t>(m)]) {
+            r = m;
+        } else {
+            l = m;
         }
-        return r + 1;
     }
-    if (_endLevelScore == 0) return ListEnd() + 1;
-    return Saturate((std::int64_t{curScore} - _endScore) / _endLevelScore + ListEnd() + 1);
+    return r + 1;
+}
+
+int LevelScoreModel::GetCurrentLevel(int curScore) const {
+    if (!IsLevelEnd()) return LevelInList(curScore);
+    // Past level 1200 levels go on from the end of the list, by its last entry, as the start scores
+    // do; a list longer than 1200 levels counts with all its entries first.
+    const int listEnd = _scoreArray.back();
+    if (curScore < listEnd) return LevelInList(curScore);
+    return Saturate((std::int64_t{curScore} - listEnd) / _endLevelScore + _levelCount + 1);
 }
 
 int LevelScoreModel::Completed(int level) const {
@@ -191,17 +196,14 @@ int LevelScoreModel::Completed(int level) const {
 }
 
 int LevelScoreModel::GetNextRedBagScore(int currentLevel) const {
-    if (currentLevel > EndLevel)
-        return Saturate(_endScore + std::int64_t{_endLevelScore} * (std::int64_t{currentLevel} - ListEnd()));
+    if (currentLevel > EndLevel) return Completed(currentLevel);
     const int p = RedPaperConfigModel::Instance().FindNextRedPaperLevel(currentLevel);
     if (p > EndLevel) return Saturate(std::int64_t{_endScore} + _endLevelScore);
     return Completed(p);
 }
 
 int LevelScoreModel::GetPrevRedBagScore(int currentLevel) const {
-    if (currentLevel > EndLevel)
-        return Saturate(_endScore +
-                        std::int64_t{_endLevelScore} * (std::int64_t{currentLevel} - ListEnd() - 1));
+    if (currentLevel > EndLevel) return GetCurrentStartLevelScore(currentLevel);
     const int p = RedPaperConfigModel::Instance().FindPrevRedPaperLevel(currentLevel);
     if (p < 1) return 0;
     return Completed(p);

@@ -52,10 +52,10 @@ class LevelScoreModel : public Singleton<LevelScoreModel> {
 
   private:
     std::int64_t StartScore(std::int64_t level) const;
-    // The level whose end _endScore marks: 1200, or the list's length when it is shorter. Past level
-    // 1200 levels count on from there, so a short list's levels agree with its start scores.
+    // The level whose end _endScore marks: 1200, or the list's length when it is shorter.
     int ListEnd() const { return std::min(_levelCount, EndLevel); }
-    int Completed(int level) const;  // total score at which the level completes
+    int LevelInList(int curScore) const;  // at most the level after the list
+    int Completed(int level) const;       // total score at which the level completes
     void FillRedBagCaches();
 
     Json _data;

@@ -191,6 +191,24 @@ TEST_F(LevelScoreModelTest, ALongerListUsesItsFurtherEntries) {
         EXPECT_EQ(Levels().GetCurrentLevel(score), level) << "score " << score;
 }
 
+TEST_F(LevelScoreModelTest, PastLevel1200ALongerListStillCountsItsEntries) {
+    Json list = Json::array();
+    for (int i = 0; i < 1299; ++i)
+        list.push_back(10);
+    list.push_back(1000);
+    StoreList(list.dump());
+    StorePlayer(1250, 12490);
+    ASSERT_TRUE(Levels().IsLevelEnd());
+    EXPECT_EQ(Player().totalscore, 12490) << "inside level 1250";
+    const std::pair<int, int> levels[] = {{12499, 1250}, {12500, 1251}, {12990, 1300},
+                                          {13990, 1301}, {14989, 1301}, {14990, 1302}};
+    for (auto [score, level] : levels)
+        EXPECT_EQ(Levels().GetCurrentLevel(score), level) << "score " << score;
+    EXPECT_EQ(Levels().NextLevelScore(), 12500);
+    EXPECT_EQ(Levels().GetNextRedBagScore(1250), 12500);
+    EXPECT_EQ(Levels().GetPrevRedBagScore(1250), 12490);
+}
+
 TEST_F(LevelScoreModelTest, TheCachesFollowTheirEvents) {
     StorePlayer(3, 400);
     EXPECT_EQ(Levels().NextLevelScore(), 600);
