@@ -38,6 +38,14 @@ class LevelScoreModelTest : public testsupport::ModelTest {
         PlayerPrefs::SetString("LEVEL_SCORE", R"({"score": )" + scoreJson + R"(, "end_score": 40000})");
     }
     static ClassicGameData& Player() { return PlayerDataModel::Instance().data(); }
+    // 1300 levels: 1299 of 10 points, the last of 1000. Level 1201 starts at 12000.
+    static void StoreLongerList() {
+        Json list = Json::array();
+        for (int i = 0; i < 1299; ++i)
+            list.push_back(10);
+        list.push_back(1000);
+        StoreList(list.dump());
+    }
 };
 
 TEST_F(LevelScoreModelTest, StartScoresAddUpTheListAndItsLastEntryContinues) {
@@ -176,11 +184,7 @@ TEST_F(LevelScoreModelTest, WithoutAnyListEveryLevelTakesTheDefault) {
 }
 
 TEST_F(LevelScoreModelTest, ALongerListUsesItsFurtherEntries) {
-    Json list = Json::array();
-    for (int i = 0; i < 1299; ++i)
-        list.push_back(10);
-    list.push_back(1000);
-    StoreList(list.dump());
+    StoreLongerList();
     const std::pair<int, int> starts[] = {
         {1201, 12000}, {1202, 12010}, {1300, 12990}, {1301, 13990}, {1302, 14990}};
     for (auto [level, start] : starts)
@@ -192,11 +196,7 @@ TEST_F(LevelScoreModelTest, ALongerListUsesItsFurtherEntries) {
 }
 
 TEST_F(LevelScoreModelTest, PastLevel1200ALongerListStillCountsItsEntries) {
-    Json list = Json::array();
-    for (int i = 0; i < 1299; ++i)
-        list.push_back(10);
-    list.push_back(1000);
-    StoreList(list.dump());
+    StoreLongerList();
     StorePlayer(1250, 12490);
     ASSERT_TRUE(Levels().IsLevelEnd());
     EXPECT_EQ(Player().totalscore, 12490) << "inside level 1250";
