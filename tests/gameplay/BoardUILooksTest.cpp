@@ -172,7 +172,7 @@ TEST_F(BoardUILooksTest, TheWindowsOverTheGameCanBeRead) {
     for (const Case& c : cases) {
         engine::Ref<BaseWindow> w(c.open());
         ASSERT_TRUE(w) << c.name;
-        driver->stepSeconds(0.6);         // shown, past its opening animation
+        driver->stepSeconds(0.6);  // shown, past its opening animation
         ASSERT_TRUE(w && w->isShown) << c.name;
         ExpectEveryLabelReadable(c.name, w->gameObject());
         w->Close();
