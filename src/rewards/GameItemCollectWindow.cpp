@@ -95,12 +95,14 @@ void GameItemCollectWindow::OnShow(const Payload::Array& param) {
     changeNode->SetActive(false);
     trashbinNode->SetActive(false);
 
-    std::vector<GameItemType> batch;
+    // One icon per item, up to kMaxIcons an entry; the last icon of a larger entry carries the rest.
+    std::vector<ItemInfo> batch;
     std::vector<ItemInfo> owed;
     for (const ItemInfo& i : _rewardList) {
         if (i.type != GameItemType::ChangeItem && i.type != GameItemType::TrashBin) continue;
-        for (int n = 0; n < i.count; ++n)
-            batch.push_back(i.type);
+        const int icons = std::min(i.count, kMaxIcons);
+        for (int n = 0; n < icons; ++n)
+            batch.push_back({i.type, n + 1 < icons ? 1 : i.count - (icons - 1)});
         if (i.count > 0) owed.push_back(i);
     }
     if (batch.empty()) {
@@ -124,7 +126,7 @@ void GameItemCollectWindow::OnShow(const Payload::Array& param) {
     }
 
     for (size_t i = 0; i < batch.size(); ++i) {
-        _list.push_back(batch[i]);
+        _list.push_back(batch[i].type);
         ++_flying;
         Fly(static_cast<int>(i), batch[i]);
     }
@@ -137,7 +139,8 @@ engine::RectTransform* GameItemCollectWindow::TargetOf(GameItemType type) const 
     return type == GameItemType::ChangeItem ? hud->changeBtnTrans : hud->trashBinBtnTrans;
 }
 
-void GameItemCollectWindow::Fly(int delaySlot, GameItemType type) {
+void GameItemCollectWindow::Fly(int delaySlot, ItemInfo item) {
+    const GameItemType type = item.type;
     engine::GameObject* original = type == GameItemType::ChangeItem ? changeNode : trashbinNode;
     engine::GameObject* clone = engine::Instantiate(original, gameObject());
     clone->SetActive(true);
@@ -156,9 +159,9 @@ void GameItemCollectWindow::Fly(int delaySlot, GameItemType type) {
         seq->Join(engine::DOScale(rt, 0.8f, kFlyTime)->SetEase(engine::Ease::InBack));
     }
     engine::Ref<engine::GameObject> icon(clone);
-    seq->AppendCallback([this, icon, type] {
+    seq->AppendCallback([this, icon, item] {
         if (icon) icon->SetActive(false);
-        Arrive(type);
+        GrantOwed({item});
     });
     if (target) {
         seq->Append(engine::DOScale(target, 0.9f, kPulseStepTime))
@@ -166,10 +169,6 @@ void GameItemCollectWindow::Fly(int delaySlot, GameItemType type) {
             .Append(engine::DOScale(target, 1.0f, kPulseStepTime));
     }
     seq->AppendCallback([this] { Landed(); });
-}
-
-void GameItemCollectWindow::Arrive(GameItemType type) {
-    GrantOwed({{type, 1}});
 }
 
 void GameItemCollectWindow::Landed() {

@@ -24,13 +24,14 @@ class GameItemCollectWindow : public BaseWindow {
     static constexpr float kAppearTime = 0.3f;
     static constexpr float kFlyTime = 0.8f;
     static constexpr float kPulseStepTime = 0.1f;
+    static constexpr int kMaxIcons = 5;  // flying for one entry of the list
 
     // Views, bound by name: the hidden icon templates cloned per item.
     engine::GameObject* changeNode = nullptr;
     engine::GameObject* trashbinNode = nullptr;
 
     std::vector<ItemInfo> _rewardList;  // as given
-    std::vector<GameItemType> _list;    // one entry per single item, in flight order
+    std::vector<GameItemType> _list;    // one entry per flying icon, in flight order
 
     void Awake() override;
     // param: [ItemInfo list, owed]. Without `owed` (true) the items are entered as owed first; with it
@@ -51,8 +52,8 @@ class GameItemCollectWindow : public BaseWindow {
     static void GrantPending();
 
   private:
-    void Fly(int delaySlot, GameItemType type);
-    void Arrive(GameItemType type);
+    // The icon of `item.count` items of its type; they are granted as it lands.
+    void Fly(int delaySlot, ItemInfo item);
     void Landed();
     engine::RectTransform* TargetOf(GameItemType type) const;
     int _flying = 0;

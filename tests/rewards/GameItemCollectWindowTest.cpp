@@ -187,6 +187,17 @@ TEST_F(GameItemCollectWindowTest, AnItemThatIsNoLongerOwedAddsNothingWhenItLands
     EXPECT_EQ(Counts(), std::make_pair(1, 2));
 }
 
+TEST_F(GameItemCollectWindowTest, AHugeCountFliesAFewIconsAndGrantsItAll) {
+    engine::Ref<GameItemCollectWindow> ref(
+        Open<GameItemCollectWindow>({ItemInfo::ToPayload({{GameItemType::TrashBin, 1000000}})}));
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->Flying(), GameItemCollectWindow::kMaxIcons);
+    driver->stepSeconds(5);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Counts(), std::make_pair(0, 1000000));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(GameItemCollectWindow::kPendingKey));
+}
+
 TEST_F(GameItemCollectWindowTest, AnUnreadableOwedListIsKeptAsideAndGrantsNothing) {
     engine::PlayerPrefs::SetString(GameItemCollectWindow::kPendingKey, "[[0,");
     GameItemCollectWindow::GrantPending();
