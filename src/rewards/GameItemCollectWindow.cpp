@@ -159,7 +159,7 @@ void GameItemCollectWindow::Fly(int delaySlot, ItemInfo item) {
         seq->Join(engine::DOScale(rt, 0.8f, kFlyTime)->SetEase(engine::Ease::InBack));
     }
     engine::Ref<engine::GameObject> icon(clone);
-    seq->AppendCallback([this, icon, item] {
+    seq->AppendCallback([icon, item] {
         if (icon) icon->SetActive(false);
         GrantOwed({item});
     });
