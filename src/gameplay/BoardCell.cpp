@@ -91,6 +91,10 @@ void BoardCell::SetSquareColor(engine::Color c) {
     imgsquare->SetColor(c.WithAlpha(imgsquare->alpha()));
 }
 
+engine::Color BoardCell::SquareColor() const {
+    return imgsquare->color().WithAlpha(1);
+}
+
 void BoardCell::OnStateEvent(const Payload& payload) {
     if (payload.IsNone()) {
         ClearHalo();

@@ -38,6 +38,7 @@ class BoardCell : public engine::Component {
     }
     // The colour of the tile that fills this cell.
     void SetSquareColor(engine::Color c);
+    engine::Color SquareColor() const;
     // Clears the cell's tile with its animation after `delay` seconds, then reports once.
     void Eliminate(float delay, std::function<void()> callback);
 

@@ -1,5 +1,6 @@
 #include "gameplay/ChessBoard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -73,7 +74,7 @@ void ChessBoard::Awake() {
         g->name = "cell" + std::to_string(i);
         auto* cell = g->GetComponent<BoardCell>();
         if (!cell) throw engine::BindError(boardCellPrefab + ": the cell template has no BoardCell");
-        const int r = (n - 1 - i) / boardRow;
+        const int r = (n - 1 - i) / boardCol;
         const int c = i % boardCol;
         cell->SetPosition(r, c);
         g->transform()->SetAnchors({0, 0});
@@ -104,17 +105,38 @@ BoardCell* ChessBoard::CellAt(int r, int c) const {
     return boardCellsMatrix[static_cast<size_t>(r)][static_cast<size_t>(c)];
 }
 
-void ChessBoard::SetBoard(const IntGrid& matrix) {
+bool ChessBoard::SetBoard(const IntGrid& matrix) {
     if (matrix.rows() != boardRow || matrix.cols() != boardCol) {
         engine::Debug::LogWarning("[SetBoard]棋盘尺寸错误");
-        return;
+        return false;
     }
     for (int r = 0; r < boardRow; ++r) {
         for (int c = 0; c < boardCol; ++c) {
             const bool filled = matrix(r, c) == 1;
             SetCell(r, c, filled ? BoardCellState::Square : BoardCellState::Board);
-            if (filled) CellAt(r, c)->SetSquareColor(PieceColors::ForCell(r, c));
+            if (filled) CellAt(r, c)->SetSquareColor(PieceColors::Unknown());
             boardMatrix(r, c) = matrix(r, c);
+        }
+    }
+    return true;
+}
+
+std::vector<std::vector<std::optional<engine::Color>>> ChessBoard::CellColors() const {
+    std::vector<std::vector<std::optional<engine::Color>>> colors(static_cast<size_t>(boardRow));
+    for (int r = 0; r < boardRow; ++r)
+        for (int c = 0; c < boardCol; ++c)
+            colors[static_cast<size_t>(r)].push_back(
+                boardMatrix(r, c) == 1 ? std::optional(CellAt(r, c)->SquareColor()) : std::nullopt);
+    return colors;
+}
+
+void ChessBoard::SetCellColors(const std::vector<std::vector<std::optional<engine::Color>>>& colors) {
+    for (int r = 0; r < boardRow; ++r) {
+        for (int c = 0; c < boardCol; ++c) {
+            if (boardMatrix(r, c) != 1) continue;
+            const auto ur = static_cast<size_t>(r), uc = static_cast<size_t>(c);
+            const bool known = ur < colors.size() && uc < colors[ur].size() && colors[ur][uc];
+            CellAt(r, c)->SetSquareColor(known ? *colors[ur][uc] : PieceColors::Unknown());
         }
     }
 }
@@ -268,6 +290,12 @@ std::optional<CompletedLines> ChessBoard::CheckBoardState() const {
 
 bool ChessBoard::PlaceDown(CombinedSquares* cs) {
     if (clearRowAndColLock) return false;
+    // Only where the last drag test found room for this very piece: anything else would score a
+    // move that placed nothing.
+    if (!_precanplace || _preresult.empty() || !cs || !cs->matrix ||
+        _preresult.size() != static_cast<size_t>(cs->matrix->count) || !_precaster ||
+        std::find(cs->squares.begin(), cs->squares.end(), _precaster.get()) == cs->squares.end())
+        return false;
     ClearCanPlaceOne();
     const engine::Color color = PieceColors::ForShape(cs->matrix->id);
     std::vector<int> placedRows, placedCols;

@@ -50,7 +50,12 @@ class ChessBoard : public engine::Component {
     engine::Ref<engine::GraphicRaycaster> gr;
     bool clearRowAndColLock = false;
 
-    void SetBoard(const IntGrid& matrix);
+    // False, changing nothing, for a matrix that is not the board's size.
+    bool SetBoard(const IntGrid& matrix);
+    // The tile colour of every occupied cell, [row][col], none elsewhere.
+    std::vector<std::vector<std::optional<engine::Color>>> CellColors() const;
+    // Paints the occupied cells in their given colours; a cell without one takes a single colour.
+    void SetCellColors(const std::vector<std::vector<std::optional<engine::Color>>>& colors);
     void ClearBoard(bool clearView);
     void SetCell(int r, int c, BoardCellState state);
     bool IsEmptyBoard() const;
@@ -59,6 +64,8 @@ class ChessBoard : public engine::Component {
     const FitGrid& FitBits() const;
     bool TestCellUnderSquares(CombinedSquares* cs);
     void EliminateTest();
+    // Places the piece where the last drag test put it; refuses while locked or when that test did not
+    // find room for this piece.
     bool PlaceDown(CombinedSquares* cs);
     std::optional<CompletedLines> CheckBoardState() const;
     void ClearRowsAndCols(const CompletedLines& lines, std::function<void()> callback);

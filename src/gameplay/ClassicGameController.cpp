@@ -27,6 +27,9 @@ constexpr const char* kBannerName = "GameBanner";
 }  // namespace
 
 void ClassicGameController::Awake() {
+    // Gift items still owed from the last run, paid before the HUD, created after this, opens a box
+    // the bar has passed meanwhile.
+    GameItemCollectWindow::GrantPending();
     GlobalHelper::Instance().classicGameController = this;
     GlobalHelper::Instance().gameCanvas = gameObject();
     ViewHelper::Instance().UICanvas = gameObject();
@@ -56,8 +59,6 @@ void ClassicGameController::OnEnable() {
 
 void ClassicGameController::Start() {
     Script::BI::BIClientLog::GAME_ENTER_LEVEL();
-    // Gift items that were still flying when the last run ended.
-    GameItemCollectWindow::GrantPending();
     auto& player = PlayerDataModel::Instance();
     MatrixGenerator::Instance().weightScoreMap = player.config().weightMap;
     if (player.data().chessboard) {
@@ -86,6 +87,7 @@ void ClassicGameController::SaveBoard() {
     auto& player = PlayerDataModel::Instance();
     player.SaveChessBoard(chessBoard->boardMatrix,
                           boardui ? boardui->GetSlotBricks() : std::vector<int>{0, 0, 0});
+    player.SaveCellColors(chessBoard->CellColors());
     player.Save();
 }
 
@@ -102,9 +104,12 @@ void ClassicGameController::StartNewGame() {
 
 void ClassicGameController::LoadBoard() {
     const auto& data = PlayerDataModel::Instance().data();
-    if (data.chessboard) chessBoard->SetBoard(*data.chessboard);
+    // A stored board the board refuses leaves it empty; the game goes on there with the stored score,
+    // progress and pieces.
+    const bool restored = data.chessboard && chessBoard->SetBoard(*data.chessboard);
+    if (restored) chessBoard->SetCellColors(PlayerDataModel::Instance().cellColors());
     if (!boardui) return;
-    if (chessBoard->IsEmptyBoard()) {
+    if (restored && chessBoard->IsEmptyBoard()) {
         boardui->GenerateNewBricks();
     } else {
         boardui->SetBricks(data.slotbricks ? *data.slotbricks : std::vector<int>{});

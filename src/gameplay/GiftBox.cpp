@@ -5,6 +5,7 @@
 #include "engine/RectTransform.h"
 #include "engine/TypeRegistry.h"
 #include "engine/tween/Tw.h"
+#include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameItemCollectWindow.h"
@@ -38,31 +39,41 @@ void GiftBox::ResetState() {
 
 void GiftBox::SetState(bool isOpen) {
     if (isOpen && !_hasOpen) {
-        // Marked before the window opens: the window saves the record with the items it still owes
-        // the player, so the box's state and the pending items reach the disk together.
+        // The box is marked opened and its items owed in one save; from there on the owed list alone
+        // pays them, once, whenever the run ends.
         _hasOpen = true;
         auto& data = PlayerDataModel::Instance().data();
         if (!data.giftStates) data.giftStates = std::vector<int>();
         if (static_cast<size_t>(index) >= data.giftStates->size())
             data.giftStates->resize(static_cast<size_t>(index) + 1, 0);
         (*data.giftStates)[static_cast<size_t>(index)] = 1;
-        OpenRewardWindow();
+        GameItemCollectWindow::Owe(rewardList);
         PlayerDataModel::Instance().Save();
+        OpenRewardWindow();
     }
     openedNode->SetActive(isOpen);
     unopenNode->SetActive(!isOpen);
 }
 
+namespace {
+// The double-the-gift window; without it the items are collected as they are and the bar goes on.
+void OpenDoubleWindow(const std::vector<ItemInfo>& rewards) {
+    if (ViewHelper::Instance().PopupWindow<GameRewardWindow>({ItemInfo::ToPayload(rewards)})) return;
+    GameItemCollectWindow::Collect(rewards);
+    EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_SET_PROGRESS_SEQUENCE, false);
+}
+}  // namespace
+
+// The items are owed when this runs (see SetState).
 void GiftBox::OpenRewardWindow() {
-    const Payload rewards = ItemInfo::ToPayload(rewardList);
     if (!MopexController::Instance().CheckCanShowAD("RewardDoubleReward",
                                                     MopexController::AdType::Incentive)) {
-        ViewHelper::Instance().PopupWindow<GameItemCollectWindow>({rewards});
+        GameItemCollectWindow::Collect(rewardList);
         return;
     }
     SendNotification(GameEvent::CLASSIC_SET_PROGRESS_SEQUENCE, true);
     if (!collectGift) {
-        ViewHelper::Instance().PopupWindow<GameRewardWindow>({rewards});
+        OpenDoubleWindow(rewardList);
         return;
     }
     collectGift->gameObject()->SetActive(true);
@@ -71,9 +82,9 @@ void GiftBox::OpenRewardWindow() {
     engine::DOLocalMove(collectGift, {0, 0, 0}, 1.0f)->SetEase(engine::Ease::OutCubic);
     engine::DOScale(collectGift, 2.0f, 1.0f);
     engine::Ref<engine::RectTransform> icon(collectGift);
-    Timer::RegisterOnComplete(0.9f, [icon, rewards] {
+    Timer::RegisterOnComplete(0.9f, [icon, rewards = rewardList] {
         if (icon) icon->gameObject()->SetActive(false);
-        ViewHelper::Instance().PopupWindow<GameRewardWindow>({rewards});
+        OpenDoubleWindow(rewards);
     });
 }
 

@@ -54,7 +54,6 @@ engine::Color PieceColors::ForShape(MatrixType type) {
     return kPalette[static_cast<size_t>(ShapeIndex(type))];
 }
 
-engine::Color PieceColors::ForCell(int row, int col) {
-    return kPalette[static_cast<size_t>((row * 3 + col * 5 + (row / 2) * 7) %
-                                        static_cast<int>(kPalette.size()))];
+engine::Color PieceColors::Unknown() {
+    return kPalette[5];
 }

@@ -6,6 +6,6 @@
 class PieceColors {
   public:
     static engine::Color ForShape(MatrixType type);
-    // Cells restored from a save do not know their piece: a colour from the same palette by place.
-    static engine::Color ForCell(int row, int col);
+    // A restored cell whose colour was not kept.
+    static engine::Color Unknown();
 };

@@ -45,25 +45,27 @@ double FloatForWriting(float f) {
     return d;
 }
 
+// A grid of ints of any size, kept as stored: the board refuses one that is not its size, and the game
+// goes on with the rest of the record. Anything else reads as a board of no cells, refused the same way.
 std::optional<IntGrid> ReadBoard(const Json& o) {
     const Json* n = NodelEx::Get(o, "chessboard");
     if (!n) return std::nullopt;
-    const int size = ClassicGameData::kBoardSize;
-    bool ok = n->is_array() && n->size() == static_cast<size_t>(size);
+    bool ok = n->is_array();
+    const size_t cols = ok && !n->empty() && (*n)[0].is_array() ? (*n)[0].size() : 0;
     for (size_t r = 0; ok && r < n->size(); ++r) {
         const Json& row = (*n)[r];
-        ok = row.is_array() && row.size() == static_cast<size_t>(size);
+        ok = row.is_array() && row.size() == cols;
         for (size_t c = 0; ok && c < row.size(); ++c)
             ok = IsInt(row[c]);
     }
     if (!ok) {
-        engine::Debug::LogWarning("record: chessboard is not {0} x {0} ints, dropped: a new game starts",
-                                  size);
-        return std::nullopt;
+        engine::Debug::LogWarning(
+            "record: chessboard is no grid of ints; the game goes on on an empty board");
+        return IntGrid();
     }
-    IntGrid board(size, size);
-    for (int r = 0; r < size; ++r)
-        for (int c = 0; c < size; ++c)
+    IntGrid board(static_cast<int>(n->size()), static_cast<int>(cols));
+    for (int r = 0; r < board.rows(); ++r)
+        for (int c = 0; c < board.cols(); ++c)
             board(r, c) = (*n)[static_cast<size_t>(r)][static_cast<size_t>(c)].get<int>();
     return board;
 }

@@ -17,7 +17,6 @@
 
 class ClassicGameData {
   public:
-    static constexpr int kBoardSize = 10;  // a stored board is exactly this many rows and columns
     static constexpr int kSlotCount = 3;
 
     std::string key;  // the preference key it was last saved under
@@ -43,8 +42,9 @@ class ClassicGameData {
     Json ToJson() const;
     std::string ToJsonText() const;
 
-    // Tolerant reading of a JSON object. A board that is not 10 x 10 ints is dropped; a slot value
-    // that is no shape reads 0; a level below 1 reads 1. Everything dropped or changed is logged.
+    // Tolerant reading of a JSON object. A board is kept at the size stored (one that is no grid of
+    // ints reads as a board of no cells), for the board to refuse; a slot value that is no shape reads
+    // 0; a level below 1 reads 1. Everything dropped or changed is logged.
     static ClassicGameData FromJson(const Json& object);
     // None when the text is not a JSON object.
     static std::optional<ClassicGameData> Parse(std::string_view text);

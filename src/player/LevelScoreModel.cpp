@@ -118,22 +118,17 @@ void LevelScoreModel::ParseConfig() {
     }
     if (points.empty()) {
         engine::Debug::LogError("no usable level score list; every level takes {}", kDefaultEndLevelScore);
-        points.push_back(kDefaultEndLevelScore);
+        points.assign(EndLevel, kDefaultEndLevelScore);
     }
     _endLevelScore = points.back();
-    if (points.size() != static_cast<size_t>(EndLevel)) {
-        engine::Debug::LogWarning("level score list has {} entries; it counts as {}, continued with {}",
-                                  points.size(), EndLevel, _endLevelScore);
-        points.resize(EndLevel, _endLevelScore);
-    }
-    _levelCount = EndLevel;
+    _levelCount = static_cast<int>(points.size());
     _scoreArray.resize(points.size());
     std::int64_t sum = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         sum += points[i];
         _scoreArray[i] = Saturate(sum);
     }
-    _endScore = _scoreArray[static_cast<size_t>(EndLevel - 1)];
+    _endScore = _scoreArray[static_cast<size_t>(ListEnd() - 1)];
 
     auto& record = PlayerDataModel::Instance().data();
     const int start = GetCurrentStartLevelScore(record.currentLevel);
@@ -149,7 +144,6 @@ void LevelScoreModel::ParseConfig() {
 
 std::int64_t LevelScoreModel::StartScore(std::int64_t level) const {
     if (level <= 1) return 0;
-    if (_levelCount == 0) return (level - 1) * _endLevelScore;
     if (level <= _levelCount + 1) return _scoreArray[static_cast<size_t>(level - 2)];
     return _scoreArray[static_cast<size_t>(_levelCount - 1)] +
            std::int64_t{_endLevelScore} * (level - _levelCount - 1);
@@ -173,41 +167,43 @@ bool LevelScoreModel::IsLevelEnd() const {
     return PlayerDataModel::Instance().data().currentLevel > EndLevel;
 }
 
-int LevelScoreModel::GetCurrentLevel(int curScore) const {
-    if (!IsLevelEnd()) {
-        if (_levelCount == 0 || curScore < _scoreArray[0]) return 1;
-        int l = 0, r = _levelCount;
-        while (r - l >= 2) {
-            const int m = (l + r) / 2;
-            if (curScore < _scoreArray[static_cast<size_t>(m)]) {
-                r = m;
-            } else {
-                l = m;
-            }
+int LevelScoreModel::LevelInList(int curScore) const {
+    if (curScore < _scoreArray[0]) return 1;
+    int l = 0, r = _levelCount;
+    while (r - l >= 2) {
+        const int m = (l + r) / 2;
+        if (curScore < _scoreArray[static_cast<size_t>(m)]) {
+            r = m;
+        } else {
+            l = m;
         }
-        return r + 1;
     }
-    if (_endLevelScore == 0) return EndLevel + 1;
-    return Saturate((std::int64_t{curScore} - _endScore) / _endLevelScore + EndLevel + 1);
+    return r + 1;
+}
+
+int LevelScoreModel::GetCurrentLevel(int curScore) const {
+    if (!IsLevelEnd()) return LevelInList(curScore);
+    // Past level 1200 levels go on from the end of the list, by its last entry, as the start scores
+    // do; a list longer than 1200 levels counts with all its entries first.
+    const int listEnd = _scoreArray.back();
+    if (curScore < listEnd) return LevelInList(curScore);
+    return Saturate((std::int64_t{curScore} - listEnd) / _endLevelScore + _levelCount + 1);
 }
 
 int LevelScoreModel::Completed(int level) const {
-    const int index = std::clamp(level, 1, _levelCount) - 1;
-    return _scoreArray.empty() ? 0 : _scoreArray[static_cast<size_t>(index)];
+    // A list shorter than the cash levels it is asked about continues with its last entry.
+    return Saturate(StartScore(std::int64_t{std::max(level, 1)} + 1));
 }
 
 int LevelScoreModel::GetNextRedBagScore(int currentLevel) const {
-    if (currentLevel > EndLevel)
-        return Saturate(_endScore + std::int64_t{_endLevelScore} * (std::int64_t{currentLevel} - EndLevel));
+    if (currentLevel > EndLevel) return Completed(currentLevel);
     const int p = RedPaperConfigModel::Instance().FindNextRedPaperLevel(currentLevel);
     if (p > EndLevel) return Saturate(std::int64_t{_endScore} + _endLevelScore);
     return Completed(p);
 }
 
 int LevelScoreModel::GetPrevRedBagScore(int currentLevel) const {
-    if (currentLevel > EndLevel)
-        return Saturate(_endScore +
-                        std::int64_t{_endLevelScore} * (std::int64_t{currentLevel} - EndLevel - 1));
+    if (currentLevel > EndLevel) return GetCurrentStartLevelScore(currentLevel);
     const int p = RedPaperConfigModel::Instance().FindPrevRedPaperLevel(currentLevel);
     if (p < 1) return 0;
     return Completed(p);

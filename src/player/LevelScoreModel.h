@@ -1,6 +1,7 @@
 #pragma once
 // Turns the player's cumulative score into levels, from the list of points each level takes, and
 // places the cash-reward marks on that scale.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,9 +25,9 @@ class LevelScoreModel : public Singleton<LevelScoreModel> {
     void Init();
     void Save();
     // Rebuilds the thresholds from the document, repairs a total score outside the player's level
-    // band and refills the caches. The list always covers exactly 1200 levels: a shorter one is
-    // continued with its last entry, a longer one is cut (its last entry still sets the points per
-    // level beyond). An entry that is not a positive integer takes the value of the one before it.
+    // band and refills the caches. The list is used at its own length: start scores beyond it go on
+    // by its last entry, while up to level 1200 a score counts at most as the level after the list's
+    // end. An entry that is not a positive integer takes the value of the one before it.
     void ParseConfig();
 
     int GetCurrentStartLevelScore(int curLevel) const;  // total score at which the level starts
@@ -51,13 +52,16 @@ class LevelScoreModel : public Singleton<LevelScoreModel> {
 
   private:
     std::int64_t StartScore(std::int64_t level) const;
-    int Completed(int level) const;  // total score at which the level (1 … 1200) completes
+    // The level whose end _endScore marks: 1200, or the list's length when it is shorter.
+    int ListEnd() const { return std::min(_levelCount, EndLevel); }
+    int LevelInList(int curScore) const;  // at most the level after the list
+    int Completed(int level) const;       // total score at which the level completes
     void FillRedBagCaches();
 
     Json _data;
     int _levelCount = 0;
-    std::vector<int> _scoreArray;                // [i] = total score at which level i + 2 starts
-    int _endScore = 0;                           // total score at which level 1201 starts
+    std::vector<int> _scoreArray;  // [i] = total score at which level i + 2 starts
+    int _endScore = 0;             // total score at which level min(list length, 1200) + 1 starts
     int _endLevelScore = kDefaultEndLevelScore;  // points per level beyond the list
     int _nextLevelScore = -1;
     int _nextRedbagScore = -1;

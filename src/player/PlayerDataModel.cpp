@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/GameLogin.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/WallClock.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
@@ -60,6 +62,21 @@ ServerInfo ReadServerInfo(const Json& result) {
         info.state = ServerInfo::State::Unreadable;
     }
     return info;
+}
+
+// Today's local midnight with the UTC offset in force at that midnight, which differs from the offset
+// now on the days the clocks change. The offset is found at the instant it makes midnight: two
+// rounds settle it, since an offset only changes once a day.
+IsoDateTime LocalMidnightWithItsOffset() {
+    IsoDateTime midnight = IsoDateTime::LocalMidnightToday();
+    if (!midnight.offsetMinutes) return midnight;
+    const double localMidnight = static_cast<double>(midnight.DayNumber()) * 86400.0;
+    int offset = *midnight.offsetMinutes * 60;
+    for (int round = 0; round < 2; ++round)
+        offset = engine::WallClock::UtcOffsetSeconds(localMidnight - offset);
+    // An offset no zone uses keeps the one of now.
+    if (offset % 60 == 0 && std::abs(offset) <= 18 * 3600) midnight.offsetMinutes = offset / 60;
+    return midnight;
 }
 
 }  // namespace
@@ -117,6 +134,7 @@ std::string PlayerDataModel::GetSaveKey() const {
 void PlayerDataModel::Load() {
     const std::string key = GetSaveKey();
     const std::string text = PlayerPrefs::GetString(key);
+    LoadCellColors();
     if (text.empty()) {
         _data = ClassicGameData{};
         return;
@@ -137,9 +155,40 @@ void PlayerDataModel::Load() {
 
 void PlayerDataModel::Save() {
     _data.key = GetSaveKey();
-    _data.saveTime = IsoDateTime::LocalMidnightToday();
+    _data.saveTime = LocalMidnightWithItsOffset();
     PlayerPrefs::SetString(_data.key, _data.ToJsonText());
+    Json colors = Json::array();
+    for (const auto& row : _cellColors) {
+        Json r = Json::array();
+        for (const auto& c : row)
+            r.push_back(c ? Json(c->ToHex()) : Json(nullptr));
+        colors.push_back(std::move(r));
+    }
+    PlayerPrefs::SetString(_data.key + CELL_COLORS_SUFFIX, colors.dump());
     PlayerPrefs::Save();
+}
+
+void PlayerDataModel::LoadCellColors() {
+    _cellColors.clear();
+    const std::string key = GetSaveKey() + CELL_COLORS_SUFFIX;
+    const std::string text = PlayerPrefs::GetString(key);
+    if (text.empty()) return;
+    const Json j = Json::parse(text, nullptr, false);
+    if (!j.is_array()) {
+        UnreadableText::KeepAside(key, text);
+        engine::Debug::LogWarning("{} is no list of colours; the board's tiles take one colour", key);
+        return;
+    }
+    for (const Json& row : j) {
+        auto& out = _cellColors.emplace_back();
+        if (!row.is_array()) continue;
+        for (const Json& cell : row) {
+            engine::Color c;
+            const bool ok =
+                cell.is_string() && engine::Color::TryParse(cell.get_ref<const std::string&>(), c);
+            out.push_back(ok ? std::optional<engine::Color>(c) : std::nullopt);
+        }
+    }
 }
 
 void PlayerDataModel::SaveConfig() {
@@ -195,11 +244,16 @@ void PlayerDataModel::AddScore(int score) {
         QoConst::UpdateHighScore = true;
     }
     _data.totalscore = Add(_data.totalscore, score);
+    // Past the end of a list shorter than 1200 levels a threshold is reached without a higher level to
+    // go to: no level-up then, and a level is never taken away.
     if (_data.totalscore >= levels.NextLevelScore()) {
-        _data.currentLevel = levels.GetCurrentLevel(_data.totalscore);
-        engine::Debug::Log("level up : {}", _data.currentLevel);
-        bus.DispatchNotice(GameEvent::CLASSIC_LEVEL_CHANGE);
-        OnLevelChange();
+        const int level = levels.GetCurrentLevel(_data.totalscore);
+        if (level > _data.currentLevel) {
+            _data.currentLevel = level;
+            engine::Debug::Log("level up : {}", _data.currentLevel);
+            bus.DispatchNotice(GameEvent::CLASSIC_LEVEL_CHANGE);
+            OnLevelChange();
+        }
     }
     bus.DispatchNotice(GameEvent::CLASSIC_SCORE_CHANGE, score);
 }
@@ -322,6 +376,7 @@ void PlayerDataModel::onSyncServerData(const Payload& msg) {
 
 void PlayerDataModel::AdoptRecord(const Json& record) {
     _data = ClassicGameData::FromJson(record);
+    _cellColors.clear();  // they belong to the board being replaced
     RefreshLevelThresholds();
 }
 
@@ -329,6 +384,7 @@ void PlayerDataModel::ResetData() {
     auto giftStates = std::move(_data.giftStates);
     const IsoDateTime saveTime = _data.saveTime;
     _data = ClassicGameData{};
+    _cellColors.clear();
     _data.giftStates = std::move(giftStates);
     _data.saveTime = saveTime;
     RefreshLevelThresholds();

@@ -1,11 +1,13 @@
 #pragma once
 // Everything the game remembers about the player between runs, kept as one record in the preference
 // store and copied to the game server; also the game configuration and the scoring rules.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Math.h"
 #include "events/Payload.h"
 #include "gameplay/GameConfig.h"
 #include "player/ClassicGameData.h"
@@ -22,6 +24,11 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     static constexpr auto OLD_GUEST_KEY = "KEY_GUEST_INFO";
     static constexpr auto CONFIG_ASSET = "Configs/GameConfig";
     static constexpr auto ITEM_GET_PREFIX = "item_get_";
+    // Beside the record's key: the colour of each board cell, which the record's 0 and 1 do not hold.
+    static constexpr auto CELL_COLORS_SUFFIX = "_CELL_COLORS";
+
+    // [row][col], row 0 at the bottom; none where a cell is empty or its colour is not known.
+    using CellColors = std::vector<std::vector<std::optional<engine::Color>>>;
 
     PlayerDataModel();  // Init, then Load
     ~PlayerDataModel();
@@ -45,6 +52,9 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
 
     // Board and score.
     void SaveChessBoard(const IntGrid& chessboard, const std::vector<int>& slotbricks);  // no save
+    // Written with the record by the next Save; an unreadable stored entry reads as no colours.
+    void SaveCellColors(CellColors colors) { _cellColors = std::move(colors); }
+    const CellColors& cellColors() const { return _cellColors; }
     void ClearScore();                       // a new game: progress inside the level is lost
     int GetClearScore(int totalline) const;  // bonus for clearing this many lines at once
     void AddScore(int score);                // no save; the caller saves after the move
@@ -66,7 +76,10 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     void AdoptRecord(const Json& record);
     static void RefreshLevelThresholds();
 
+    void LoadCellColors();
+
     ClassicGameData _data;
+    CellColors _cellColors;
     GameConfig _config;
     bool _hasConfig = false;
     bool _listening = false;

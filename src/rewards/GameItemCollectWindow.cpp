@@ -17,6 +17,7 @@
 #include "gameplay/GlobalHelper.h"
 #include "player/PlayerDataModel.h"
 #include "ui/ViewFactory.h"
+#include "ui/ViewHelper.h"
 #include "util/UnreadableText.h"
 
 BP_REGISTER_COMPONENT(GameItemCollectWindow, BaseWindow) {}
@@ -64,6 +65,22 @@ void WritePending(const std::vector<ItemInfo>& owed) {
         j.push_back({static_cast<int>(i.type), i.count});
     engine::PlayerPrefs::SetString(kPending, j.dump());
 }
+
+// Takes up to `count` items of the type off the list; answers how many were there.
+int TakeOwed(std::vector<ItemInfo>& owed, GameItemType type, int count) {
+    int taken = 0;
+    for (auto it = owed.begin(); it != owed.end() && taken < count;) {
+        if (it->type != type) {
+            ++it;
+            continue;
+        }
+        const int n = std::min(it->count, count - taken);
+        taken += n;
+        it->count -= n;
+        it = it->count <= 0 ? owed.erase(it) : it + 1;
+    }
+    return taken;
+}
 }  // namespace
 
 void GameItemCollectWindow::Awake() {
@@ -78,12 +95,14 @@ void GameItemCollectWindow::OnShow(const Payload::Array& param) {
     changeNode->SetActive(false);
     trashbinNode->SetActive(false);
 
-    std::vector<GameItemType> batch;
+    // One icon per item, up to kMaxIcons an entry; the last icon of a larger entry carries the rest.
+    std::vector<ItemInfo> batch;
     std::vector<ItemInfo> owed;
     for (const ItemInfo& i : _rewardList) {
         if (i.type != GameItemType::ChangeItem && i.type != GameItemType::TrashBin) continue;
-        for (int n = 0; n < i.count; ++n)
-            batch.push_back(i.type);
+        const int icons = std::min(i.count, kMaxIcons);
+        for (int n = 0; n < icons; ++n)
+            batch.push_back({i.type, n + 1 < icons ? 1 : i.count - (icons - 1)});
         if (i.count > 0) owed.push_back(i);
     }
     if (batch.empty()) {
@@ -99,14 +118,15 @@ void GameItemCollectWindow::OnShow(const Payload::Array& param) {
     }
 
     // Owed from now on: the list reaches the disk before any item flies, in the same save as the
-    // record (a gift box has marked itself opened there).
-    std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
-    pending.insert(pending.end(), owed.begin(), owed.end());
-    WritePending(pending);
-    PlayerDataModel::Instance().Save();
+    // change that granted them.
+    const bool owedAlready = param.size() > 1 && param[1].IsBool() && param[1].AsBool();
+    if (!owedAlready) {
+        Owe(owed);
+        PlayerDataModel::Instance().Save();
+    }
 
     for (size_t i = 0; i < batch.size(); ++i) {
-        _list.push_back(batch[i]);
+        _list.push_back(batch[i].type);
         ++_flying;
         Fly(static_cast<int>(i), batch[i]);
     }
@@ -119,7 +139,8 @@ engine::RectTransform* GameItemCollectWindow::TargetOf(GameItemType type) const 
     return type == GameItemType::ChangeItem ? hud->changeBtnTrans : hud->trashBinBtnTrans;
 }
 
-void GameItemCollectWindow::Fly(int delaySlot, GameItemType type) {
+void GameItemCollectWindow::Fly(int delaySlot, ItemInfo item) {
+    const GameItemType type = item.type;
     engine::GameObject* original = type == GameItemType::ChangeItem ? changeNode : trashbinNode;
     engine::GameObject* clone = engine::Instantiate(original, gameObject());
     clone->SetActive(true);
@@ -138,9 +159,9 @@ void GameItemCollectWindow::Fly(int delaySlot, GameItemType type) {
         seq->Join(engine::DOScale(rt, 0.8f, kFlyTime)->SetEase(engine::Ease::InBack));
     }
     engine::Ref<engine::GameObject> icon(clone);
-    seq->AppendCallback([this, icon, type] {
+    seq->AppendCallback([icon, item] {
         if (icon) icon->SetActive(false);
-        Arrive(type);
+        GrantOwed({item});
     });
     if (target) {
         seq->Append(engine::DOScale(target, 0.9f, kPulseStepTime))
@@ -150,23 +171,39 @@ void GameItemCollectWindow::Fly(int delaySlot, GameItemType type) {
     seq->AppendCallback([this] { Landed(); });
 }
 
-void GameItemCollectWindow::Arrive(GameItemType type) {
-    // Taken off the owed list first: AddItem's save then writes both, the item and the shorter list.
-    std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
-    auto owed =
-        std::find_if(pending.begin(), pending.end(), [type](const ItemInfo& i) { return i.type == type; });
-    if (owed == pending.end()) {
-        engine::Debug::LogWarning("GameItemCollectWindow: a {} arrived that the store no longer owed",
-                                  GameItemTypeName(type));
-    } else if (--owed->count <= 0) {
-        pending.erase(owed);
-    }
-    WritePending(pending);
-    PlayerDataModel::Instance().AddItem(type, 1);
-}
-
 void GameItemCollectWindow::Landed() {
     if (--_flying == 0) Close();
+}
+
+void GameItemCollectWindow::Owe(const std::vector<ItemInfo>& items) {
+    std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
+    for (const ItemInfo& i : items)
+        if (IsItem(i.type) && i.count > 0) pending.push_back(i);
+    WritePending(pending);
+}
+
+void GameItemCollectWindow::Collect(const std::vector<ItemInfo>& owedItems) {
+    if (ViewHelper::Instance().PopupWindow<GameItemCollectWindow>(
+            {ItemInfo::ToPayload(owedItems), Payload(true)}))
+        return;
+    engine::Debug::LogWarning("GameItemCollectWindow cannot be made; the items go straight into the record");
+    GrantOwed(owedItems);
+}
+
+void GameItemCollectWindow::GrantOwed(const std::vector<ItemInfo>& items) {
+    // One kind per save, each with the list that is still owed after it: however the run ends,
+    // nothing is granted twice and nothing is lost.
+    for (const ItemInfo& want : items) {
+        if (!IsItem(want.type) || want.count <= 0) continue;
+        std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
+        const int granted = TakeOwed(pending, want.type, want.count);
+        if (granted < want.count)
+            engine::Debug::LogWarning("GameItemCollectWindow: {} of {} {} were no longer owed",
+                                      want.count - granted, want.count, GameItemTypeName(want.type));
+        if (granted == 0) continue;
+        WritePending(pending);
+        PlayerDataModel::Instance().AddItem(want.type, granted);
+    }
 }
 
 void GameItemCollectWindow::GrantPending() {
@@ -178,12 +215,5 @@ void GameItemCollectWindow::GrantPending() {
         return;
     }
     engine::Debug::Log("granting {} kinds of items an earlier run still owed", owed->size());
-    // One entry per save, each with the list that is still owed after it: however the run ends,
-    // nothing is granted twice and nothing is lost.
-    while (!owed->empty()) {
-        const ItemInfo next = owed->front();
-        owed->erase(owed->begin());
-        WritePending(*owed);
-        PlayerDataModel::Instance().AddItem(next.type, next.count);
-    }
+    GrantOwed(*owed);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Granted items fly one by one from the middle of the screen to the board's item buttons; each is
 // added to the player's record as it arrives. Until then the items are owed: the store keeps the list
-// of those still on their way, so that a run that ends mid-flight gets them at the next start.
+// of those still on their way, so that a run that ends mid-flight gets them at the next start. The list
+// is the one ledger of what is owed: an item is added to the record only when it is taken off the
+// list, so however a run ends and whichever path grants it, an item is paid once.
 #include <vector>
 
 #include "gameplay/ItemInfo.h"
@@ -22,27 +24,36 @@ class GameItemCollectWindow : public BaseWindow {
     static constexpr float kAppearTime = 0.3f;
     static constexpr float kFlyTime = 0.8f;
     static constexpr float kPulseStepTime = 0.1f;
+    static constexpr int kMaxIcons = 5;  // flying for one entry of the list
 
     // Views, bound by name: the hidden icon templates cloned per item.
     engine::GameObject* changeNode = nullptr;
     engine::GameObject* trashbinNode = nullptr;
 
     std::vector<ItemInfo> _rewardList;  // as given
-    std::vector<GameItemType> _list;    // one entry per single item, in flight order
+    std::vector<GameItemType> _list;    // one entry per flying icon, in flight order
 
     void Awake() override;
-    // param: [ItemInfo list]. Shown again while items fly, the new items join them.
+    // param: [ItemInfo list, owed]. Without `owed` (true) the items are entered as owed first; with it
+    // the caller has done so. Shown again while items fly, the new items join them.
     void OnShow(const Payload::Array& param) override;
 
     // Items on their way that have not arrived yet.
     int Flying() const { return _flying; }
 
+    // Enters the items as owed, in the store only: the caller's next save writes them with its change.
+    static void Owe(const std::vector<ItemInfo>& items);
+    // Flies owed items to their buttons; when the window cannot be made they go straight into the
+    // record.
+    static void Collect(const std::vector<ItemInfo>& owedItems);
+    // Takes the items off the owed list and adds to the record what was still owed of them.
+    static void GrantOwed(const std::vector<ItemInfo>& items);
     // Grants what an earlier run still owed and forgets it. The game scene calls it when it starts.
     static void GrantPending();
 
   private:
-    void Fly(int delaySlot, GameItemType type);
-    void Arrive(GameItemType type);
+    // The icon of `item.count` items of its type; they are granted as it lands.
+    void Fly(int delaySlot, ItemInfo item);
     void Landed();
     engine::RectTransform* TargetOf(GameItemType type) const;
     int _flying = 0;

@@ -13,6 +13,7 @@ BP_REGISTER_WINDOW(GameRewardWindow);
 void GameRewardWindow::OnShow(const Payload::Array& param) {
     BaseWindow::OnShow(param);
     auto list = param.empty() ? std::vector<ItemInfo>{} : ItemInfo::FromPayload(param[0]);
-    ViewHelper::Instance().PopupWindow<GameItemCollectWindow>({ItemInfo::ToPayload(list)});
+    // A gift box has entered its items as owed before this window opened.
+    GameItemCollectWindow::Collect(list);
     SendNotification(GameEvent::CLASSIC_SET_PROGRESS_SEQUENCE, false);
 }

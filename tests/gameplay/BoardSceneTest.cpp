@@ -246,6 +246,51 @@ TEST_F(BoardSceneTest, ADropWhileLinesAreClearingIsRefusedAndThePieceGoesBack) {
     EXPECT_EQ(PlayerDataModel::Instance().data().score, 1 + PlayerDataModel::Instance().GetClearScore(1));
 }
 
+TEST_F(BoardSceneTest, APlacementWithoutAFittingDragTestIsRefusedAndThePieceGoesBack) {
+    testsupport::EventWatcher events{GameEvent::CLASSIC_ELIMINATE};
+    CombinedSquares* held = Piece(0, MatrixType::R4);
+    CombinedSquares* other = Piece(1, MatrixType::R1);
+    engine::Ref<CombinedSquares> heldRef(held), otherRef(other);
+    HoldOver(held, 0, 0);
+    ASSERT_TRUE(board->TestCellUnderSquares(held));
+    controller->PlaceDown(other);  // the last test was for another piece
+    driver.move(0, {0, -1000});    // off the board: the test finds no cell
+    driver.step();
+    controller->PlaceDown(held);
+    driver.stepSeconds(0.1);
+    EXPECT_TRUE(heldRef && otherRef) << "neither was placed";
+    EXPECT_EQ(held->gameObject()->parent()->name, "slot0") << "back in its slot";
+    EXPECT_TRUE(board->IsEmptyBoard());
+    EXPECT_EQ(PlayerDataModel::Instance().data().score, 0);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_ELIMINATE), 0);
+    Release();
+}
+
+TEST_F(BoardSceneTest, ABoardOfOtherProportionsLaysItsCellsOutLineByLineFromTheTopLeft) {
+    for (auto [rows, cols] : {std::pair{8, 10}, std::pair{10, 8}, std::pair{3, 5}}) {
+        engine::Json scene = {
+            {"name", "other"},
+            {"children",
+             {{{"name", "board"},
+               {"components", {{{"type", "ChessBoard"}, {"boardRow", rows}, {"boardCol", cols}}}},
+               {"children", {{{"name", "grid"}}}}}}}};
+        std::unique_ptr<GameObject> tree = engine::Template::Build(scene, "other board");
+        GameObject* root = tree.get();
+        root->AttachDetached(std::move(tree), nullptr);
+        auto* other = root->Find("board")->GetComponent<ChessBoard>();
+        ASSERT_EQ(other->boardCells.size(), static_cast<size_t>(rows * cols));
+        for (int i = 0; i < rows * cols; ++i) {
+            BoardCell* cell = other->boardCells[static_cast<size_t>(i)];
+            EXPECT_EQ(cell->row, rows - 1 - i / cols) << rows << "x" << cols << " cell " << i;
+            EXPECT_EQ(cell->col, i % cols) << rows << "x" << cols << " cell " << i;
+            EXPECT_EQ(other->CellAt(cell->row, cell->col), cell);
+        }
+        EXPECT_EQ(other->grid->transform()->size().x, other->cellSize.x * cols + 3 * (cols - 1));
+        EXPECT_EQ(other->grid->transform()->size().y, other->cellSize.y * rows + 3 * (rows - 1));
+        engine::DestroyImmediate(root);
+    }
+}
+
 TEST_F(BoardSceneTest, AWrongSizedBoardIsRefusedWithAWarning) {
     IntGrid m(10, 10);
     m(1, 1) = 1;

@@ -7,6 +7,7 @@
 #include "events/GameEvent.h"
 #include "gameplay/FlyText.h"
 #include "gameplay/GiftBox.h"
+#include "gameplay/MatrixGenerator.h"
 #include "gameplay/MatrixHelper.h"
 #include "player/LevelScoreModel.h"
 #include "support/EventWatcher.h"
@@ -36,6 +37,27 @@ class GameSceneTest : public testsupport::GameSceneTest {
         return g;
     }
     void Click(const std::string& pathUnderHud) { driver->click(hud()->gameObject()->Find(pathUnderHud)); }
+    // Every level takes the same number of points.
+    static void LevelsOf(int points) {
+        Json levels = {{"score", Json::array()}, {"end_score", 40000}};
+        for (int i = 0; i < 1200; ++i)
+            levels["score"].push_back(points);
+        engine::PlayerPrefs::SetString("LEVEL_SCORE", levels.dump());
+    }
+    // Levels of 10 points, a nearly empty board and three 2 x 2 squares: one placed passes the
+    // first gift box.
+    void StartTenPointLevelsWithSquares() {
+        LevelsOf(10);
+        IntGrid grid(10, 10);
+        grid(9, 9) = 1;
+        const int r4 = static_cast<int>(MatrixType::R4);
+        SaveGame(grid, {r4, r4, r4});
+        StartGame();
+    }
+    std::pair<int, int> Items() const {
+        return {Player().GetItemCount(GameItemType::ChangeItem),
+                Player().GetItemCount(GameItemType::TrashBin)};
+    }
 };
 
 TEST_F(GameSceneTest, AFirstStartStartsANewGameAndSavesItAtOnce) {
@@ -67,6 +89,116 @@ TEST_F(GameSceneTest, AKilledGameResumesWithTheSameBoardPiecesAndScore) {
     EXPECT_EQ(hud()->GetSlotBricks(), pieces);
     EXPECT_EQ(Player().data().score, score);
     EXPECT_EQ(hud()->score->text, std::to_string(score));
+}
+
+TEST_F(GameSceneTest, AStoredBoardOfAnotherSizeIsRefusedAndTheGameGoesOnOnAnEmptyBoard) {
+    const int r4 = static_cast<int>(MatrixType::R4), h2 = static_cast<int>(MatrixType::H2);
+    for (const char* stored : {"[[1,1,1,1,1,1,1,1,1,1],[1,1,1,1,1,1,1,1,1,1]]", R"("no board")"}) {
+        Player().data().totalscore = 57;
+        Player().data().highscore = 90;
+        SaveGame(IntGrid(), {r4, h2, 0}, 57);
+        Json record = Json::parse(engine::PlayerPrefs::GetString(PlayerDataModel::GUEST_INFO_KEY));
+        record["chessboard"] = Json::parse(stored);
+        engine::PlayerPrefs::SetString(PlayerDataModel::GUEST_INFO_KEY, record.dump());
+        StartGame();
+        EXPECT_TRUE(board() && board()->IsEmptyBoard()) << stored;
+        EXPECT_EQ(Player().data().score, 57) << stored;
+        EXPECT_EQ(Player().data().totalscore, 57) << stored;
+        EXPECT_EQ(Player().data().highscore, 90) << stored;
+        EXPECT_EQ(hud()->GetSlotBricks(), (std::vector<int>{r4, h2, 0})) << stored;
+        EXPECT_EQ(hud()->score->text, "57") << stored;
+        EXPECT_GT(hud()->giftProgress->fillAmount(), 0) << stored;
+        Drop(0, 0, 0);
+        EXPECT_EQ(Player().data().score, 61) << "and the next move is saved on the 10 x 10 board";
+        KillAndRestart();
+        EXPECT_EQ(board()->boardMatrix(0, 0), 1);
+        EXPECT_EQ(Player().data().score, 61);
+        Kill();
+    }
+}
+
+TEST_F(GameSceneTest, EachTileComesBackInItsOwnColour) {
+    IntGrid grid(10, 10);
+    grid(9, 9) = 1;
+    const int r4 = static_cast<int>(MatrixType::R4), h2 = static_cast<int>(MatrixType::H2);
+    SaveGame(grid, {r4, h2, h2});
+    StartGame();
+    Drop(0, 0, 0);
+    Drop(1, 5, 5);
+    Settle();
+    // As a player tells colours apart: to the byte.
+    auto hexes = [this] {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& row : board()->CellColors()) {
+            out.emplace_back();
+            for (const auto& c : row)
+                out.back().push_back(c ? c->ToHex() : "");
+        }
+        return out;
+    };
+    auto hex = [this](int r, int c) { return board()->CellAt(r, c)->SquareColor().ToHex(); };
+    const auto colors = hexes();
+    ASSERT_NE(colors[0][0], colors[5][5]) << "two shapes, two colours";
+    const std::string key =
+        std::string(PlayerDataModel::GUEST_INFO_KEY) + PlayerDataModel::CELL_COLORS_SUFFIX;
+    KillAndRestart();
+    EXPECT_EQ(hexes(), colors);
+    EXPECT_EQ(colors[3][3], "") << "an empty cell has none";
+
+    // Missing, unreadable or partly unreadable colours: one colour where it is not known.
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored;
+    };
+    Json partly = Json::parse(StoreOnDisk().GetString(key));
+    partly[0][0] = "pink";
+    partly[5] = 7;
+    for (const Case& c : {Case{"missing", std::nullopt}, Case{"unreadable", "[[\"#ff"},
+                          Case{"not a list", R"({"a": 1})"}, Case{"partly", partly.dump()}}) {
+        Kill();
+        if (c.stored) {
+            engine::PlayerPrefs::SetString(key, *c.stored);
+        } else {
+            engine::PlayerPrefs::DeleteKey(key);
+        }
+        engine::PlayerPrefs::Save();
+        Kill();
+        StartGame();
+        ASSERT_EQ(board()->boardMatrix(0, 0), 1) << c.what;
+        const std::string one = hex(0, 0);
+        EXPECT_EQ(hex(5, 5), one) << c.what;
+        EXPECT_EQ(hex(5, 6), one) << c.what;
+        if (c.stored && c.stored->front() != '[') {
+            bool keptAside = false;
+            const engine::PreferenceStore disk = StoreOnDisk();
+            for (const auto& entry : disk.values())
+                keptAside = keptAside || (entry.first.rfind(key + "_UNREADABLE", 0) == 0 &&
+                                          disk.GetString(entry.first) == *c.stored);
+            EXPECT_TRUE(keptAside) << c.what << ": kept aside, not thrown away";
+        }
+        if (std::string(c.what) == "partly") {
+            EXPECT_NE(one, colors[0][0]);
+            EXPECT_EQ(hex(1, 1), colors[1][1]) << "the readable ones are kept";
+        } else {
+            EXPECT_EQ(hex(1, 1), one) << c.what;
+            EXPECT_EQ(hex(9, 9), one) << c.what;
+        }
+    }
+}
+
+TEST_F(GameSceneTest, TheColoursReachTheDiskInTheSaveOfTheMove) {
+    StartGame();
+    Drop(0, 4, 4);
+    Kill();
+    const engine::PreferenceStore disk = StoreOnDisk();
+    auto record = ClassicGameData::Parse(disk.GetString(PlayerDataModel::GUEST_INFO_KEY));
+    const Json colors = Json::parse(
+        disk.GetString(std::string(PlayerDataModel::GUEST_INFO_KEY) + PlayerDataModel::CELL_COLORS_SUFFIX));
+    ASSERT_TRUE(record && record->chessboard);
+    ASSERT_EQ(colors.size(), 10u);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c)
+            EXPECT_EQ(colors[r][c].is_string(), (*record->chessboard)(r, c) == 1) << r << "," << c;
 }
 
 TEST_F(GameSceneTest, APlacementThatCompletesARowScoresTheBonusAndRefillsTheLastSlot) {
@@ -114,6 +246,22 @@ TEST_F(GameSceneTest, TheThirdPieceRefillsAndEveryRefillLeavesAMove) {
     EXPECT_EQ(hud()->brickNum, 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(Slot(i), last);
+}
+
+TEST_F(GameSceneTest, ARefillNoDrawnShapeFitsTakesThePiecesThatFitTheHoles) {
+    SaveGame(Riddled(), {static_cast<int>(MatrixType::R1), 0, 0});
+    StartGame();
+    MatrixGenerator::Instance().weightScoreMap = {Weight{MatrixType::R9, {{1, 1000000}}, ""}};  // 3 x 3 only
+    testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_OVER};
+    Drop(0, 0, 0);
+    ASSERT_EQ(board()->boardMatrix(0, 0), 1);
+    ASSERT_EQ(hud()->brickNum, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Slot(i)->matrix->id, MatrixType::R1) << "single holes get single squares";
+    EXPECT_TRUE(Slot(0)->touchEnabled);
+    Settle();
+    EXPECT_FALSE(board()->clearRowAndColLock);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_OVER), 0) << "the game goes on";
 }
 
 TEST_F(GameSceneTest, ARefreshReplacesThePiecesWithASingleSquareAmongThem) {
@@ -193,11 +341,7 @@ TEST_F(GameSceneTest, TheGameOverWaitsForTheGiftBarToFinish) {
 }
 
 TEST_F(GameSceneTest, AMoveThatPassesTwoLevelsAnimatesTwoBarsAndOpensTheirBoxes) {
-    // Levels of 2 points each: placing four squares passes two of them.
-    Json levels = {{"score", Json::array()}, {"end_score", 40000}};
-    for (int i = 0; i < 1200; ++i)
-        levels["score"].push_back(2);
-    engine::PlayerPrefs::SetString("LEVEL_SCORE", levels.dump());
+    LevelsOf(2);  // placing four squares passes two levels
     IntGrid grid(10, 10);
     grid(9, 9) = 1;
     SaveGame(grid, {static_cast<int>(MatrixType::R4), 0, 0});
@@ -216,15 +360,7 @@ TEST_F(GameSceneTest, AMoveThatPassesTwoLevelsAnimatesTwoBarsAndOpensTheirBoxes)
 }
 
 TEST_F(GameSceneTest, BoxesOpenAtTheirFractionAndAnOpenedBoxStaysOpenAfterARestart) {
-    Json levels = {{"score", Json::array()}, {"end_score", 40000}};
-    for (int i = 0; i < 1200; ++i)
-        levels["score"].push_back(10);
-    engine::PlayerPrefs::SetString("LEVEL_SCORE", levels.dump());
-    IntGrid grid(10, 10);
-    grid(9, 9) = 1;
-    const int r4 = static_cast<int>(MatrixType::R4);
-    SaveGame(grid, {r4, r4, r4});
-    StartGame();
+    StartTenPointLevelsWithSquares();
     ASSERT_FALSE(hud()->giftBoxs.empty());
     const float firstRate = hud()->curLevelConfig.front();
     Drop(0, 0, 0);  // 4 of 10 points
@@ -263,5 +399,31 @@ TEST_F(GameSceneTest, ARevivedGameIsSavedAtOnce) {
     KillAndRestart();
     EXPECT_EQ(hud()->GetSlotBricks(), revived);
 }
+
+}  // namespace
+
+namespace {
+
+// A move passes the first gift box (a refresh at 35 % of a 10-point level); the run ends a while later:
+// before the bar has moved, while it fills, while the item flies, or after it has landed.
+class RunEndsAfterAMoveTest : public GameSceneTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(RunEndsAfterAMoveTest, TheBoxItPassedPaysExactlyOnce) {
+    StartTenPointLevelsWithSquares();
+    Drop(0, 0, 0);
+    ASSERT_EQ(Player().data().totalscore, 4);
+    driver->stepSeconds(GetParam());
+    for (int run = 0; run < 2; ++run) {
+        KillAndRestart();
+        Settle(4);
+        EXPECT_EQ(Items(), std::make_pair(1, 0)) << "run " << run;
+        EXPECT_TRUE(hud()->giftBoxs.front()->_hasOpen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RunEndsAfterAMoveTest,
+                         ::testing::Values(0.0, 0.4, 0.9, 1.2, 1.6, 2.1, 2.6, 4.0), [](const auto& p) {
+                             return "After" + std::to_string(static_cast<int>(p.param * 10)) + "tenths";
+                         });
 
 }  // namespace

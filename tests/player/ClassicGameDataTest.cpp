@@ -110,15 +110,19 @@ TEST(ClassicGameDataTest, DamagedFieldsAreReadTolerantlyOrDropped) {
         {"a score as an object", R"("score": {"a": 1})", R"("score":0,)"},
         {"a level below 1", R"("currentLevel": 0)", R"("currentLevel":1,)"},
         {"a level as junk", R"("currentLevel": "x")", R"("currentLevel":1,)"},
-        {"a ragged board", R"("chessboard": [[1,2],[3]])", R"("chessboard":null,)"},
-        {"a board of nine rows", R"("chessboard": )" + BoardOfRows(9), R"("chessboard":null,)"},
+        // A board of another size is kept for the board to refuse; one that is no grid has no cells.
+        {"a ragged board", R"("chessboard": [[1,2],[3]])", R"("chessboard":[],)"},
+        {"a board of nine rows", R"("chessboard": )" + BoardOfRows(9), R"("chessboard":)" + BoardOfRows(9)},
         {"a board row of eleven", R"("chessboard": )" + BoardWithRow(4, "[0,0,0,0,0,0,0,0,0,0,0]"),
-         R"("chessboard":null,)"},
+         R"("chessboard":[],)"},
+        {"a board of eleven columns", R"("chessboard": [[0,0,0,0,0,0,0,0,0,0,1]])",
+         R"("chessboard":[[0,0,0,0,0,0,0,0,0,0,1]],)"},
         {"a board cell as text", R"("chessboard": )" + BoardWithRow(9, R"([0,0,0,"1",0,0,0,0,0,0])"),
-         R"("chessboard":null,)"},
+         R"("chessboard":[],)"},
         {"a board cell as a fraction", R"("chessboard": )" + BoardWithRow(0, "[0,0.5,0,0,0,0,0,0,0,0]"),
-         R"("chessboard":null,)"},
-        {"a board as text", R"("chessboard": "[[0]]")", R"("chessboard":null,)"},
+         R"("chessboard":[],)"},
+        {"a board as text", R"("chessboard": "[[0]]")", R"("chessboard":[],)"},
+        {"no board", R"("chessboard": null)", R"("chessboard":null,)"},
         {"a good board", R"("chessboard": )" + BoardWithRow(9, "[1,1,0,0,0,0,0,0,0,1]"),
          R"(,[1,1,0,0,0,0,0,0,0,1]],"slotbricks")"},
         {"slot values that are no shape", R"("slotbricks": [3, 2048, "x"])", R"("slotbricks":[0,2048,0],)"},
@@ -152,8 +156,8 @@ TEST(ClassicGameDataTest, DamagedFieldsAreReadTolerantlyOrDropped) {
 
 TEST(ClassicGameDataTest, DroppedValuesAreLogged) {
     testsupport::LogCapture log;
-    ClassicGameData::Parse(R"({"chessboard": [[1]], "slotbricks": [5, 1, 0], "items": 3})");
-    EXPECT_TRUE(log.Contains("chessboard is not 10 x 10 ints"));
+    ClassicGameData::Parse(R"({"chessboard": [[1], []], "slotbricks": [5, 1, 0], "items": 3})");
+    EXPECT_TRUE(log.Contains("chessboard is no grid of ints"));
     EXPECT_TRUE(log.Contains("slotbricks value 5 is no shape"));
     EXPECT_TRUE(log.Contains("items is not an object"));
 }

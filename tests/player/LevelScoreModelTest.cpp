@@ -9,6 +9,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "player/PlayerDataModel.h"
+#include "support/EventWatcher.h"
 #include "support/HttpRecorder.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixture.h"
@@ -39,6 +40,14 @@ class LevelScoreModelTest : public testsupport::ModelTest {
         PlayerPrefs::SetString("LEVEL_SCORE", R"({"score": )" + scoreJson + R"(, "end_score": 40000})");
     }
     static ClassicGameData& Player() { return PlayerDataModel::Instance().data(); }
+    // 1300 levels: 1299 of 10 points, the last of 1000. Level 1201 starts at 12000.
+    static void StoreLongerList() {
+        Json list = Json::array();
+        for (int i = 0; i < 1299; ++i)
+            list.push_back(10);
+        list.push_back(1000);
+        StoreList(list.dump());
+    }
 };
 
 TEST_F(LevelScoreModelTest, StartScoresAddUpTheListAndItsLastEntryContinues) {
@@ -59,13 +68,26 @@ TEST_F(LevelScoreModelTest, StartScoresAddUpTheListAndItsLastEntryContinues) {
     EXPECT_EQ(Levels().GetNextLevelScore(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
 }
 
-TEST_F(LevelScoreModelTest, TheLevelOfAScoreInsideTheList) {
-    const std::pair<int, int> levels[] = {{-10, 1},         {0, 1},       {99, 1},           {100, 2},
-                                          {599, 3},         {600, 4},     {899, 4},          {900, 5},
-                                          {kEnd - 1, 1200}, {kEnd, 1201}, {1000000000, 1201}};
+TEST_F(LevelScoreModelTest, UpToLevel1200AScoreCountsAtMostAsTheLevelAfterTheList) {
+    const std::pair<int, int> levels[] = {{-10, 1},      {0, 1},    {99, 1},        {100, 2},
+                                          {599, 3},      {600, 4},  {899, 4},       {900, 4},
+                                          {kEnd - 1, 4}, {kEnd, 4}, {1000000000, 4}};
     for (auto [score, level] : levels)
         EXPECT_EQ(Levels().GetCurrentLevel(score), level) << "score " << score;
     EXPECT_FALSE(Levels().IsLevelEnd());
+}
+
+TEST_F(LevelScoreModelTest, AtTheEndOfAShortListPointsStillCountButTheLevelStays) {
+    StorePlayer(3, 500);
+    testsupport::EventWatcher events{GameEvent::CLASSIC_LEVEL_CHANGE};
+    PlayerDataModel::Instance().AddScore(200);
+    EXPECT_EQ(Player().currentLevel, 4);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_LEVEL_CHANGE), 1);
+    for (int move = 0; move < 5; ++move)
+        PlayerDataModel::Instance().AddScore(400);  // past every threshold the list has
+    EXPECT_EQ(Player().currentLevel, 4);
+    EXPECT_EQ(Player().totalscore, 2700);
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_LEVEL_CHANGE), 1) << "no level-up to the same level";
 }
 
 TEST_F(LevelScoreModelTest, PastTheListLevelsAreEquallyWide) {
@@ -81,9 +103,9 @@ TEST_F(LevelScoreModelTest, PastTheListLevelsAreEquallyWide) {
 }
 
 TEST_F(LevelScoreModelTest, WithoutCashLevelsTheMarksSitAtTheEndOfTheList) {
-    EXPECT_EQ(Levels().GetNextRedBagScore(3), kEnd + 300);
+    EXPECT_EQ(Levels().GetNextRedBagScore(3), 900);
     EXPECT_EQ(Levels().GetPrevRedBagScore(3), 0);
-    EXPECT_EQ(Levels().NextRedbagScore(), kEnd + 300);
+    EXPECT_EQ(Levels().NextRedbagScore(), 900);
     EXPECT_EQ(Levels().PrevRedBagScore(), 0);
 }
 
@@ -121,19 +143,22 @@ TEST_F(LevelScoreModelTest, DamagedListsStillRise) {
     struct Case {
         const char* what;
         std::string score;
+        int entries;              // of the list that counts
         std::vector<int> starts;  // levels 1, 2, 3, …
     };
     const Case cases[] = {
         {"entries that are no positive integer repeat the one before",
          R"([100, "abc", 0, -5, "200", 150.7, null])",
+         7,
          {0, 100, 200, 300, 400, 600, 750, 900, 1050}},
-        {"a bad first entry takes the first good one", R"(["x", 50])", {0, 50, 100, 150}},
-        {"numeric strings count", R"(["10", "20"])", {0, 10, 30, 50}},
-        {"no list: the packaged one counts", R"("nope")", {0, 100, 300, 600, 900}},
-        {"an empty list: the packaged one counts", "[]", {0, 100, 300, 600}},
-        {"nothing usable: the packaged one counts", R"([0, "a", {}])", {0, 100, 300, 600}},
+        {"a bad first entry takes the first good one", R"(["x", 50])", 2, {0, 50, 100, 150}},
+        {"numeric strings count", R"(["10", "20"])", 2, {0, 10, 30, 50}},
+        {"no list: the packaged one counts", R"("nope")", 3, {0, 100, 300, 600, 900}},
+        {"an empty list: the packaged one counts", "[]", 3, {0, 100, 300, 600}},
+        {"nothing usable: the packaged one counts", R"([0, "a", {}])", 3, {0, 100, 300, 600}},
         {"sums beyond the int range stop at its limit",
          "[2000000000, 2000000000]",
+         2,
          {0, 2000000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}},
     };
     for (const Case& c : cases) {
@@ -141,11 +166,12 @@ TEST_F(LevelScoreModelTest, DamagedListsStillRise) {
         for (size_t i = 0; i < c.starts.size(); ++i)
             EXPECT_EQ(Levels().GetCurrentStartLevelScore(static_cast<int>(i) + 1), c.starts[i])
                 << c.what << ", level " << i + 1;
-        // Every threshold reached raises the level by exactly one.
+        // Every threshold of the list raises the level by exactly one; past the list the level stays.
         for (int level = 1;
              level < static_cast<int>(c.starts.size()) && c.starts[level] < std::numeric_limits<int>::max();
              ++level)
-            EXPECT_EQ(Levels().GetCurrentLevel(c.starts[level]), level + 1) << c.what;
+            EXPECT_EQ(Levels().GetCurrentLevel(c.starts[level]), std::min(level + 1, c.entries + 1))
+                << c.what;
         Restart();
     }
 }
@@ -159,15 +185,30 @@ TEST_F(LevelScoreModelTest, WithoutAnyListEveryLevelTakesTheDefault) {
     EXPECT_FALSE(StoreOnDisk().HasKey("LEVEL_SCORE"));  // a later start can still read the packaged list
 }
 
-TEST_F(LevelScoreModelTest, ALongerListIsCutAtTheLastLevelItCovers) {
-    Json list = Json::array();
-    for (int i = 0; i < 1299; ++i)
-        list.push_back(10);
-    list.push_back(1000);
-    StoreList(list.dump());
-    EXPECT_EQ(Levels().GetCurrentStartLevelScore(1201), 12000);
-    EXPECT_EQ(Levels().GetCurrentStartLevelScore(1202), 13000);
-    EXPECT_EQ(Levels().GetCurrentLevel(12999), 1201);
+TEST_F(LevelScoreModelTest, ALongerListUsesItsFurtherEntries) {
+    StoreLongerList();
+    const std::pair<int, int> starts[] = {
+        {1201, 12000}, {1202, 12010}, {1300, 12990}, {1301, 13990}, {1302, 14990}};
+    for (auto [level, start] : starts)
+        EXPECT_EQ(Levels().GetCurrentStartLevelScore(level), start) << "level " << level;
+    const std::pair<int, int> levels[] = {
+        {12009, 1201}, {12010, 1202}, {12999, 1300}, {13990, 1301}, {1000000000, 1301}};
+    for (auto [score, level] : levels)
+        EXPECT_EQ(Levels().GetCurrentLevel(score), level) << "score " << score;
+}
+
+TEST_F(LevelScoreModelTest, PastLevel1200ALongerListStillCountsItsEntries) {
+    StoreLongerList();
+    StorePlayer(1250, 12490);
+    ASSERT_TRUE(Levels().IsLevelEnd());
+    EXPECT_EQ(Player().totalscore, 12490) << "inside level 1250";
+    const std::pair<int, int> levels[] = {{12499, 1250}, {12500, 1251}, {12990, 1300},
+                                          {13990, 1301}, {14989, 1301}, {14990, 1302}};
+    for (auto [score, level] : levels)
+        EXPECT_EQ(Levels().GetCurrentLevel(score), level) << "score " << score;
+    EXPECT_EQ(Levels().NextLevelScore(), 12500);
+    EXPECT_EQ(Levels().GetNextRedBagScore(1250), 12500);
+    EXPECT_EQ(Levels().GetPrevRedBagScore(1250), 12490);
 }
 
 TEST_F(LevelScoreModelTest, TheCachesFollowTheirEvents) {
@@ -179,7 +220,7 @@ TEST_F(LevelScoreModelTest, TheCachesFollowTheirEvents) {
     EXPECT_EQ(Levels().NextLevelScore(), 1200);
 
     Player().currentLevel = 1300;
-    EXPECT_EQ(Levels().NextRedbagScore(), kEnd + 300);
+    EXPECT_EQ(Levels().NextRedbagScore(), 900);
     EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_OPEN_REDBAG);
     EXPECT_EQ(Levels().NextRedbagScore(), kEnd + 300 * 100);
     EXPECT_EQ(Levels().PrevRedBagScore(), kEnd + 300 * 99);

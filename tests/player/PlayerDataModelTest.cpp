@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
@@ -116,6 +121,51 @@ TEST_F(PlayerDataModelTest, SaveStampsLocalMidnightWithTheLocalOffset) {
     }
 }
 
+// The zone of the machine, for one test: the offset then comes from the system's zone rules.
+class ZoneOfTheMachine {
+  public:
+    explicit ZoneOfTheMachine(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ZoneOfTheMachine() {
+        if (old_) {
+            setenv("TZ", old_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+  private:
+    std::optional<std::string> old_;
+};
+
+TEST_F(PlayerDataModelTest, SaveStampsTheOffsetOfMidnightOnTheDaysTheClocksChange) {
+    ZoneOfTheMachine berlin("Europe/Berlin");
+    struct Case {
+        double utc;
+        const char* saveTime;
+    };
+    const Case cases[] = {
+        {1774785600.0, "2026-03-29T00:00:00+01:00"},  // 14:00 summer time; midnight was winter time
+        {1792929600.0, "2026-10-25T00:00:00+02:00"},  // 13:00 winter time; midnight was summer time
+        {1774740600.0, "2026-03-29T00:00:00+01:00"},  // 00:30, before the change
+        {1792881000.0, "2026-10-25T00:00:00+02:00"},  // 00:30, before the change
+        {1782907200.0, "2026-07-01T00:00:00+02:00"},  // an ordinary summer day
+        {1767268800.0, "2026-01-01T00:00:00+01:00"},  // an ordinary winter day
+    };
+    for (const Case& c : cases) {
+        engine::WallClock::Reset();
+        engine::WallClock::SetNowProvider([t = c.utc] { return t; });
+        Model().Save();
+        const auto saved = SavedRecord();
+        EXPECT_EQ(saved.saveTime.ToString(), c.saveTime) << std::fixed << c.utc;
+    }
+    engine::WallClock::Fix(kNow, kUtc8);
+}
+
 TEST_F(PlayerDataModelTest, DailyCountersAreEmptiedOnlyForARecordOfAnEarlierDay) {
     struct Case {
         const char* what;
@@ -180,7 +230,8 @@ TEST_F(PlayerDataModelTest, ARecordWithDamagedFieldsLoadsWhatCanBeRead) {
                    "currentLevel": 3, "totalscore": 400, "highscore": 810})");
     const ClassicGameData& d = Data();
     EXPECT_EQ(d.score, 0);
-    EXPECT_FALSE(d.chessboard);
+    ASSERT_TRUE(d.chessboard);
+    EXPECT_TRUE(d.chessboard->empty()) << "no grid: a board of no cells, which the board refuses";
     EXPECT_EQ(d.slotbricks, (std::vector<int>{0, 16, 0}));
     EXPECT_EQ(Model().GetItemCount(GameItemType::ChangeItem), 0);
     EXPECT_EQ(d.currentLevel, 3);
@@ -235,12 +286,10 @@ TEST_F(PlayerDataModelTest, PassingTwoThresholdsAtOnceIsOneLevelChange) {
     EXPECT_EQ(Data().currentLevel, 3);
     Model().AddScore(1);
     EXPECT_EQ(Data().currentLevel, 4);
-    // Past the three entries the levels keep coming, 300 points apart.
+    // The three entries make four levels; up to level 1200 a score counts at most as the fourth.
     Model().AddScore(300);
-    EXPECT_EQ(Data().currentLevel, 5);
-    Model().AddScore(299);
-    EXPECT_EQ(Data().currentLevel, 5);
-    EXPECT_EQ(events.Count("CLASSIC_LEVEL_CHANGE"), 3);
+    EXPECT_EQ(Data().currentLevel, 4);
+    EXPECT_EQ(events.Count("CLASSIC_LEVEL_CHANGE"), 2);
 }
 
 TEST_F(PlayerDataModelTest, ANewGameLosesTheProgressInsideTheLevel) {

@@ -7,6 +7,7 @@
 #include "gameplay/GiftBox.h"
 #include "player/PlayerDataModel.h"
 #include "support/GameSceneFixture.h"
+#include "ui/ViewFactory.h"
 
 namespace {
 
@@ -152,6 +153,50 @@ INSTANTIATE_TEST_SUITE_P(AfterArrivals, KilledMidFlightTest,
                          ::testing::Values(KillPoint{0.5, "[[0,1],[1,2]]"}, KillPoint{1.3, "[[1,2]]"},
                                            KillPoint{1.8, "[[1,1]]"}),
                          [](const auto& p) { return "Kill" + std::to_string(p.index); });
+
+TEST_F(GameItemCollectWindowTest, WithoutItsWindowABoxGrantsItsItemsStraightIntoTheRecord) {
+    auto& files = ViewFactory::ResourceFiles();
+    const std::string tpl = files.at("GameItemCollectWindow");
+    files["GameItemCollectWindow"] = "prefabs/hall/no_such_window";
+    OpenFirstBox(kGift);
+    files["GameItemCollectWindow"] = tpl;
+    EXPECT_EQ(Shown<GameItemCollectWindow>(), nullptr);
+    EXPECT_EQ(Counts(), std::make_pair(1, 2));
+
+    Kill();
+    engine::PreferenceStore disk = StoreOnDisk();
+    auto saved = ClassicGameData::Parse(disk.GetString(PlayerDataModel::GUEST_INFO_KEY));
+    ASSERT_TRUE(saved && saved->giftStates);
+    EXPECT_EQ(saved->giftStates->at(0), 1);
+    EXPECT_EQ(saved->items.itemcount[GameItemType::ChangeItem], 1);
+    EXPECT_EQ(saved->items.itemcount[GameItemType::TrashBin], 2);
+    EXPECT_FALSE(disk.HasKey(GameItemCollectWindow::kPendingKey)) << "nothing is left owed";
+    StartGame();
+    driver->stepSeconds(3);
+    EXPECT_EQ(Counts(), std::make_pair(1, 2));
+}
+
+TEST_F(GameItemCollectWindowTest, AnItemThatIsNoLongerOwedAddsNothingWhenItLands) {
+    engine::Ref<GameItemCollectWindow> ref(Open<GameItemCollectWindow>({ItemInfo::ToPayload(kGift)}));
+    driver->stepSeconds(1.3);  // the first has landed
+    ASSERT_EQ(Counts(), std::make_pair(1, 0));
+    GameItemCollectWindow::GrantPending();  // the rest paid another way meanwhile
+    EXPECT_EQ(Counts(), std::make_pair(1, 2));
+    driver->stepSeconds(2);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Counts(), std::make_pair(1, 2));
+}
+
+TEST_F(GameItemCollectWindowTest, AHugeCountFliesAFewIconsAndGrantsItAll) {
+    engine::Ref<GameItemCollectWindow> ref(
+        Open<GameItemCollectWindow>({ItemInfo::ToPayload({{GameItemType::TrashBin, 1000000}})}));
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->Flying(), GameItemCollectWindow::kMaxIcons);
+    driver->stepSeconds(5);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Counts(), std::make_pair(0, 1000000));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(GameItemCollectWindow::kPendingKey));
+}
 
 TEST_F(GameItemCollectWindowTest, AnUnreadableOwedListIsKeptAsideAndGrantsNothing) {
     engine::PlayerPrefs::SetString(GameItemCollectWindow::kPendingKey, "[[0,");
