@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "events/QoConst.h"
 #include "net/LoopbackServer.h"
@@ -21,6 +22,10 @@ struct FaultCase {
     Fault fault;
     const char* ending;  // the event that ends the connection, or "" when it stays open
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NetFaultTest : public testsupport::GameSceneTest, public ::testing::WithParamInterface<FaultCase> {
   protected:

@@ -78,9 +78,13 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
         if (opened_ && out_.size() == 1) WriteNext();
     }
     void CloseWs() override {
-        if (ws_ && !dead_)
-            ws_->async_close(websocket::close_code::going_away,
-                             [self = this->shared_from_this()](error_code) {});
+        if (!ws_ || dead_) return;
+        // The handshake's reply may still be on its way: a close written beside it would interleave.
+        if (!opened_) {
+            closeWhenOpen_ = true;
+            return;
+        }
+        ws_->async_close(websocket::close_code::going_away, [self = this->shared_from_this()](error_code) {});
     }
     void Kill() override {
         error_code ignored;
@@ -122,6 +126,7 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
         ws_->async_accept(req_, [self](error_code ec) {
             if (ec) return;
             self->opened_ = true;
+            if (self->closeWhenOpen_) return self->CloseWs();
             if (!self->out_.empty()) self->WriteNext();
             self->ReadFrame();
         });
@@ -163,7 +168,7 @@ class Session final : public Conn, public std::enable_shared_from_this<Session<T
     beast::flat_buffer buffer_, frame_;
     http::request<http::string_body> req_;
     std::deque<std::pair<std::string, bool>> out_;
-    bool dead_ = false, opened_ = false;
+    bool dead_ = false, opened_ = false, closeWhenOpen_ = false;
 };
 
 void AcceptNext(LoopbackServer::State* st, std::atomic<int>& accepted) {

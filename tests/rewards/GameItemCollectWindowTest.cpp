@@ -1,6 +1,7 @@
 #include "rewards/GameItemCollectWindow.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
@@ -118,6 +119,10 @@ struct KillPoint {
     double after;
     const char* owed;  // as stored
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const KillPoint& k, std::ostream* os) {
+    *os << "after " << k.after << " s";
+}
 class KilledMidFlightTest : public GameItemCollectWindowTest,
                             public ::testing::WithParamInterface<KillPoint> {};
 
