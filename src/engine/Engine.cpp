@@ -38,6 +38,8 @@ Engine::Engine(std::unique_ptr<Backend> backend)
       audio_(std::make_unique<AudioSystem>()) {
     if (current_) throw std::logic_error("only one Engine may run at a time");
     current_ = this;
+    static uint64_t engines = 0;
+    serial_ = ++engines;
     backend_->Attach(*this);
     audio_->SetDevice(backend_->audioDevice());
 }
@@ -228,7 +230,31 @@ void Engine::RunUpdates() {
     }
 }
 
+int Engine::AddPoller(std::function<void()> poll) {
+    pollers_.emplace_back(++nextPoller_, std::move(poll));
+    return nextPoller_;
+}
+
+void Engine::RemovePoller(int id) {
+    // While walked, the poller is only marked (it may be the one running); it goes after the walk.
+    for (auto& p : pollers_)
+        if (p.first == id) p.first = 0;
+    if (!walkingPollers_) std::erase_if(pollers_, [](const auto& p) { return p.first == 0; });
+}
+
 void Engine::RunQueued() {
+    walkingPollers_ = true;
+    for (size_t i = 0; i < pollers_.size(); ++i) {
+        if (pollers_[i].first == 0) continue;
+        try {
+            pollers_[i].second();
+        } catch (const std::exception& e) {
+            walkingPollers_ = false;
+            HandleException("poller", e);
+        }
+    }
+    walkingPollers_ = false;
+    std::erase_if(pollers_, [](const auto& p) { return p.first == 0; });
     std::vector<Delayed> due;
     {
         std::lock_guard lock(queueMutex_);

@@ -10,6 +10,7 @@
 //   8. render
 // Game time advances by the frame delta times the time scale; real time does not scale.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,13 @@ class Engine {
     void Post(std::function<void()> fn);
     // Runs `fn` in the queued-callback phase of the frame that is `frames` frames ahead (1 = next).
     void PostAfterFrames(int frames, std::function<void()> fn);
+    // Called in the queued-callback phase of every frame, before the posted callbacks, for as long
+    // as this engine runs: a layer that collects results on a thread of its own checks its mailbox
+    // there for the cost of a call, instead of posting itself frame after frame. Main thread only.
+    int AddPoller(std::function<void()> poll);
+    void RemovePoller(int id);
+    // Tells engines apart even when one is made where an earlier one was.
+    uint64_t serial() const { return serial_; }
 
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -131,6 +139,11 @@ class Engine {
         std::function<void()> fn;
     };
     std::vector<Delayed> queue_;
+    // A deque: a poller added while they are walked leaves the running one in place.
+    std::deque<std::pair<int, std::function<void()>>> pollers_;
+    bool walkingPollers_ = false;
+    int nextPoller_ = 0;
+    uint64_t serial_ = 0;
 };
 
 // Unity-style static views of the running engine's clock.

@@ -17,7 +17,6 @@ HttpTransport& Transport() {
 // Hands the one result to the main thread; the callback runs there, once.
 void Answer(const std::shared_ptr<HttpCallback>& callback, HttpResponse response) {
     net::Deliver([callback, response = std::move(response)] {
-        net::EndOperation();
         HttpCallback cb = std::move(*callback);
         *callback = nullptr;
         if (cb) cb(response);

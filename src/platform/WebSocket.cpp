@@ -28,7 +28,6 @@ struct WebSocket::Impl : std::enable_shared_from_this<WebSocket::Impl> {
     void End() {
         if (state == State::Ended) return;
         state = State::Ended;
-        net::EndOperation();
     }
 
     // Network thread: the one road from the session to this object.

@@ -123,6 +123,36 @@ TEST(EngineFrameTest, PostedCallbacksRunOnTheFrameTheyAreDueAndFromOtherThreads)
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
+TEST(EngineFrameTest, PollersRunEveryFrameBeforeThePostedCallbacksUntilRemoved) {
+    Engine eng;
+    std::vector<std::string> ran;
+    int second = 0;
+    const int first = eng.AddPoller([&] {
+        ran.push_back("poll");
+        // A poller may remove another, or itself, while the pollers are walked.
+        if (ran.size() == 4) eng.RemovePoller(second);
+    });
+    second = eng.AddPoller([&] { ran.push_back("poll2"); });
+    eng.Post([&] { ran.push_back("posted"); });
+    eng.Frame(0.016f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"poll", "poll2", "posted"}));
+    eng.Frame(0.016f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"poll", "poll2", "posted", "poll"}));
+    eng.RemovePoller(first);
+    eng.Frame(0.016f);
+    EXPECT_EQ(ran.size(), 4u);
+}
+
+TEST(EngineFrameTest, ANewEngineHasANewSerial) {
+    uint64_t first = 0;
+    {
+        Engine eng;
+        first = eng.serial();
+    }
+    Engine again;
+    EXPECT_GT(again.serial(), first);
+}
+
 TEST(EngineFrameTest, AFailingComponentIsLoggedAndTheFrameGoesOn) {
     struct Bad : Component {
         const char* TypeName() const override { return "Bad"; }

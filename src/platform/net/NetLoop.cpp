@@ -50,32 +50,25 @@ Loop& TheLoop() {
     return loop;
 }
 
+// Set with the inbox's lock whenever it holds something: the frames check it without locking.
+std::atomic<bool> gMail{false};
+
 // Main thread only.
 struct Pump {
-    // Alive while a pump sits in the engine's queue; an engine destroyed with it queued lets it expire.
-    std::weak_ptr<int> pending;
-    int outstanding = 0;
+    uint64_t engine = 0;  // the serial of the engine whose frames run the pump
 };
 Pump& ThePump() {
     static Pump pump;
     return pump;
 }
 
-bool InboxEmpty() {
-    if (gLoopGone) return true;
-    std::lock_guard lock(TheLoop().inboxMutex);
-    return TheLoop().inbox.empty();
-}
-
-void EnsurePump();
-
 void RunPump() {
-    ThePump().pending.reset();
-    if (gLoopGone) return;
+    if (gLoopGone || !gMail.load(std::memory_order_acquire)) return;
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard lock(TheLoop().inboxMutex);
         batch.swap(TheLoop().inbox);
+        gMail = false;
     }
     while (!batch.empty()) {
         auto fn = std::move(batch.front());
@@ -83,23 +76,23 @@ void RunPump() {
         try {
             fn();
         } catch (...) {
-            // What was not run yet stays first in line, then the engine reports the failure.
+            // What was not run yet stays first in line for the next frame; the engine reports the failure.
             std::lock_guard lock(TheLoop().inboxMutex);
             for (auto it = batch.rbegin(); it != batch.rend(); ++it)
                 TheLoop().inbox.push_front(std::move(*it));
-            EnsurePump();
+            gMail = !TheLoop().inbox.empty();
             throw;
         }
     }
-    if (ThePump().outstanding > 0 || !InboxEmpty()) EnsurePump();
 }
 
+// The pump runs in every frame of the engine that began an operation; an engine destroyed takes its
+// poller with it, and the next one gets its own.
 void EnsurePump() {
     auto* engine = engine::Engine::Current();
-    if (!engine || !ThePump().pending.expired()) return;
-    auto token = std::make_shared<int>(0);
-    ThePump().pending = token;
-    engine->Post([token] { RunPump(); });
+    if (!engine || ThePump().engine == engine->serial()) return;
+    ThePump().engine = engine->serial();
+    engine->AddPoller([] { RunPump(); });
 }
 
 }  // namespace
@@ -111,6 +104,7 @@ boost::asio::io_context& Io() {
 void Deliver(std::function<void()> fn) {
     std::lock_guard lock(TheLoop().inboxMutex);
     TheLoop().inbox.push_back(std::move(fn));
+    gMail = true;
 }
 
 bool Post(std::function<void()> fn) {
@@ -120,12 +114,7 @@ bool Post(std::function<void()> fn) {
 }
 
 void BeginOperation() {
-    ++ThePump().outstanding;
     EnsurePump();
-}
-
-void EndOperation() {
-    if (ThePump().outstanding > 0) --ThePump().outstanding;
 }
 
 std::shared_ptr<boost::asio::ssl::context> TlsContext(const std::string& caFile, std::string& error) {

@@ -3,9 +3,9 @@
 //
 // Threads: every socket, resolver and TLS stream lives on the one network thread (Io()). Main-thread
 // calls hand work to it with asio::post. Results come back through Deliver(): the network thread
-// queues a closure, and a pump the main thread posts on the engine's queue runs the closures in
-// order, between frames. Only the main thread ever touches the engine, so a network result can never
-// race the engine's own lifetime.
+// queues a closure, and a pump that the engine polls in the queued-callback phase of every frame runs
+// the closures in order, between frames. Only the main thread ever touches the engine, so a network result
+// can never race the engine's own lifetime.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 
@@ -23,10 +23,8 @@ bool Post(std::function<void()> fn);
 // Network thread: queues `fn` for the main thread.
 void Deliver(std::function<void()> fn);
 
-// Main thread: an operation that will Deliver its end has begun / has ended. While any is
-// outstanding the pump runs every frame.
+// Main thread: an operation that will Deliver its results has begun; the running engine polls the pump.
 void BeginOperation();
-void EndOperation();
 
 // Network thread: the TLS client context for a CA file (empty: the system's store), built once per
 // file. Null with `error` set when the file cannot be used.
