@@ -137,7 +137,8 @@ class Client : public std::enable_shared_from_this<Client> {
         _open = false;
         auto self = shared_from_this();
         ++_run.closing;
-        beast::get_lowest_layer(_ws).expires_after(std::chrono::seconds(3));
+        // No stream deadline here: one cannot be set while a read and a write are both pending, and
+        // the run's own 5-second end abandons whatever has not closed.
         _ws.async_close(websocket::close_code::normal, [self](beast::error_code) {
             if (--self->_run.closing == 0) self->_run.endTimer.cancel();  // all closed: end now
         });

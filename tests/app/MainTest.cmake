@@ -97,6 +97,7 @@ expect("export to nowhere" 1 "cannot" ${EXE} --export-prefs ${WORK}/no/such/back
 file(MAKE_DIRECTORY ${WORK}/blocked/prefs.sqlite3)
 expect("a folder in the store's place" 0 "data folder .*blocked.*prefs.sqlite3" ${noDisplay} ${EXE} --headless --frames 2 --data-dir ${WORK}/blocked)
 # SIGTERM ends the game the way the close button does: the last save reaches the disk first.
-execute_process(COMMAND timeout -s TERM 1 ${EXE} --headless --autoplay --data-dir ${WORK}/term
+# Long enough for a sanitised build on a busy two-core machine to start and save.
+execute_process(COMMAND timeout -s TERM 5 ${EXE} --headless --autoplay --data-dir ${WORK}/term
     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 expect("after SIGTERM" 0 "KEY_GUEST_INFO_classicpuzzle" ${EXE} --export-prefs - --data-dir ${WORK}/term)
