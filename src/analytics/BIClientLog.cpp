@@ -127,8 +127,8 @@ void BIClientLog::GAME_LOGIN_SUCCESS() {
     NO_PARAM_LOG(204460013);
 }
 void BIClientLog::GAME_HELLO(bool success, int statusCode) {
-    SendBiLogWithUserInfo(204460003,
-                          {{"success", success ? "True" : "False"}, {"statusCode", std::to_string(statusCode)}});
+    SendBiLogWithUserInfo(
+        204460003, {{"success", success ? "True" : "False"}, {"statusCode", std::to_string(statusCode)}});
 }
 void BIClientLog::GAME_BIND_USER(bool isNewUser, const std::string& local) {
     SendBiLogWithUserInfo(204460016, {{"isNewUser", isNewUser ? "True" : "False"}, {"country", local}});

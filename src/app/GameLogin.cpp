@@ -59,10 +59,10 @@ std::string UserIdText() {
 GameLogin::~GameLogin() {
     if (_started) {
         if (EventManager::HasInstance()) TCP::RemoveListener(this);
-        SDKNotificationCenter::defaultCenter().removeEventLisener(Script::Sdk::SDKEventType::Get_GOOLEID_SUCCESS,
-                                                                  this);
+        SDKNotificationCenter::defaultCenter().removeEventLisener(
+            Script::Sdk::SDKEventType::Get_GOOLEID_SUCCESS, this);
     }
-    if (_ticker) engine::Destroy(_ticker.get());
+    if (_ticker && engine::Engine::Current()) engine::Destroy(_ticker.get());
 }
 
 // What the first LoginForSdk sets up, so that merely asking HasBindUser costs nothing.
@@ -213,7 +213,8 @@ void GameLogin::OnBindUser(const Payload& message) {
 }
 
 void GameLogin::OnGetGoogleIdSuccess(const Script::Sdk::SDKNotification& n) {
-    if (!PlayerDataModel::HasInstance() || PlayerDataModel::Instance().data().userID == 0 || n.UserInfo.empty())
+    if (!PlayerDataModel::HasInstance() || PlayerDataModel::Instance().data().userID == 0 ||
+        n.UserInfo.empty())
         return;
     try {
         const Json payload = Json::parse(n.UserInfo);
@@ -221,7 +222,8 @@ void GameLogin::OnGetGoogleIdSuccess(const Script::Sdk::SDKNotification& n) {
         const std::string deviceId = NodelEx::GetString(payload, "deviceId");
         BIClientLog::BI_COMMON(kGoogleIdEvent, {googleId});
         NetworkManager::Instance().Request(
-            ProtocolCmd::profile_save_uuid, Json{{"uuid", deviceId}, {"googleId", googleId}, {"deviceId", deviceId}},
+            ProtocolCmd::profile_save_uuid,
+            Json{{"uuid", deviceId}, {"googleId", googleId}, {"deviceId", deviceId}},
             [googleId](const Json&) { BIClientLog::BI_COMMON(kGoogleIdSentEvent, {googleId}); });
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("GetGoogleIdSuccess error") + e.what());

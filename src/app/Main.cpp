@@ -21,7 +21,6 @@
 #include "app/AutoPlayer.h"
 #include "app/GameLogin.h"
 #include "app/SaveStatusTip.h"
-#include "net/TCP.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -30,6 +29,7 @@
 #include "engine/SceneManager.h"
 #include "engine/sdl/ScreenshotBackend.h"
 #include "engine/sdl/SdlBackend.h"
+#include "net/TCP.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Settings.h"
 

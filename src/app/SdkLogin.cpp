@@ -108,7 +108,8 @@ void SdkLogin::OnLoginSuccess(const SDKNotification& n) {
         if (r.contains("token")) {
             PlayerPrefs::SetString(_PlayerPrefs_Token_Key, NodelEx::GetString(r, "token"));
             const std::int64_t expires = NodelEx::Getlong(r, "tokenExpiresAt");
-            PlayerPrefs::SetString(_PlayerPrefs_TokenExpiresAt_Key, expires > 0 ? std::to_string(expires) : "");
+            PlayerPrefs::SetString(_PlayerPrefs_TokenExpiresAt_Key,
+                                   expires > 0 ? std::to_string(expires) : "");
             PlayerPrefs::Save();
         }
         SDKBaseInfo::UserInfo::authorCode = NodelEx::GetString(r, "authorCode");
