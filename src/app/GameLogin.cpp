@@ -129,18 +129,21 @@ void GameLogin::OnHello(int status, bool answered, const std::string& body) {
         engine::Debug::LogWarning("hello: status {}; the game stays offline", status);
         return Fail(State::HelloPending);
     }
-    const Json reply = Json::parse(body, nullptr, false);
-    std::string address;
-    if (reply.is_object() && reply.contains("host"))
-        address = NodelEx::GetString(reply, "host");
-    else if (reply.is_object())
-        address = "ws://" + NodelEx::GetString(reply, "ip") + ":" + NodelEx::GetString(reply, "port");
-    if (!reply.is_object() || address == "ws://:" || address.empty()) {
+    const std::string address = ServerAddress(Json::parse(body, nullptr, false));
+    if (address.empty()) {
         engine::Debug::LogError("hello: the answer names no server");
         return Fail(State::HelloPending);
     }
     if (_state == State::HelloPending) _state = State::Connecting;
     TCP::Connect(address);
+}
+
+std::string GameLogin::ServerAddress(const Json& hello) {
+    if (!hello.is_object()) return "";
+    if (hello.contains("host")) return NodelEx::GetString(hello, "host");
+    const std::string ip = NodelEx::GetString(hello, "ip");
+    const std::string port = NodelEx::GetString(hello, "port");
+    return ip.empty() || port.empty() ? "" : "ws://" + ip + ":" + port;
 }
 
 void GameLogin::OnTcpOpened() {

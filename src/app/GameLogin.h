@@ -30,6 +30,8 @@ class GameLogin : public Singleton<GameLogin> {
     // Whether the server has bound the player's account in this process.
     bool HasBindUser() const { return _hasBindUser; }
     void BindUser(int game_userId, const std::string& sessionId);
+    // The game server's address in a game-info answer: its "host", else "ws://" ip ":" port; "" for none.
+    static std::string ServerAddress(const Json& hello);
 
     State state() const { return _state; }
     // Per frame: a chain that failed is tried again at most once per kReloginSeconds of real time,
