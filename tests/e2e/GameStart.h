@@ -47,6 +47,7 @@ class ReferenceServer {
     ~ReferenceServer() { Stop(); }
 
     void Start() {
+        Stop();
         bpserver::ListenOptions o;
         o.port = port;  // 0 the first time: a free one, kept for the comebacks
         _server = std::make_unique<bpserver::Server>(backend, o);
@@ -77,8 +78,9 @@ class GameStart : public ::testing::Test {
   protected:
     ~GameStart() override { Quit(); }
 
-    // One start of the game: what Main does, then the login in the background.
-    void Boot() {
+    // One start of the game: what Main does, then the login in the background. `beforeLogin` runs
+    // just before it, so that what it registers runs ahead of the flow's own handlers.
+    void Boot(const std::function<void()>& beforeLogin = {}) {
         prefs = std::make_shared<engine::PreferenceStore>(data.path() / engine::kPrefsFileName);
         prefs->Load();
         engine::PlayerPrefs::Use(prefs);
@@ -91,6 +93,7 @@ class GameStart : public ::testing::Test {
         platform::SetNativeLayer(platform::MakeDesktopLayer({.dataDir = data.path(), .seed = 7}));
         platform::SetReachabilitySource([this] { return reachable; });
         TCP::SetRealtimeSource([this] { return now; });
+        if (beforeLogin) beforeLogin();
         GameLogin::Instance().LoginForSdk();
     }
 

@@ -4,6 +4,7 @@
 #include "e2e/GameStart.h"
 #include "engine/Log.h"
 #include "engine/WallClock.h"
+#include "events/EventManager.h"
 #include "events/QoConst.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
@@ -133,6 +134,40 @@ TEST_F(E2EServerDown, TheGamePlaysOfflineFromTheFirstFrameAndBindsOnceTheServerI
     ASSERT_TRUE(RunUntil([&] { return Bound(); }));
     EXPECT_EQ(LoginCommands().size(), 2u);
     EXPECT_EQ(bus.Count(QoConst::Event::NOTICE_ON_BINDUSER_FINISH), 1);
+}
+
+// The server goes away between two links of the chain, each time at once when the earlier link has
+// answered: the game is left offline, and binds by itself once the server is back.
+TEST_F(E2ELogin, AServerStoppedDuringTheChainIsBoundOnceItIsBack) {
+    enum class Cut { AfterSdkLogin, AfterSocketOpened };
+    for (Cut cut : {Cut::AfterSdkLogin, Cut::AfterSocketOpened}) {
+        SCOPED_TRACE(static_cast<int>(cut));
+        Quit();
+        now = 0;
+        server.Start();
+        auto stop = [this] { server.Stop(); };
+        Boot([&] {
+            if (cut == Cut::AfterSdkLogin)
+                Script::Sdk::SDKNotificationCenter::defaultCenter().addEventLisener(
+                    "LOGIN_SUCCESS", this,
+                    Script::Sdk::SDKNotificationDelegate::From(
+                        [&](const Script::Sdk::SDKNotification&) { stop(); }));
+            else
+                EventManager::Instance().RegisterListener(
+                    "tcp_opened", Action::From([&](const Payload&) { stop(); }), this);
+        });
+        ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+        EXPECT_EQ(GameLogin::Instance().state(), GameLogin::State::Failed);
+        EXPECT_FALSE(Bound());
+
+        if (cut == Cut::AfterSdkLogin)
+            Script::Sdk::SDKNotificationCenter::defaultCenter().removeEventLisener("LOGIN_SUCCESS", this);
+        else
+            EventManager::Instance().RemoveListener(this);
+        server.Start();
+        now = 10.5;
+        ASSERT_TRUE(RunUntil([&] { return Bound(); }));
+    }
 }
 
 TEST_F(E2ELogin, AServerLostAfterTheBindingIsBoundAgainByTheNextRequest) {
