@@ -50,6 +50,8 @@ TEST_F(E2ELogin, AFirstStartBindsANewAccountAndTheNextStartReusesItsToken) {
     EXPECT_EQ(bus.Count(QoConst::Event::NOTICE_ON_BINDUSER_FINISH), 1);
     EXPECT_EQ(PlayerDataModel::Instance().data().userID, user);
     EXPECT_EQ(engine::PlayerPrefs::GetInt(SdkLogin::YesterDayKey, -1), GlobalFunc::CurrentLocalDays());
+    // The device ids follow the binding, and the server answers them.
+    EXPECT_TRUE(RunUntil([] { return !testsupport::BiLogs(202491175).empty(); }));
     Quit();
 
     Boot();
