@@ -42,6 +42,9 @@ class MopexController : public Singleton<MopexController> {
     void hideBannerAd();
     void LoadNativeFeedAd(float x, float y, float width, float height);
     void hideNativeFeedAd();
+    // The ad SDK's callbacks and the first loads; nothing to register or load without the SDK bridge.
+    void MopexRegister() {}
+    void LoadAd() {}
 
   private:
     bool _canShowBanner = false;

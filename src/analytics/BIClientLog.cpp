@@ -120,4 +120,24 @@ void BIClientLog::PLAY_InfoAD_Fail(const std::string& window) {
     SendBiLogWithUserInfo(204460051, {{"playInfoWindowName", window}});
 }
 
+void BIClientLog::GAME_SHELL_INIT() {
+    NO_PARAM_LOG(204460011);
+}
+void BIClientLog::GAME_LOGIN_SUCCESS() {
+    NO_PARAM_LOG(204460013);
+}
+void BIClientLog::GAME_HELLO(bool success, int statusCode) {
+    SendBiLogWithUserInfo(
+        204460003, {{"success", success ? "True" : "False"}, {"statusCode", std::to_string(statusCode)}});
+}
+void BIClientLog::GAME_BIND_USER(bool isNewUser, const std::string& local) {
+    SendBiLogWithUserInfo(204460016, {{"isNewUser", isNewUser ? "True" : "False"}, {"country", local}});
+}
+void BIClientLog::BINDAFID(const std::string& afId) {
+    SDKInterface::sendBiLog(4001, Info{{"af_device_id", afId}}.dump());
+}
+void BIClientLog::BINDGAAFID(const std::string& afId) {
+    SDKInterface::sendBiLog(-1, Info{{"af_device_id", afId}}.dump());
+}
+
 }  // namespace Script::BI

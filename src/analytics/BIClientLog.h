@@ -36,6 +36,15 @@ class BIClientLog {
     static void PLAY_InfoAD_SUCCESS(const std::string& window);
     static void PLAY_InfoAD_Fail(const std::string& window);
 
+    // The login flow's steps.
+    static void GAME_SHELL_INIT();
+    static void GAME_LOGIN_SUCCESS();
+    static void GAME_HELLO(bool success, int statusCode);
+    static void GAME_BIND_USER(bool isNewUser, const std::string& local);
+    // The attribution SDK's device id, bound to the user: no common record.
+    static void BINDAFID(const std::string& afId);
+    static void BINDGAAFID(const std::string& afId);
+
     // Events sent in this process; the sequence skips 4294967295.
     static inline uint32_t _BI_LOG_COUNTER = 0;
 };

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/AutoPlayer.h"
+#include "app/GameLogin.h"
 #include "app/SaveStatusTip.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -28,6 +29,7 @@
 #include "engine/SceneManager.h"
 #include "engine/sdl/ScreenshotBackend.h"
 #include "engine/sdl/SdlBackend.h"
+#include "net/TCP.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Settings.h"
 
@@ -301,6 +303,8 @@ int Run(const Options& o, const char* argv0) {
         Fail(std::string("cannot load the scene \"") + kScene + "\": " + loaded.error);
         return 1;
     }
+    // In the background: the game plays offline from the first frame until the account is bound.
+    GameLogin::Instance().LoginForSdk();
     engine::GameObject* saveTip = engine::GameObject::Create("SaveStatusTip");
     saveTip->MarkDontDestroyOnLoad();
     saveTip->AddComponent<SaveStatusTip>();
@@ -344,6 +348,7 @@ int Run(const Options& o, const char* argv0) {
                   << " games retried\n";
     }
     engine.NotifyApplicationQuit();
+    TCP::Shutdown();
     // Every way out comes here: the writer finishes before the process ends.
     engine::PlayerPrefs::Save();
     if (!engine::PlayerPrefs::Flush() && store->problem().empty())

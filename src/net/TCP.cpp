@@ -105,6 +105,13 @@ void TCP::Close() {
     StopCheckTime();
 }
 
+void TCP::Shutdown() {
+    if (webSocket) webSocket->Detach();
+    webSocket.reset();
+    isConnecting = false;
+    StopCheckTime();
+}
+
 void TCP::CheckUnfinished() {
     if (!waitCmd) return;
     Json cmd = std::move(*waitCmd);

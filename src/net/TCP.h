@@ -42,6 +42,8 @@ class TCP : public SceneSingleton<TCP> {
     static bool IsConnected();
     static void Close();
     static void CheckUnfinished();
+    // At exit, before the network thread stops: the socket must not outlive it.
+    static void Shutdown();
     static void registerMessage(const std::string& msg, const Action& handler, Target scope);
     static void RemoveListener(Target scope);
     static void StartCheckTime() { heartBeatSwitch = true; }

@@ -42,12 +42,12 @@ void Call(const std::string& method, std::vector<platform::NativeArg> args = {})
     platform::GetNativeLayer().Call(method, args);
 }
 
-// The login token stays out of logs and analytics records.
+// The login token and the author code stay out of logs and analytics records.
 constexpr const char* kRedacted = "***";
 void RedactTokens(Json& j) {
     if (!j.is_object()) return;
     for (auto& [key, value] : j.items()) {
-        if (key == "token" && !value.is_null())
+        if ((key == "token" || key == "authorCode") && !value.is_null())
             value = kRedacted;
         else if (value.is_object())
             RedactTokens(value);

@@ -1,0 +1,156 @@
+#pragma once
+// The game's start against the reference server, both in this process: the server on a loopback
+// port with its own thread and clock, the game with its data folder, desktop layer, real HTTP and
+// WebSocket clients, and an injected real-time clock for the re-login throttle. Every wait is
+// bounded in frames and in real time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "AuthorCode.h"
+#include "Backend.h"
+#include "Clock.h"
+#include "Server.h"
+#include "ServerConfig.h"
+#include "Store.h"
+#include "app/GameLogin.h"
+#include "app/SdkLogin.h"
+#include "engine/Engine.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
+#include "events/NotificationCenter.h"
+#include "net/TCP.h"
+#include "platform/DesktopLayer.h"
+#include "platform/Reachability.h"
+#include "platform/Settings.h"
+#include "sdk/SDKNotificationCenter.h"
+#include "support/TestEnvironment.h"
+#include "util/Singleton.h"
+
+namespace e2e {
+
+// The reference server; it can stop and come back on the same port with the same accounts.
+class ReferenceServer {
+  public:
+    ReferenceServer()
+        : store(":memory:"),
+          codes("an-end-to-end-secret-of-enough-length", [this] { return now; }),
+          backend(store, codes, bpserver::ServerConfig::Load(BP_SERVER_DATA "/server.json"),
+                  [this] { return now; }) {}
+    ~ReferenceServer() { Stop(); }
+
+    void Start() {
+        Stop();
+        bpserver::ListenOptions o;
+        o.port = port;  // 0 the first time: a free one, kept for the comebacks
+        _server = std::make_unique<bpserver::Server>(backend, o);
+        _server->Listen();
+        port = _server->Port();
+        _thread = std::thread([s = _server.get()] { s->Run(); });
+    }
+    void Stop() {
+        if (!_server) return;
+        _server->Stop();
+        _thread.join();
+        _server.reset();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    std::int64_t now = bpserver::SystemSeconds();
+    std::uint16_t port = 0;
+    bpserver::Store store;
+    bpserver::AuthorCodes codes;
+    bpserver::Backend backend;
+
+  private:
+    std::unique_ptr<bpserver::Server> _server;
+    std::thread _thread;
+};
+
+class GameStart : public ::testing::Test {
+  protected:
+    ~GameStart() override { Quit(); }
+
+    // One start of the game: what Main does, then the login in the background. `beforeLogin` runs
+    // just before it, so that what it registers runs ahead of the flow's own handlers.
+    void Boot(const std::function<void()>& beforeLogin = {}) {
+        prefs = std::make_shared<engine::PreferenceStore>(data.path() / engine::kPrefsFileName);
+        prefs->Load();
+        engine::PlayerPrefs::Use(prefs);
+        engine::Resources::SetRoot(BP_SOURCE_ASSETS);
+        eng = std::make_unique<engine::Engine>();
+        eng->rethrowExceptions = true;
+        platform::Settings s;
+        s.serverUrl = server.Url();
+        platform::SetSettings(s);
+        platform::SetNativeLayer(platform::MakeDesktopLayer({.dataDir = data.path(), .seed = 7}));
+        platform::SetReachabilitySource([this] { return reachable; });
+        TCP::SetRealtimeSource([this] { return now; });
+        if (beforeLogin) beforeLogin();
+        GameLogin::Instance().LoginForSdk();
+    }
+
+    // The end of the process: everything written, every singleton gone.
+    void Quit() {
+        if (!eng) return;
+        TCP::Shutdown();
+        engine::PlayerPrefs::Flush();
+        platform::GetNativeLayer().Flush();
+        util::SingletonRegistry::DestroyAllForTesting();
+        NotificationCenter::ResetAllForTesting();
+        Script::Sdk::SDKNotificationCenter::ResetForTesting();
+        platform::SetNativeLayer(nullptr);
+        platform::SetNativeMessageReceiver(nullptr);
+        eng.reset();
+        engine::PlayerPrefs::Use(nullptr);
+        prefs.reset();
+    }
+
+    bool RunUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds maxReal = std::chrono::seconds(10)) {
+        const auto end = std::chrono::steady_clock::now() + maxReal;
+        while (!done() && std::chrono::steady_clock::now() < end)
+            eng->Frame(1.0f / 60);
+        return done();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            eng->Frame(1.0f / 60);
+    }
+    bool Bound() { return GameLogin::Instance().HasBindUser(); }
+    bool Settled() {
+        const auto s = GameLogin::Instance().state();
+        return s == GameLogin::State::Bound || s == GameLogin::State::Failed;
+    }
+
+    // Everything the analytics and attribution sinks wrote.
+    std::string AnalyticsText() {
+        platform::GetNativeLayer().Flush();
+        std::string all;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(data.path() / "analytics", ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            std::ifstream in(it->path());
+            std::stringstream ss;
+            ss << in.rdbuf();
+            all += ss.str();
+        }
+        return all;
+    }
+
+    ReferenceServer server;
+    testsupport::TempDir data;
+    std::shared_ptr<engine::PreferenceStore> prefs;
+    std::unique_ptr<engine::Engine> eng;
+    bool reachable = true;
+    double now = 0;
+};
+
+}  // namespace e2e
