@@ -2,10 +2,17 @@
 // devices, the layered configuration and the versioned downloads of the large tables.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "config/LayerConfigModel.h"
 #include "config/ServerLoopback.h"
 #include "engine/PlayerPrefs.h"
 #include "events/EventManager.h"
+#include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "gameplay/ChestConfigModel.h"
 #include "player/LevelScoreModel.h"
@@ -62,6 +69,133 @@ TEST_F(ServerSyncTest, TheHigherLevelWinsBetweenTwoDevicesOfOneAccount) {
     EXPECT_EQ(LocalLevel(), 9);
     const Json held = Json::parse(*server.store().FindRecord(account.userId));
     EXPECT_EQ(held["currentLevel"], 9) << "the lower device did not overwrite the server's record";
+}
+
+std::vector<std::string> RuleGroups(const testsupport::EventRecorder& rec) {
+    std::vector<std::string> groups;
+    for (const auto& [name, payload] : rec.posts)
+        if (name == "Notice_profile_rule") groups.push_back(NodelEx::GetString(payload.AsJson(), "group"));
+    return groups;
+}
+
+TEST_F(ServerSyncTest, EveryTriggerAsksForEveryGroupInOrderButOnlyWhileBound) {
+    GameServer server(OperatorFile());
+    BindAndWait(server, NewGuest(server));
+    const std::vector<std::string> order = {"ad_config",        "ad_insert_config", "ad_reward_config",
+                                            "difficult_config", "chest_config",     "level_score_config01",
+                                            "rate_config"};
+    EXPECT_EQ(RuleGroups(rec), order) << "the bind asks once";
+    const char* triggers[] = {QoConst::Event::NOTICE_ON_BINDUSER_FINISH, QoConst::Event::NOTICE_BACK_TO_HALL,
+                              GameEvent::CLASSIC_GAME_RESTART, GameEvent::CLASSIC_LEVEL_CHANGE};
+    bound = false;
+    for (const char* trigger : triggers)
+        EventManager::Instance().DispatchNotice(trigger);
+    // The server answers in order: once this reply is in, any request sent before it was answered.
+    NetworkManager::Instance().Request("profile_get_game_info");
+    ASSERT_TRUE(WaitFor("Notice_profile_get_game_info", 2));
+    EXPECT_EQ(RuleGroups(rec).size(), 7u) << "nothing is asked without a bound account";
+    EXPECT_EQ(rec.Count("Notice_profile_setup"), 1);
+
+    bound = true;
+    for (int i = 0; i < 4; ++i) {
+        EventManager::Instance().DispatchNotice(triggers[i]);
+        ASSERT_TRUE(WaitFor("Notice_profile_setup", i + 2)) << triggers[i];
+        const auto groups = RuleGroups(rec);
+        ASSERT_EQ(groups.size(), 7u * (i + 2)) << triggers[i];
+        EXPECT_EQ(std::vector<std::string>(groups.end() - 7, groups.end()), order) << triggers[i];
+    }
+}
+
+// An operator's file whose players from level 5 on get harder pieces and other chests.
+bpserver::ServerConfig WithLateLayers(const std::filesystem::path& files) {
+    std::filesystem::copy(BP_SERVER_DATA "/files", files, std::filesystem::copy_options::recursive);
+    std::ofstream(files / "LateChests.json")
+        << R"({"5": [{"rate": 1, "reward": [[{"id": 2, "count": 3, "weight": 1}]]}],
+               "6": [{"rate": 1, "reward": [[{"id": 2, "count": 3, "weight": 1}]]}]})";
+    return OperatorFile(
+        [](Json& doc) {
+            auto& weights = doc["groups"]["difficult_config"]["layers"];
+            weights.insert(
+                weights.begin(),
+                Json{{"id", "late_weights"},
+                     {"when", {{"level_min", 5}}},
+                     {"value",
+                      {{"weightMap", {{{"id", 1}, {"weight", {{5, 100}}}}}}, {"scoreArr", Json::array()}}}});
+            auto& chests = doc["groups"]["chest_config"]["layers"];
+            chests.insert(chests.begin(), Json{{"id", "late_chests"},
+                                               {"when", {{"level_min", 5}}},
+                                               {"value", {{"file", "LateChests.json"}}}});
+        },
+        files);
+}
+
+TEST_F(ServerSyncTest, AServerLayerChangesTheGeneratorWeightsAndTheChestsOfOnePlayerOnly) {
+    testsupport::TempDir files;
+    GameServer server(WithLateLayers(files.path() / "files"));
+    const Account early = NewGuest(server);
+    const Account late = NewGuest(server);
+
+    UseDevice(0);
+    BindAndWait(server, early);
+    const auto& earlyWeights = PlayerDataModel::Instance().config().weightMap;
+    ASSERT_GT(earlyWeights.size(), 1u) << "the default layer";
+    const int earlyChests = ChestConfigModel::Instance().GetChestCount(5);
+    EXPECT_NE(earlyChests, 1);
+
+    UseDevice(1);
+    PlayLocallyTo(6);
+    BindAndWait(server, late);
+    ASSERT_TRUE(WaitFor("Notice_profile_sync", 1));
+    EXPECT_EQ(server.store().Level(late.userId), 6);
+    // The server learnt the level with this bind; the layers follow at the next request.
+    EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_BACK_TO_HALL);
+    ASSERT_TRUE(WaitFor("Notice_profile_setup", 2));
+    const auto& lateWeights = PlayerDataModel::Instance().config().weightMap;
+    ASSERT_EQ(lateWeights.size(), 1u);
+    EXPECT_EQ(lateWeights[0].weight, (std::vector<std::array<int, 2>>{{5, 100}}));
+    EXPECT_EQ(ChestConfigModel::Instance().GetChestCount(5), 1);
+    EXPECT_EQ(ChestConfigModel::Instance().GetChestReward(5, 0),
+              (std::vector<ItemInfo>{{GameItemType::TrashBin, 3}}));
+
+    UseDevice(1);  // the next start, offline: what the layers gave is kept
+    EXPECT_EQ(PlayerDataModel::Instance().config().weightMap.size(), 1u);
+    EXPECT_EQ(ChestConfigModel::Instance().GetChestCount(5), 1);
+    UseDevice(0);
+    EXPECT_EQ(ChestConfigModel::Instance().GetChestCount(5), earlyChests) << "the other player keeps his";
+}
+
+TEST_F(ServerSyncTest, ALargeTableIsDownloadedOnceForItsVersion) {
+    GameServer server(OperatorFile());
+    BindAndWait(server, NewGuest(server));
+    const std::string chests = server.Url("/files/ChestConfig.json");
+    const std::string levels = server.Url("/files/LevelScoreConfig.json");
+    EXPECT_EQ(Requests(chests), 1);
+    EXPECT_EQ(Requests(levels), 1);
+    EXPECT_NE(engine::PlayerPrefs::GetString(ChestConfigModel::VERSION_KEY, "default"), "default");
+    EXPECT_NE(engine::PlayerPrefs::GetString(LevelScoreModel::VERSION_KEY, "default"), "default");
+    // The hall asks for every group twice, and the game again at every restart.
+    EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_BACK_TO_HALL);
+    EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_GAME_RESTART);
+    ASSERT_TRUE(WaitFor("Notice_profile_setup", 3));
+    EXPECT_EQ(Requests(chests), 1);
+    EXPECT_EQ(Requests(levels), 1);
+}
+
+TEST_F(ServerSyncTest, AFailedDownloadKeepsTheOldTableAndIsTriedAgainLater) {
+    GameServer server(OperatorFile([](Json& doc) {
+        doc["groups"]["chest_config"]["layers"][0]["value"] = Json{{"file", "Gone.json"}, {"version", "v9"}};
+    }));
+    const int packaged = ChestConfigModel::Instance().GetChestCount(1);
+    const std::string stored = engine::PlayerPrefs::GetString(ChestConfigModel::KEY);
+    BindAndWait(server, NewGuest(server));
+    const std::string gone = server.Url("/files/Gone.json");
+    EXPECT_EQ(Requests(gone), 1);
+    EXPECT_EQ(ChestConfigModel::Instance().GetChestCount(1), packaged);
+    EXPECT_EQ(engine::PlayerPrefs::GetString(ChestConfigModel::KEY), stored);
+    EXPECT_EQ(engine::PlayerPrefs::GetString(ChestConfigModel::VERSION_KEY, "default"), "default");
+    EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_BACK_TO_HALL);
+    ASSERT_TRUE(WaitFor("Notice_profile_setup", 2));
+    EXPECT_EQ(Requests(gone), 2);
 }
 
 }  // namespace
