@@ -71,6 +71,23 @@ TEST_F(ServerSyncTest, TheHigherLevelWinsBetweenTwoDevicesOfOneAccount) {
     EXPECT_EQ(held["currentLevel"], 9) << "the lower device did not overwrite the server's record";
 }
 
+TEST_F(ServerSyncTest, ALevelGainedWhileBoundReachesTheServerWithTheRecord) {
+    GameServer server(OperatorFile());
+    const Account account = NewGuest(server);
+    BindAndWait(server, account);
+    ASSERT_TRUE(WaitFor("Notice_profile_sync", 1));
+    EXPECT_EQ(server.store().Level(account.userId), 1);
+    auto& player = PlayerDataModel::Instance();
+    player.AddScore(LevelScoreModel::Instance().GetNextLevelScore(2));  // two levels at once
+    ASSERT_EQ(LocalLevel(), 3);
+    ASSERT_TRUE(WaitFor("Notice_level_set_level", 1));
+    ASSERT_TRUE(WaitFor("Notice_profile_sync", 2)) << "the record follows the level";
+    EXPECT_EQ(server.store().Level(account.userId), 3);
+    const Json held = Json::parse(*server.store().FindRecord(account.userId));
+    EXPECT_EQ(held["totalscore"], player.data().totalscore);
+    EXPECT_EQ(rec.Count("Notice_profile_setup"), 2) << "the level change asked for the layers again";
+}
+
 std::vector<std::string> RuleGroups(const testsupport::EventRecorder& rec) {
     std::vector<std::string> groups;
     for (const auto& [name, payload] : rec.posts)
