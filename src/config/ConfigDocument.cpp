@@ -48,7 +48,7 @@ bool ConfigDocument::UpdateFromServer(const Json& json, Adopt adoptDownload, std
     }
     _pending->version = version;
     std::weak_ptr<Pending> pending = _pending;
-    auto finish = [pending](bool) {
+    auto finish = [pending] {
         if (auto p = pending.lock()) p->version.clear();
     };
     Util_DownloadZip::DownConfigData(
@@ -56,7 +56,7 @@ bool ConfigDocument::UpdateFromServer(const Json& json, Adopt adoptDownload, std
         [pending, finish, url, version, versionKey = _versionKey, adopt = std::move(adoptDownload),
          successLog = std::move(successLog)](const std::string& text) {
             if (pending.expired()) return;
-            finish(true);
+            finish();
             if (!adopt(text)) {
                 engine::Debug::LogError("the download of {} is not usable; the current configuration stays",
                                         url);
@@ -66,6 +66,6 @@ bool ConfigDocument::UpdateFromServer(const Json& json, Adopt adoptDownload, std
             PlayerPrefs::SetString(versionKey, version);
             PlayerPrefs::Save();
         },
-        kDownloadTimeoutSeconds, [finish](const std::string&) { finish(false); });
+        kDownloadTimeoutSeconds, [finish](const std::string&) { finish(); });
     return true;
 }
