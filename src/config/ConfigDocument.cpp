@@ -47,16 +47,19 @@ bool ConfigDocument::UpdateFromServer(const Json& json, Adopt adoptDownload, std
         return false;
     }
     _pending->version = version;
+    // Only the version asked for last may land: an older one finishing later would undo it.
     std::weak_ptr<Pending> pending = _pending;
-    auto finish = [pending] {
-        if (auto p = pending.lock()) p->version.clear();
+    auto current = [pending, version] {
+        auto p = pending.lock();
+        if (!p || p->version != version) return false;
+        p->version.clear();
+        return true;
     };
     Util_DownloadZip::DownConfigData(
         url,
-        [pending, finish, url, version, versionKey = _versionKey, adopt = std::move(adoptDownload),
+        [current, url, version, versionKey = _versionKey, adopt = std::move(adoptDownload),
          successLog = std::move(successLog)](const std::string& text) {
-            if (pending.expired()) return;
-            finish();
+            if (!current()) return;
             if (!adopt(text)) {
                 engine::Debug::LogError("the download of {} is not usable; the current configuration stays",
                                         url);
@@ -66,6 +69,6 @@ bool ConfigDocument::UpdateFromServer(const Json& json, Adopt adoptDownload, std
             PlayerPrefs::SetString(versionKey, version);
             PlayerPrefs::Save();
         },
-        kDownloadTimeoutSeconds, [finish](const std::string&) { finish(); });
+        kDownloadTimeoutSeconds, [current](const std::string&) { current(); });
     return true;
 }

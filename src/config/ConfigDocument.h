@@ -28,7 +28,8 @@ class ConfigDocument {
     std::string StoredVersion() const;          // kNoVersion when none was downloaded
 
     // A server entry {"version", "url"}: nothing without a version or for the stored one, or while
-    // that version is already on its way; an empty address logs "server url is null". The download
+    // that version is already on its way; an empty address logs "server url is null". A newer version
+    // reported meanwhile supersedes the one on its way, whose result is then dropped. The download
     // goes to `adoptDownload`; when it takes it, `successLog` + url is logged and the version stored.
     // A failed or refused download keeps the current document and lets the next report try again.
     // True when a download was started.

@@ -141,6 +141,18 @@ TEST_P(VersionedDocumentTest, ANewVersionIsDownloadedOnceAndKept) {
     EXPECT_EQ(http.Count(kUrl), 1) << "not after a restart either";
 }
 
+TEST_P(VersionedDocumentTest, ANewerVersionReportedMeanwhileSupersedesTheOneOnItsWay) {
+    const std::string older = "http://127.0.0.1:9/files/older.json";
+    Report("v2", older);
+    Report("v3");
+    http.Serve(older, C().packaged);  // usable, and another table
+    http.Serve(kUrl, C().download);
+    http.Answer(true);  // the older one ends last and must not undo the newer one
+    EXPECT_EQ(http.urls, (std::vector<std::string>{older, kUrl}));
+    EXPECT_EQ(StoredVersion(), "v3");
+    EXPECT_EQ(C().probe(), C().downloadProbe);
+}
+
 TEST_P(VersionedDocumentTest, NoVersionTheStoredVersionOrNoAddressFetchNothing) {
     PlayerPrefs::SetString(C().versionKey, "v1");
     C().update(Json{{"url", kUrl}});

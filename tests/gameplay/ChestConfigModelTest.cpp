@@ -5,7 +5,6 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
-#include "support/HttpRecorder.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 

@@ -2,6 +2,7 @@
 // Replaces the HTTP client while alive: serves bodies the test sets up by address (anything else is
 // a 404) and holds every answer until the test lets them through with Answer(), so that a test can
 // see what happens while a download is still on its way.
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -30,10 +31,11 @@ class FakeHttp {
         _bodies.clear();
         _unreachable.clear();
     }
-    // Answers every request held so far, in order.
-    void Answer() {
+    // Answers every request held so far, in order (or the newest first).
+    void Answer(bool newestFirst = false) {
         auto held = std::move(_held);
         _held.clear();
+        if (newestFirst) std::reverse(held.begin(), held.end());
         for (auto& [url, cb] : held) {
             platform::HttpResponse response;
             if (_unreachable.count(url)) {
