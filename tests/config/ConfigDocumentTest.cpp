@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct ModelCase {
     int downloadProbe;
     std::vector<std::string> refused;  // downloads the model must not take
 };
+
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<ModelCase>& Cases() {
     static const std::vector<ModelCase> cases = {

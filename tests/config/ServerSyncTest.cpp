@@ -15,6 +15,7 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "gameplay/ChestConfigModel.h"
+#include "net/LoopbackServer.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 
@@ -86,6 +87,45 @@ TEST_F(ServerSyncTest, ALevelGainedWhileBoundReachesTheServerWithTheRecord) {
     const Json held = Json::parse(*server.store().FindRecord(account.userId));
     EXPECT_EQ(held["totalscore"], player.data().totalscore);
     EXPECT_EQ(rec.Count("Notice_profile_setup"), 2) << "the level change asked for the layers again";
+}
+
+// The reference server never sends a record it cannot read; a server that does is played here by a
+// loopback stand-in that answers the game-info request with a damaged "info".
+TEST_F(ServerSyncTest, AnUnreadableServerRecordKeepsTheLocalOneAndSendsNothing) {
+    nettest::LoopbackServer fake;
+    fake.onFrame = [](const std::string& frame) -> std::vector<std::string> {
+        const Json request = Json::parse(frame, nullptr, false);
+        const std::string cmd = request.is_object() ? request.value("cmd", std::string()) : std::string();
+        if (cmd == "profile_get_game_info")
+            return {Json{{"cmd", cmd}, {"result", {{"code", 0}, {"info", "{\"currentLevel\": 12, \"tot"}}}}
+                        .dump()};
+        if (cmd.empty() || cmd == "heart_beat") return {};
+        return {Json{{"cmd", cmd}, {"result", {{"code", 0}}}}.dump()};
+    };
+    PlayLocallyTo(4);
+    userId = 77;
+    int opened = 0;
+    EventManager::Instance().RegisterListener(Utils::TCPEventType::TCP_OPENED,
+                                              Action::From([&](const Payload&) { ++opened; }), this);
+    TCP::Connect(fake.WsUrl());
+    ASSERT_TRUE(RunUntil([&] { return opened > 0; }));
+    EventManager::Instance().RemoveListener(this);
+    bound = true;
+    PlayerDataModel::Instance().Parse(Json{{"code", 0}, {"user_info", {{"user_id", 77}}}});
+    ASSERT_TRUE(WaitFor("Notice_profile_get_game_info", 1));
+    // Anything sent after the reply would arrive before this one's answer.
+    NetworkManager::Instance().Request("profile_setup");
+    ASSERT_TRUE(WaitFor("Notice_profile_setup", 1));
+    EXPECT_EQ(LocalLevel(), 4);
+    for (const std::string& frame : fake.Received())
+        EXPECT_EQ(frame.find("profile_sync"), std::string::npos)
+            << "the unread server copy is not overwritten";
+    bool kept = false;
+    for (const auto& [key, value] : engine::PlayerPrefs::Store().values())
+        kept = kept || key.find("_SERVER_UNREADABLE") != std::string::npos;
+    EXPECT_TRUE(kept) << "the damaged server record is kept aside";
+    UseDevice(0);
+    EXPECT_EQ(LocalLevel(), 4);
 }
 
 std::vector<std::string> RuleGroups(const testsupport::EventRecorder& rec) {
