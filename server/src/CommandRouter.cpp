@@ -242,7 +242,7 @@ Json Backend::ProfileRule(SessionState& s, const Json& p) {
     result["group"] = *group;
     result["rule_result"] = Json::object();
     result["rule_config"] = Json::object();
-    if (const Layer* layer = _config.LayerFor(*group, s.userId)) {
+    if (const Layer* layer = _config.LayerFor(*group, s.userId, _store.Level(s.userId))) {
         result["rule_result"][layer->id] = true;
         result["rule_config"][layer->id] = _config.Served(layer->value, _publicBase);
     }

@@ -36,7 +36,8 @@ bool PlainName(std::string_view name) {
 // Fixed hashes, so a player keeps his layers across restarts and builds.
 std::uint64_t Fnv1a(std::string_view text) {
     std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    for (const char c : text)
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
     return h;
 }
 
@@ -46,6 +47,42 @@ std::uint64_t Mix(std::uint64_t x) {
     x ^= x >> 33;
     x *= 0xc4ceb9fe1a85ec53ULL;
     return x ^ (x >> 33);
+}
+
+// "when": {"level_min", "level_max", "buckets", "bucket_from", "bucket_to", "experiment"}; a typo or
+// an impossible range is refused, so an operator never ships a rule that silently matches nobody.
+LayerRule ReadRule(const Json& when, const std::string& where) {
+    if (!when.is_object() || when.empty())
+        throw std::runtime_error(where + ": \"when\" must be a non-empty object");
+    for (const auto& [key, v] : when.items()) {
+        static const char* kKnown[] = {"level_min",   "level_max", "buckets",
+                                       "bucket_from", "bucket_to", "experiment"};
+        if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
+            throw std::runtime_error(where + ": unknown rule key \"" + key + "\"");
+    }
+    auto intOf = [&](const char* key) {
+        if (!when.contains(key)) return std::optional<std::int64_t>();
+        auto v = IntOf(when, key);
+        if (!v) throw std::runtime_error(where + ": \"" + key + "\" must be a whole number");
+        return v;
+    };
+    LayerRule rule;
+    rule.levelMin = intOf("level_min");
+    rule.levelMax = intOf("level_max");
+    if (rule.levelMin && rule.levelMax && *rule.levelMin > *rule.levelMax)
+        throw std::runtime_error(where + ": level_min is above level_max");
+    if (const auto buckets = intOf("buckets")) {
+        rule.buckets = *buckets;
+        rule.bucketFrom = intOf("bucket_from").value_or(0);
+        rule.bucketTo = intOf("bucket_to").value_or(rule.buckets - 1);
+        if (rule.buckets < 1 || rule.buckets > 1000000 || rule.bucketFrom < 0 ||
+            rule.bucketFrom > rule.bucketTo || rule.bucketTo >= rule.buckets)
+            throw std::runtime_error(where + ": buckets need 0 <= bucket_from <= bucket_to < buckets");
+    } else if (when.contains("bucket_from") || when.contains("bucket_to")) {
+        throw std::runtime_error(where + ": bucket_from and bucket_to need buckets");
+    }
+    rule.experiment = TextOf(when, "experiment");
+    return rule;
 }
 
 CashRules ReadCashRules(const Json& setting, const ServerConfig& config) {
@@ -83,6 +120,23 @@ CashRules ReadCashRules(const Json& setting, const ServerConfig& config) {
 }
 
 }  // namespace
+
+std::int64_t LayerRule::BucketOf(std::int64_t userId, std::string_view experiment, std::int64_t buckets) {
+    // Salted apart from the weighted pick, so that buckets and weights split players independently.
+    const std::uint64_t salt = Fnv1a("bucket:" + std::string(experiment));
+    return static_cast<std::int64_t>(Mix(static_cast<std::uint64_t>(userId) ^ salt) %
+                                     static_cast<std::uint64_t>(buckets));
+}
+
+bool LayerRule::Matches(std::int64_t userId, std::int64_t level) const {
+    if (levelMin && level < *levelMin) return false;
+    if (levelMax && level > *levelMax) return false;
+    if (buckets > 0) {
+        const std::int64_t b = BucketOf(userId, experiment, buckets);
+        if (b < bucketFrom || b > bucketTo) return false;
+    }
+    return true;
+}
 
 bool CashRules::LevelCarriesPacket(std::int64_t level) const {
     if (const auto it = levelTable.find(level); it != levelTable.end()) return it->second;
@@ -130,14 +184,23 @@ ServerConfig ServerConfig::FromJson(const Json& doc, const std::filesystem::path
             if (layers == group.end() || !layers->is_array() || layers->empty()) {
                 throw std::runtime_error("group " + name + " has no layers");
             }
+            bool hasDefault = false;
             for (const auto& layer : *layers) {
-                Layer l{TextOf(layer, "id"), IntOf(layer, "weight").value_or(1),
-                        layer.value("value", Json())};
+                Layer l{TextOf(layer, "id"), IntOf(layer, "weight").value_or(1), layer.value("value", Json()),
+                        std::nullopt};
                 if (l.id.empty() || l.weight < 0 || l.value.is_null()) {
                     throw std::runtime_error("group " + name + " has a layer without id, value or weight");
                 }
+                if (const auto when = layer.find("when"); when != layer.end()) {
+                    l.rule = ReadRule(*when, "group " + name + ", layer " + l.id);
+                    if (l.rule->experiment.empty()) l.rule->experiment = name;
+                } else {
+                    hasDefault = true;
+                }
                 config._groups[name].push_back(std::move(l));
             }
+            // A player no rule matches must still get something.
+            if (!hasDefault) throw std::runtime_error("group " + name + " has no layer without a rule");
         }
     }
     if (const auto it = doc.find("redenvelope_setting"); it != doc.end() && it->is_object())
@@ -157,20 +220,27 @@ ServerConfig ServerConfig::FromJson(const Json& doc, const std::filesystem::path
     return config;
 }
 
-const Layer* ServerConfig::LayerFor(const std::string& group, std::int64_t userId) const {
+const Layer* ServerConfig::LayerFor(const std::string& group, std::int64_t userId, std::int64_t level) const {
     const auto it = _groups.find(group);
     if (it == _groups.end()) return nullptr;
+    std::vector<const Layer*> defaults;
     std::int64_t total = 0;
-    for (const auto& l : it->second)
-        total += l.weight;
-    if (total <= 0) return &it->second.front();
-    std::uint64_t pick = Mix(static_cast<std::uint64_t>(userId) ^ Fnv1a(group)) %
-                         static_cast<std::uint64_t>(total);
     for (const auto& l : it->second) {
-        if (pick < static_cast<std::uint64_t>(l.weight)) return &l;
-        pick -= static_cast<std::uint64_t>(l.weight);
+        if (l.rule) {
+            if (l.rule->Matches(userId, level)) return &l;
+            continue;
+        }
+        defaults.push_back(&l);
+        total += l.weight;
     }
-    return &it->second.back();
+    if (total <= 0) return defaults.front();
+    std::uint64_t pick =
+        Mix(static_cast<std::uint64_t>(userId) ^ Fnv1a(group)) % static_cast<std::uint64_t>(total);
+    for (const Layer* l : defaults) {
+        if (pick < static_cast<std::uint64_t>(l->weight)) return l;
+        pick -= static_cast<std::uint64_t>(l->weight);
+    }
+    return defaults.back();
 }
 
 Json ServerConfig::Served(const Json& value, const std::string& publicBase) const {

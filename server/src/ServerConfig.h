@@ -31,10 +31,24 @@ struct CashRules {
     std::int64_t AmountOf(std::int64_t index) const;
 };
 
+// An operator's rule that gives a layer to some players only: by a band of levels, by buckets of a
+// hash of the user id, or by both. The hash is salted with the rule's "experiment" name (the group's
+// name when none is given), so that several groups can split players the same way.
+struct LayerRule {
+    std::optional<std::int64_t> levelMin, levelMax;  // inclusive; the level the server holds
+    std::int64_t buckets = 0;                        // 0: no bucket condition
+    std::int64_t bucketFrom = 0, bucketTo = 0;       // inclusive, in [0, buckets)
+    std::string experiment;
+
+    bool Matches(std::int64_t userId, std::int64_t level) const;
+    static std::int64_t BucketOf(std::int64_t userId, std::string_view experiment, std::int64_t buckets);
+};
+
 struct Layer {
     std::string id;
     std::int64_t weight = 1;
     Json value;
+    std::optional<LayerRule> rule;  // none: the layer is among the weighted defaults
 };
 
 class ServerConfig {
@@ -43,8 +57,9 @@ class ServerConfig {
     static ServerConfig Load(const std::filesystem::path& file);
     static ServerConfig FromJson(const Json& doc, const std::filesystem::path& filesDir);
 
-    // The layer a player gets for a group: stable per player, spread by the layers' weights.
-    const Layer* LayerFor(const std::string& group, std::int64_t userId) const;
+    // The layer a player gets for a group: the first layer whose rule the player meets, in file
+    // order; otherwise one of the layers without a rule, stable per player, spread by their weights.
+    const Layer* LayerFor(const std::string& group, std::int64_t userId, std::int64_t level = 1) const;
     Json Served(const Json& value, const std::string& publicBase) const;  // {"file"} → {"version","url"}
     const Json& RedEnvelopeSetting() const { return _redenvelope; }
     const CashRules& Cash() const { return _cash; }

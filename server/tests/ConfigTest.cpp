@@ -1,4 +1,6 @@
 // The operator's configuration: layered groups, red-packet settings and the downloadable tables.
+#include <fstream>
+
 #include "Crypto.h"
 #include "ServerFixture.h"
 
@@ -78,6 +80,70 @@ TEST(Config, LayersSplitPlayersByWeightAndStayStablePerPlayer) {
     EXPECT_EQ(firstFive, "bbaab");
     EXPECT_THROW(ServerConfig::FromJson(Json{{"groups", {{"x", {{"layers", Json::array()}}}}}}, "/"),
                  std::runtime_error);
+}
+
+TEST(Config, OperatorRulesGiveLayersByLevelBandOrByBucketOfTheUserId) {
+    const Json doc = {
+        {"groups",
+         {{"difficult_config",
+           {{"layers",
+             {{{"id", "late"}, {"when", {{"level_min", 30}}}, {"value", {{"v", "late"}}}},
+              {{"id", "band"}, {"when", {{"level_min", 10}, {"level_max", 19}}}, {"value", {{"v", "band"}}}},
+              {{"id", "half"},
+               {"when", {{"buckets", 2}, {"bucket_from", 1}, {"bucket_to", 1}, {"experiment", "split"}}},
+               {"value", {{"v", "half"}}}},
+              {{"id", "base"}, {"value", {{"v", "base"}}}}}}}},
+          {"chest_config",
+           {{"layers",
+             {{{"id", "half"},
+               {"when", {{"buckets", 2}, {"bucket_from", 1}, {"experiment", "split"}}},
+               {"value", {{"v", "half"}}}},
+              {{"id", "base"}, {"value", {{"v", "base"}}}}}}}}}}};
+    const ServerConfig config = ServerConfig::FromJson(doc, "/nonexistent");
+    int half = 0;
+    for (std::int64_t user = 1; user <= 2000; ++user) {
+        const std::string d = config.LayerFor("difficult_config", user, 1)->id;
+        EXPECT_EQ(d, LayerRule::BucketOf(user, "split", 2) == 1 ? "half" : "base");
+        // One experiment splits the players the same way in every group that names it.
+        EXPECT_EQ(config.LayerFor("chest_config", user, 1)->id, d);
+        half += d == "half";
+        // A level band comes first in file order, whatever the bucket.
+        EXPECT_EQ(config.LayerFor("difficult_config", user, 10)->id, "band");
+        EXPECT_EQ(config.LayerFor("difficult_config", user, 19)->id, "band");
+        EXPECT_NE(config.LayerFor("difficult_config", user, 20)->id, "band");
+        EXPECT_EQ(config.LayerFor("difficult_config", user, 30)->id, "late");
+    }
+    EXPECT_NEAR(half, 1000, 120);
+
+    for (const Json& when : {Json{{"level_mn", 3}}, Json{{"level_min", 5}, {"level_max", 4}},
+                             Json{{"buckets", 4}, {"bucket_to", 4}}, Json{{"bucket_from", 1}}, Json::object(),
+                             Json{{"level_min", "many"}}}) {
+        const Json bad = {
+            {"groups",
+             {{"g",
+               {{"layers", {{{"id", "r"}, {"when", when}, {"value", 1}}, {{"id", "d"}, {"value", 1}}}}}}}}};
+        EXPECT_THROW(ServerConfig::FromJson(bad, "/"), std::runtime_error) << when.dump();
+    }
+    const Json onlyRules = {
+        {"groups", {{"g", {{"layers", {{{"id", "r"}, {"when", {{"level_min", 2}}}, {"value", 1}}}}}}}}};
+    EXPECT_THROW(ServerConfig::FromJson(onlyRules, "/"), std::runtime_error) << "a player may match no rule";
+}
+
+TEST(Config, TwoPlayersAtDifferentLevelsAreServedDifferentLayers) {
+    Json doc = Json::parse(std::ifstream(BP_SERVER_DATA "/server.json"));
+    doc["groups"]["difficult_config"]["layers"].insert(
+        doc["groups"]["difficult_config"]["layers"].begin(),
+        Json{{"id", "hard"}, {"when", {{"level_min", 5}}}, {"value", {{"weightMap", Json::array()}}}});
+    Parts p(ServerConfig::FromJson(doc, BP_SERVER_DATA "/files"));
+    SessionState low, high;
+    p.BoundGuest(low);
+    const std::int64_t highUser = p.BoundGuest(high);
+    EXPECT_EQ(p.Command(high, "level_set_level", {{"level", 6}})["code"], 0);
+    EXPECT_EQ(p.store.Level(highUser), 7);
+    const Json a = p.Command(low, "profile_rule", {{"group", "difficult_config"}})["rule_config"];
+    const Json b = p.Command(high, "profile_rule", {{"group", "difficult_config"}})["rule_config"];
+    EXPECT_TRUE(a.contains("difficulty_default"));
+    EXPECT_EQ(b, (Json{{"hard", {{"weightMap", Json::array()}}}}));
 }
 
 TEST(Config, GameInfoAndCollector) {

@@ -8,3 +8,6 @@ void AdsConfigModel::AddIncentiveUseTime(const std::string&) {}
 void AdsConfigModel::AddInfoUseTime(const std::string&) {}
 void InsertAdConfigModel::AfterPlayProcessData(const std::string&) {}
 void InsertAdConfigModel::Save() {}
+void AdsConfigModel::OnConfigDataBack(const Json&) {}
+void AdsConfigModel::UpdateRewardData(const Json&) {}
+void InsertAdConfigModel::UpdateServeConfig(const Json&) {}

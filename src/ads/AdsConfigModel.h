@@ -3,6 +3,8 @@
 // reward, so amounts are 0 and counting does nothing.
 #include <string>
 
+#include "engine/Json.h"
+
 #include "util/Singleton.h"
 
 class AdsConfigModel : public Singleton<AdsConfigModel> {
@@ -11,10 +13,15 @@ class AdsConfigModel : public Singleton<AdsConfigModel> {
     void ResetRewardCount(const std::string& adPos);
     void AddIncentiveUseTime(const std::string& adPos);
     void AddInfoUseTime(const std::string& adPos);
+    // The server's "ad_config" reply and "ad_reward_config" rule; ignored until the ad rules exist.
+    void OnConfigDataBack(const Json& result);
+    void UpdateRewardData(const Json& value);
 };
 
 class InsertAdConfigModel : public Singleton<InsertAdConfigModel> {
   public:
     void AfterPlayProcessData(const std::string& adPos);
     void Save();
+    // The server's "ad_insert_config" rule; ignored until the interstitial rules exist.
+    void UpdateServeConfig(const Json& value);
 };

@@ -1,12 +1,8 @@
 #include "gameplay/ChestConfigModel.h"
 
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
-#include "net/Util_DownloadZip.h"
 #include "util/NodelEx.h"
-#include "util/ResourceManager.h"
-#include "util/UnreadableText.h"
 
 ChestConfigModel::ChestConfigModel() {
     InitConfig();
@@ -18,32 +14,27 @@ const Json& ChestConfigModel::ConfigData() {
 }
 
 void ChestConfigModel::InitConfig() {
-    const std::string stored = engine::PlayerPrefs::GetString(KEY);
-    if (!stored.empty()) {
-        // Checked whole, parsed level by level as the levels are asked for.
-        if (_configData.Assign(stored)) {
+    // Checked whole, parsed level by level as the levels are asked for.
+    auto adopt = [this](const std::string& text) { return _configData.Assign(text); };
+    switch (_document.Load(adopt, adopt)) {
+        case ConfigDocument::Source::Stored:
             _loaded = true;
-            return;
-        }
-        // Keep what could not be read, and fall back to the packaged boxes.
-        engine::Debug::LogError("chest configuration is not a JSON object; kept as {}",
-                                UnreadableText::KeepAside(KEY, stored));
+            break;
+        case ConfigDocument::Source::Packaged:
+            _loaded = true;
+            Save();
+            break;
+        case ConfigDocument::Source::None:
+            engine::Debug::LogError("chest config is null");
+            _configData.Clear();
+            _loaded = false;
+            break;
     }
-    auto text = ResourceManager::LoadText(ASSET);
-    if (!text || !_configData.Assign(std::move(*text))) {
-        engine::Debug::LogError("chest config is null");
-        _configData.Clear();
-        _loaded = false;
-        return;
-    }
-    _loaded = true;
-    Save();
 }
 
 void ChestConfigModel::Save() {
     if (!_loaded) return;
-    engine::PlayerPrefs::SetString(KEY, _configData.Document().dump());
-    engine::PlayerPrefs::Save();
+    _document.Store(_configData.Document().dump());
 }
 
 const Json* ChestConfigModel::LevelChests(int level) {
@@ -115,26 +106,13 @@ std::optional<std::vector<ItemInfo>> ChestConfigModel::GetChestReward(int level,
 }
 
 void ChestConfigModel::UpdateConfigFromServer(const Json& json) {
-    const Json* version = NodelEx::Get(json, "version");
-    if (!version) return;
-    const std::string v = NodelEx::GetString(version);
-    if (v == engine::PlayerPrefs::GetString(VERSION_KEY, "default")) return;
-    const std::string url = NodelEx::GetString(json, "url");
-    Util_DownloadZip::DownConfigData(
-        url, [this, url, v](const std::string& text) { OnConfigDownloaded(url, v, text); });
+    _document.UpdateFromServer(
+        json, [this](const std::string& text) { return AdoptDownload(text); }, "宝箱奖励配置更新成功: ");
 }
 
-void ChestConfigModel::OnConfigDownloaded(const std::string& url, const std::string& version,
-                                          const std::string& text) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (!doc.is_object()) {
-        // A broken download changes nothing and leaves the version to be fetched again.
-        engine::Debug::LogError("chest config download from {} is not a JSON object", url);
-        return;
-    }
-    engine::Debug::Log("宝箱奖励配置更新成功: {}", url);
-    _configData.Assign(std::move(doc));
+bool ChestConfigModel::AdoptDownload(const std::string& text) {
+    if (!_configData.Assign(text)) return false;
     _loaded = true;
-    engine::PlayerPrefs::SetString(VERSION_KEY, version);
     Save();
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/ConfigDocument.h"
 #include "engine/LazyJson.h"
 #include "events/Payload.h"
 #include "gameplay/ItemInfo.h"
@@ -36,11 +37,13 @@ class ChestConfigModel : public Singleton<ChestConfigModel> {
 
     // The "chest_config" group of the layered configuration: downloads by version.
     void UpdateConfigFromServer(const Json& json);
-    // The download's completion (public so that it can be driven without a network).
-    void OnConfigDownloaded(const std::string& url, const std::string& version, const std::string& text);
+
+    ConfigDocument& document() { return _document; }
 
   private:
     const Json* LevelChests(int level);
+    bool AdoptDownload(const std::string& text);
+    ConfigDocument _document{KEY, VERSION_KEY, ASSET};
     engine::LazyJsonObject _configData;
     bool _loaded = false;
 };

@@ -5,21 +5,14 @@
 #include <optional>
 
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
-#include "net/Util_DownloadZip.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/RedPaperConfigModel.h"
 #include "util/NodelEx.h"
 #include "util/ResourceManager.h"
-#include "util/UnreadableText.h"
-
-using engine::PlayerPrefs;
 
 namespace {
-
-constexpr int kDownloadTimeoutSeconds = 30;
 
 int Saturate(std::int64_t v) {
     return static_cast<int>(
@@ -54,14 +47,18 @@ std::vector<int> ReadLevelPoints(const Json* list) {
     return points;
 }
 
+// The packaged list: a JSON array.
+std::optional<Json> ReadList(const std::string& text) {
+    Json list = Json::parse(text, nullptr, false);
+    if (list.is_discarded() || !list.is_array()) return std::nullopt;
+    return list;
+}
+
 std::optional<Json> PackagedList() {
     auto asset = ResourceManager::LoadText(LevelScoreModel::CONFIG_ASSET);
     if (!asset) return std::nullopt;
-    Json list = Json::parse(*asset, nullptr, false);
-    if (list.is_discarded() || !list.is_array()) {
-        engine::Debug::LogError("{} is not a JSON array", LevelScoreModel::CONFIG_ASSET);
-        return std::nullopt;
-    }
+    auto list = ReadList(*asset);
+    if (!list) engine::Debug::LogError("{} is not a JSON array", LevelScoreModel::CONFIG_ASSET);
     return list;
 }
 
@@ -76,23 +73,26 @@ LevelScoreModel::~LevelScoreModel() {
 }
 
 void LevelScoreModel::Init() {
-    const std::string stored = PlayerPrefs::GetString(KEY);
-    bool haveDocument = false;
-    if (!stored.empty()) {
-        Json doc = Json::parse(stored, nullptr, false);
-        if (!doc.is_discarded() && doc.is_object()) {
+    const auto source = _document.Load(
+        [this](const std::string& text) {
+            Json doc = Json::parse(text, nullptr, false);
+            if (doc.is_discarded() || !doc.is_object()) return false;
             _data = std::move(doc);
-            haveDocument = true;
-        } else {
-            UnreadableText::KeepAside(KEY, stored);
-        }
-    }
-    if (!haveDocument) {
-        auto list = PackagedList();
-        _data = Json{{"score", list.value_or(Json::array())}, {"end_score", kDefaultEndLevelScore}};
-        // Without the packaged list nothing is stored, so a later start can still read it.
-        if (list) Save();
-    }
+            return true;
+        },
+        [this](const std::string& text) {
+            auto list = ReadList(text);
+            if (!list) {
+                engine::Debug::LogError("{} is not a JSON array", CONFIG_ASSET);
+                return false;
+            }
+            _data = Json{{"score", std::move(*list)}, {"end_score", kDefaultEndLevelScore}};
+            return true;
+        });
+    if (source == ConfigDocument::Source::Packaged) Save();
+    // Without the packaged list nothing is stored, so a later start can still read it.
+    if (source == ConfigDocument::Source::None)
+        _data = Json{{"score", Json::array()}, {"end_score", kDefaultEndLevelScore}};
     ParseConfig();
     if (!_listening) {
         auto& bus = EventManager::Instance();
@@ -105,8 +105,7 @@ void LevelScoreModel::Init() {
 }
 
 void LevelScoreModel::Save() {
-    PlayerPrefs::SetString(KEY, _data.dump(-1, ' ', false, Json::error_handler_t::replace));
-    PlayerPrefs::Save();
+    _document.Store(_data.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void LevelScoreModel::ParseConfig() {
@@ -238,36 +237,17 @@ void LevelScoreModel::OnOpenRedPaper(const Payload&) {
 
 void LevelScoreModel::UpdateConfigFromServer(const Json& json) {
     if (NodelEx::Get(json, "end_score")) _data["end_score"] = NodelEx::GetInt(json, "end_score");
-    const Json* version = NodelEx::Get(json, "version");
-    if (!version) return;
-    const std::string versionText = NodelEx::GetString(version);
-    if (PlayerPrefs::GetString(VERSION_KEY, "default") == versionText) return;
-    const std::string url = NodelEx::GetString(json, "url");
-    if (url.empty()) {
-        engine::Debug::LogError("server url is null");
-        return;
-    }
-    Util_DownloadZip::DownConfigData(
-        url,
-        [url, versionText](const std::string& text) {
-            LevelScoreModel::Instance().OnConfigDownloaded(url, versionText, text);
-        },
-        kDownloadTimeoutSeconds);
+    _document.UpdateFromServer(
+        json, [this](const std::string& text) { return AdoptDownload(text); }, "关卡分数配置更新成功: ");
 }
 
-void LevelScoreModel::OnConfigDownloaded(const std::string& url, const std::string& version,
-                                         const std::string& text) {
-    Json list = Json::parse(text, nullptr, false);
+bool LevelScoreModel::AdoptDownload(const std::string& text) {
+    auto list = ReadList(text);
     // ToArray refuses elements nested too deep to store safely.
-    const bool usable = !list.is_discarded() && list.is_array() && !ReadLevelPoints(&list).empty() &&
-                        NodelEx::ToArray<Json>(&list).size() == list.size();
-    if (!usable) {
-        engine::Debug::LogError("level score list from {} is not a usable list; the current one stays", url);
-        return;
-    }
-    engine::Debug::Log("关卡分数配置更新成功: {}", url);
-    _data["score"] = std::move(list);
-    PlayerPrefs::SetString(VERSION_KEY, version);
+    if (!list || ReadLevelPoints(&*list).empty() || NodelEx::ToArray<Json>(&*list).size() != list->size())
+        return false;
+    _data["score"] = std::move(*list);
     Save();
     ParseConfig();
+    return true;
 }

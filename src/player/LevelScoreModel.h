@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/ConfigDocument.h"
 #include "events/Payload.h"
 #include "util/Singleton.h"
 
@@ -42,13 +43,12 @@ class LevelScoreModel : public Singleton<LevelScoreModel> {
 
     // The "level_score_config01" group: a new "version" downloads the list at "url".
     void UpdateConfigFromServer(const Json& json);
-    // Completion of that download; a text that is not a usable list changes nothing.
-    void OnConfigDownloaded(const std::string& url, const std::string& version, const std::string& text);
 
     void OnLevelChange(const Payload& msg);   // refills all three caches
     void OnOpenRedPaper(const Payload& msg);  // refills the two cash caches
 
     const Json& document() const { return _data; }
+    ConfigDocument& stored() { return _document; }
 
   private:
     std::int64_t StartScore(std::int64_t level) const;
@@ -57,6 +57,10 @@ class LevelScoreModel : public Singleton<LevelScoreModel> {
     int LevelInList(int curScore) const;  // at most the level after the list
     int Completed(int level) const;       // total score at which the level completes
     void FillRedBagCaches();
+    // A downloaded list; a text that is not a usable list changes nothing.
+    bool AdoptDownload(const std::string& text);
+
+    ConfigDocument _document{KEY, VERSION_KEY, CONFIG_ASSET};
 
     Json _data;
     int _levelCount = 0;

@@ -9,7 +9,7 @@
 #include "analytics/AFClientLog.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/GameLogin.h"
+#include "config/BoundAccount.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
@@ -91,17 +91,16 @@ PlayerDataModel::~PlayerDataModel() {
 }
 
 void PlayerDataModel::Init() {
-    const std::string stored = PlayerPrefs::GetString(CONFIG_KEY);
-    std::optional<GameConfig> parsed;
-    if (!stored.empty()) {
-        parsed = GameConfig::Parse(stored);
-        if (!parsed) UnreadableText::KeepAside(CONFIG_KEY, stored);
-    }
-    if (parsed) {
-        _config = std::move(*parsed);
-        _hasConfig = true;
-    } else {
-        LoadPackagedConfig();
+    auto adopt = [this](const std::string& text) { return AdoptConfig(text); };
+    switch (_configDocument.Load(adopt, adopt)) {
+        case ConfigDocument::Source::Stored:
+            break;
+        case ConfigDocument::Source::Packaged:
+            SaveConfig();
+            break;
+        case ConfigDocument::Source::None:
+            engine::Debug::LogError("JsonFile Load Error:{}", CONFIG_ASSET);
+            break;
     }
     if (!_listening) {
         EventManager::Instance().RegisterListener(ProtocolCmd::Notice::profile_get_game_info,
@@ -111,20 +110,12 @@ void PlayerDataModel::Init() {
     }
 }
 
-void PlayerDataModel::LoadPackagedConfig() {
-    auto asset = ResourceManager::Load<engine::TextAsset>(CONFIG_ASSET);
-    if (!asset) {
-        engine::Debug::LogError("JsonFile Load Error:{}", CONFIG_ASSET);
-        return;
-    }
-    auto parsed = GameConfig::Parse(asset->text);
-    if (!parsed) {
-        engine::Debug::LogError("JsonFile Load Error:{} is not a configuration", CONFIG_ASSET);
-        return;
-    }
+bool PlayerDataModel::AdoptConfig(const std::string& text) {
+    auto parsed = GameConfig::Parse(text);
+    if (!parsed) return false;
     _config = std::move(*parsed);
     _hasConfig = true;
-    SaveConfig();
+    return true;
 }
 
 std::string PlayerDataModel::GetSaveKey() const {
@@ -192,9 +183,7 @@ void PlayerDataModel::LoadCellColors() {
 }
 
 void PlayerDataModel::SaveConfig() {
-    if (!_hasConfig) return;
-    PlayerPrefs::SetString(CONFIG_KEY, _config.ToJsonText());
-    PlayerPrefs::Save();
+    if (_hasConfig) _configDocument.Store(_config.ToJsonText());
 }
 
 void PlayerDataModel::UpdateGameConfigFromServer(const Json& json) {
@@ -203,14 +192,11 @@ void PlayerDataModel::UpdateGameConfigFromServer(const Json& json) {
         engine::Debug::LogWarning("empty game config from the server ignored");
         return;
     }
-    auto parsed = GameConfig::Parse(text);
-    if (!parsed) {
+    if (!AdoptConfig(text)) {
         engine::Debug::LogError("game config from the server is not an object, the current one stays: {}",
                                 text);
         return;
     }
-    _config = std::move(*parsed);
-    _hasConfig = true;
     SaveConfig();
     engine::Debug::Log("update game config success : {}", text);
 }
@@ -260,7 +246,7 @@ void PlayerDataModel::AddScore(int score) {
 
 void PlayerDataModel::OnLevelChange() {
     const int level = _data.currentLevel;
-    if (GameLogin::Instance().HasBindUser()) {
+    if (BoundAccount::Has()) {
         NetworkManager::Instance().Request(ProtocolCmd::level_set_level, Json{{"level", level - 1}},
                                            [](const Json& reply) {
                                                engine::Debug::Log("{}", NodelEx::GetString(&reply));
@@ -311,7 +297,7 @@ void PlayerDataModel::UseItem(GameItemType type, int num) {
 }
 
 void PlayerDataModel::SyncLocalDataToServer() {
-    if (!GameLogin::Instance().HasBindUser()) return;
+    if (!BoundAccount::Has()) return;
     NetworkManager::Instance().Request(ProtocolCmd::profile_sync, Json{{"server", _data.ToJson()}},
                                        [](const Json& reply) {
                                            if (NodelEx::GetInt(reply, "code") == 0)

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/ConfigDocument.h"
 #include "engine/Math.h"
 #include "events/Payload.h"
 #include "gameplay/GameConfig.h"
@@ -72,7 +73,7 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
 
   private:
     void OnLevelChange();
-    void LoadPackagedConfig();
+    bool AdoptConfig(const std::string& text);
     void AdoptRecord(const Json& record);
     static void RefreshLevelThresholds();
 
@@ -81,6 +82,7 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     ClassicGameData _data;
     CellColors _cellColors;
     GameConfig _config;
+    ConfigDocument _configDocument{CONFIG_KEY, "", CONFIG_ASSET};
     bool _hasConfig = false;
     bool _listening = false;
 };

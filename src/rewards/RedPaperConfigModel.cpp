@@ -41,3 +41,5 @@ int RedPaperConfigModel::FindPrevRedPaperLevel(int currentLevel) const {
     (void)currentLevel;
     return -1;
 }
+
+void RedPaperConfigModel::UpdateConfig(const Json&) {}

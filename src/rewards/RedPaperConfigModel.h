@@ -1,6 +1,7 @@
 #pragma once
 // The cash-reward model. The balance and the number of packets opened live in the player's record,
 // so that they travel with the account.
+#include "engine/Json.h"
 #include "util/Singleton.h"
 
 class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
@@ -18,6 +19,9 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     bool CheckLevelHallCanShowRedPaper(int level) const;
     int FindNextRedPaperLevel(int currentLevel) const;  // 9999: none
     int FindPrevRedPaperLevel(int currentLevel) const;  // -1: none
+
+    // The server's cash-reward settings; ignored until the cash settings exist.
+    void UpdateConfig(const Json& setting);
 
     bool openWindowIsShow = false;  // the cash-opening window is up
 

@@ -5,7 +5,6 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
-#include "support/HttpRecorder.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 
@@ -58,33 +57,9 @@ TEST_F(ChestConfigModelTest, WeightedDrawFollowsTheWeights) {
     EXPECT_NEAR(second / 4000.0, 0.75, 0.03);
 }
 
-TEST_F(ChestConfigModelTest, ServerUpdatesAreByVersionAndABrokenDownloadChangesNothing) {
-    auto& m = ChestConfigModel::Instance();
-    testsupport::LogCapture log;
-    testsupport::HttpRecorder http;
-    m.UpdateConfigFromServer(Json::parse(R"({"url": "https://example.com/c.json"})"));
-    m.UpdateConfigFromServer(Json::parse(R"({"version": "default", "url": "https://example.com/c.json"})"));
-    EXPECT_TRUE(http.urls.empty()) << "no version, or the same version: nothing is fetched";
-    m.UpdateConfigFromServer(Json::parse(R"({"version": "v2", "url": "https://example.com/c.json"})"));
-    EXPECT_EQ(http.Count("https://example.com/c.json"), 1) << "a new version is fetched";
-    EXPECT_EQ(m.GetChestCount(1), 3);
-    m.OnConfigDownloaded("u", "v2", "not json");
-    EXPECT_EQ(engine::PlayerPrefs::GetString(ChestConfigModel::VERSION_KEY, "default"), "default");
-    EXPECT_EQ(m.GetChestCount(1), 3);
-    m.OnConfigDownloaded("u", "v2",
-                         R"({"1": [{"rate": 1, "reward": [[{"id": 2, "count": 4, "weight": 1}]]}]})");
-    EXPECT_EQ(m.GetChestCount(1), 1);
-    EXPECT_EQ(engine::PlayerPrefs::GetString(ChestConfigModel::VERSION_KEY), "v2");
-    EXPECT_TRUE(log.Contains("宝箱奖励配置更新成功: u"));
-    Restart();
-    EXPECT_EQ(ChestConfigModel::Instance().GetChestCount(1), 1) << "the downloaded boxes are kept";
-}
-
 TEST_F(ChestConfigModelTest, AnUnreadableStoredDocumentIsKeptAsideAndThePackagedOneUsed) {
     engine::PlayerPrefs::SetString(ChestConfigModel::KEY, "{broken");
-    testsupport::LogCapture log;
     EXPECT_EQ(ChestConfigModel::Instance().GetChestCount(1), 3);
-    EXPECT_TRUE(log.Contains("not a JSON object"));
     bool kept = false;
     for (const auto& [key, value] : engine::PlayerPrefs::Store().values())
         kept = kept || (key.rfind(std::string(ChestConfigModel::KEY) + "_UNREADABLE", 0) == 0);

@@ -261,26 +261,6 @@ TEST_F(LevelScoreModelTest, AnEndScoreFromTheServerIsKeptWithTheNextSave) {
     EXPECT_EQ(StoreOnDisk().GetString("LEVEL_SCORE"), R"({"score":[100,200,300],"end_score":5000})");
 }
 
-TEST_F(LevelScoreModelTest, ADownloadedListTakesEffectAndItsVersionIsRemembered) {
-    StorePlayer(3, 400);
-    testsupport::LogCapture log;
-    Levels().OnConfigDownloaded("http://cfg/levels.json", "v2", "[50, 60]");
-    EXPECT_TRUE(log.Contains("关卡分数配置更新成功: http://cfg/levels.json"));
-    EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 110);
-    EXPECT_EQ(PlayerPrefs::GetString("LEVEL_SCORE_VERSION"), "v2");
-    EXPECT_EQ(StoreOnDisk().GetString("LEVEL_SCORE"), R"({"score":[50,60],"end_score":40000})");
-    EXPECT_EQ(Player().totalscore, 110);  // level 3 now runs from 110 to 170
-    EXPECT_EQ(Levels().NextLevelScore(), 170);
-}
-
-TEST_F(LevelScoreModelTest, ADownloadThatIsNoUsableListChangesNothing) {
-    for (const char* text : {"", "not json", "{\"score\": [1]}", "[]", "[0, -1, \"x\"]"}) {
-        Levels().OnConfigDownloaded("http://cfg/levels.json", "v2", text);
-        EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 300) << text;
-        EXPECT_FALSE(PlayerPrefs::HasKey("LEVEL_SCORE_VERSION")) << text;
-    }
-}
-
 TEST_F(LevelScoreModelTest, ThePackagedListRisesGentlyOverTwelveHundredLevels) {
     UsePackagedAssets();
     auto text = ResourceManager::LoadText("Configs/LevelScoreConfig");

@@ -1,0 +1,12 @@
+#pragma once
+// Whether the server has bound the player's account: the login flow answers. Tests of the models that
+// talk to the server may answer in its place, since they run without the login chain.
+#include <functional>
+
+namespace BoundAccount {
+
+bool Has();
+// An empty function hands the answer back to the login flow.
+void SetSourceForTesting(std::function<bool()> source);
+
+}  // namespace BoundAccount
