@@ -5,6 +5,7 @@
 #include "analytics/AFClientLog.h"
 #include "analytics/BIClientLog.h"
 #include "app/SdkLogin.h"
+#include "config/LayerConfigModel.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -78,6 +79,7 @@ void GameLogin::Start() {
         Script::Sdk::SDKEventType::Get_GOOLEID_SUCCESS, this,
         Script::Sdk::SDKNotificationDelegate::Bind(this, &GameLogin::OnGetGoogleIdSuccess));
     // Their own listeners must exist before the first binding.
+    LayerConfigModel::Instance();
     RedPaperConfigModel::Instance();
     PlayerDataModel::Instance();
     if (engine::Engine::Current()) {

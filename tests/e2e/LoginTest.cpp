@@ -1,6 +1,7 @@
 // The login chain against the real reference server over loopback.
 #include <algorithm>
 
+#include "config/LayerConfigModel.h"
 #include "e2e/GameStart.h"
 #include "engine/Log.h"
 #include "engine/WallClock.h"
@@ -41,6 +42,7 @@ struct E2ELogin : GameStart {
 
 TEST_F(E2ELogin, AFirstStartBindsANewAccountAndTheNextStartReusesItsToken) {
     Boot();
+    EXPECT_TRUE(LayerConfigModel::HasInstance()) << "the layered configuration listens before the binding";
     testsupport::EventWatcher bus{QoConst::Event::NOTICE_ON_BINDUSER_FINISH};
     ASSERT_TRUE(RunUntil([&] { return Bound(); }));
     const int user = SDKBaseInfo::UserInfo::userId;

@@ -279,7 +279,7 @@ TEST_F(PlayerDataModelTest, PassingTwoThresholdsAtOnceIsOneLevelChange) {
     EXPECT_EQ(started[0]["param_0"], "3");
     EXPECT_EQ(testsupport::TrackedEvents(),
               (std::vector<std::pair<std::string, Json>>{{"af_level", {{"af_curlevel", "3"}}}}));
-    EXPECT_FALSE(log.Contains("level_set_level"));  // not bound: nothing is sent
+    EXPECT_FALSE(TCP::WaitCmd().has_value());  // not bound: nothing is sent, nor parked for later
     EXPECT_EQ(LevelScoreModel::Instance().NextLevelScore(), 600);
 
     Model().AddScore(249);
@@ -419,7 +419,8 @@ TEST_F(PlayerDataModelTest, AReplyWithoutAResultChangesNothing) {
 }
 
 TEST_F(PlayerDataModelTest, AnotherUsersServerRecordReplacesTheLocalOne) {
-    WriteAsset("Configs/Protocols", R"({"profile_get_game_info": {"cmd": "profile_get_game_info", "params": {},
+    WriteAsset("Configs/Protocols",
+               R"({"profile_get_game_info": {"cmd": "profile_get_game_info", "params": {},
                                         "notice": "Notice_profile_get_game_info"}})");
     StoreRecord(R"({"userID": 11, "currentLevel": 5, "giftStates": [1]})");
     testsupport::LogCapture log;
