@@ -25,24 +25,17 @@ constexpr int kMaxChannels = 128;
 
 // SDL_mixer is opened when a sound device is, not at start: it brings some twenty decoder and
 // sound-server libraries whose loading alone delays the first frame, and a game without sound
-// needs none of them.
+// needs none of them. The functions it uses are listed once, declared and bound from that list.
+// clang-format off
+#define BP_MIX_FUNCTIONS(X) \
+    X(OpenAudio) X(CloseAudio) X(QuerySpec) X(AllocateChannels) X(QuickLoad_RAW) \
+    X(FreeChunk) X(PlayChannelTimed) X(HaltChannel) X(Playing) X(Volume) \
+    X(LoadMUS) X(FreeMusic) X(PlayMusic) X(PlayingMusic) X(VolumeMusic)
+// clang-format on
+
 struct MixerLibrary {
 #define BP_MIX(name) decltype(&::Mix_##name) name = nullptr;
-    BP_MIX(OpenAudio)
-    BP_MIX(CloseAudio)
-    BP_MIX(QuerySpec)
-    BP_MIX(AllocateChannels)
-    BP_MIX(QuickLoad_RAW)
-    BP_MIX(FreeChunk)
-    BP_MIX(PlayChannelTimed)
-    BP_MIX(HaltChannel)
-    BP_MIX(Playing)
-    BP_MIX(Volume)
-    BP_MIX(LoadMUS)
-    BP_MIX(FreeMusic)
-    BP_MIX(PlayMusic)
-    BP_MIX(PlayingMusic)
-    BP_MIX(VolumeMusic)
+    BP_MIX_FUNCTIONS(BP_MIX)
 #undef BP_MIX
     std::string error;  // why it could not be opened; empty when it was
 
@@ -60,21 +53,7 @@ struct MixerLibrary {
             all = all && fn;
         };
 #define BP_MIX(name) bind(name, "Mix_" #name);
-        BP_MIX(OpenAudio)
-        BP_MIX(CloseAudio)
-        BP_MIX(QuerySpec)
-        BP_MIX(AllocateChannels)
-        BP_MIX(QuickLoad_RAW)
-        BP_MIX(FreeChunk)
-        BP_MIX(PlayChannelTimed)
-        BP_MIX(HaltChannel)
-        BP_MIX(Playing)
-        BP_MIX(Volume)
-        BP_MIX(LoadMUS)
-        BP_MIX(FreeMusic)
-        BP_MIX(PlayMusic)
-        BP_MIX(PlayingMusic)
-        BP_MIX(VolumeMusic)
+        BP_MIX_FUNCTIONS(BP_MIX)
 #undef BP_MIX
         if (!all) error = "libSDL2_mixer-2.0.so.0 lacks a function this game uses";
     }
