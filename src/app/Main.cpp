@@ -93,11 +93,13 @@ void AddNetworkOptions(CLI::App& cli, platform::Settings& net) {
                            ? std::string()
                            : "expected an http:// or https:// address";
             },
-            "URL"));
+            ""))
+        ->type_name("URL");
     cli.add_option(
            "--ca-file", net.caFile,
            "Certificates (PEM) to check the server's TLS certificate against, instead of the system's")
-        ->check(CLI::ExistingFile);
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("FILE");
     cli.add_flag("--offline", net.offline, "Stay off the network: no server connection, no downloads");
 }
 
