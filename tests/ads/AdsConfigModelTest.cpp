@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "engine/PlayerPrefs.h"
@@ -217,6 +218,26 @@ TEST_F(AdsConfigModelTest, ThePackagedRulesAreFair) {
     EXPECT_EQ(M().GetRewardCountByADPos("RewardDoubleReward"), 2) << "a doubled box is doubled";
     EXPECT_EQ(M().CheckCanShowAD("GameBanner", AdType::Banner, 1), Reason::low_start_level);
     EXPECT_EQ(M().CheckCanShowAD("GameFinishInfo", AdType::NativeFeed, 1), Reason::low_start_level);
+}
+
+}  // namespace
+
+namespace {
+
+Json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return Json::parse(in, nullptr, false);
+}
+
+// The reference server hands out the same rules as a layer, so an online game plays as an offline one.
+TEST(AdLayers, TheServerServesThePackagedRules) {
+    const Json server = ReadJson(std::string(BP_SERVER_DATA) + "/server.json");
+    const Json ads = ReadJson(std::string(BP_SOURCE_ASSETS) + "/Configs/ADConfig.json");
+    const Json insert = ReadJson(std::string(BP_SOURCE_ASSETS) + "/Configs/InsertAdConfig.json");
+    const Json& groups = server["groups"];
+    EXPECT_EQ(groups["ad_config"]["layers"][0]["value"]["display"], ads["display"]);
+    EXPECT_EQ(groups["ad_reward_config"]["layers"][0]["value"]["reward"], ads["reward"]);
+    EXPECT_EQ(groups["ad_insert_config"]["layers"][0]["value"]["InsertConfig"], insert["InsertConfig"]);
 }
 
 }  // namespace
