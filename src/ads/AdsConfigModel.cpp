@@ -117,7 +117,8 @@ int AdsConfigModel::GetAdStartLevel(const std::string& adPos) const {
 
 void AdsConfigModel::RollDay() {
     const int today = GlobalFunc::CurrentLocalDays();
-    if (NodelEx::GetInt(_data, kPlayDay) == today) return;
+    // Only a later day starts afresh: setting the clock back does not buy more ads.
+    if (today <= NodelEx::GetInt(_data, kPlayDay)) return;
     _data[kPlayDay] = today;
     ResetHasPlayAdsTimes();
 }

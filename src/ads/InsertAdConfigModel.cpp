@@ -114,7 +114,7 @@ int InsertAdConfigModel::CurrentLevel() const {
 
 void InsertAdConfigModel::RollDay() {
     const int today = GlobalFunc::CurrentLocalDays();
-    if (NodelEx::GetInt(_data, kPlayDay) != today) OnTodayTimeChange();
+    if (today > NodelEx::GetInt(_data, kPlayDay)) OnTodayTimeChange();  // never for a clock set back
 }
 
 bool InsertAdConfigModel::CanPlayShowInsertAd(const std::string& adPos) {

@@ -155,6 +155,10 @@ TEST_F(AdsConfigModelTest, TheDailyMaximumEndsWithTheLocalDayEvenAcrossARestart)
         EXPECT_EQ(M().PlayTimes("Extra"), 0);
         EXPECT_EQ(Stored()["hasPlayTimes"]["GameReviveReward"], 0) << "the reset is saved";
     }
+    // A clock set back a day keeps today's plays.
+    Play("GameReviveReward", 3);
+    engine::WallClock::Fix(kNow, kUtc8);
+    EXPECT_EQ(M().CheckCanShowAD("GameReviveReward", AdType::Incentive, 5), Reason::no_play_count);
 }
 
 TEST_F(AdsConfigModelTest, OnlyKnownNativeAndBannerPositionsAreCounted) {

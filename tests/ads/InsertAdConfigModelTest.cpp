@@ -157,6 +157,9 @@ TEST_F(InsertAdConfigModelTest, PacingHoldsAcrossMidnightAndARestart) {
     At(11 * 3600 + 3599);
     EXPECT_FALSE(Show());
     // Past midnight the counters start again, but the spacing still counts from 23:55.
+    At(12 * 3600 + 30);
+    EXPECT_FALSE(Show());
+    EXPECT_EQ(Stored()["UserData"]["P"]["secondTimes"], 0) << "reset by the first check of the new day";
     At(12 * 3600 + 60);
     Restart();
     M().SetLevelSource([this] { return level; });
