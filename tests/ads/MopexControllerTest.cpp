@@ -333,6 +333,8 @@ TEST_F(MopexControllerTest, PositionChecksAnswerWithTheirReasons) {
          "no_config_max/-"},
         {"maximum as text", [](auto& t) { t.played["GameItemInfo"] = 1; }, "GameItemInfo", true, ""},
         {"position without maximum", [](auto&) {}, "Nowhere", false, ""},
+        {"maximum not a number", [](auto& t) { t.display["maxAdsTimes"]["GameItemInfo"] = "two"; },
+         "GameItemInfo", false, ""},
     };
     auto& c = Start();
     for (const auto& k : cases) {
