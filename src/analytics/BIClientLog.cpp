@@ -120,6 +120,43 @@ void BIClientLog::PLAY_InfoAD_Fail(const std::string& window) {
     SendBiLogWithUserInfo(204460051, {{"playInfoWindowName", window}});
 }
 
+void BIClientLog::PLAY_REWARD_AD_SUCCESS(const std::string& window, const std::string& isGaming,
+                                         const std::string& fromName) {
+    SendBiLogWithUserInfo(204460023,
+                          {{"WindowName", window}, {"position", isGaming}, {"from_name", fromName}});
+}
+void BIClientLog::PLAY_REWARD_AD_FAIL(const std::string& window, const std::string& isGaming) {
+    SendBiLogWithUserInfo(204460024, {{"WindowName", window}, {"position", isGaming}});
+}
+void BIClientLog::REWARD_AD_CLICK(const std::string& window) {
+    SendBiLogWithUserInfo(204460025, {{"WindowName", window}});
+}
+void BIClientLog::REWARD_AD_CLOSE(const std::string& window) {
+    SendBiLogWithUserInfo(204460026, {{"WindowName", window}});
+}
+void BIClientLog::PLAY_REWARD_PLAY_FAIL_REASON(const std::string& errorMsg, const std::string& detail,
+                                               const std::string& adSn) {
+    SendBiLogWithUserInfo(204460076, {{"error", errorMsg}, {"ad_sn", adSn}, {"detail", detail}});
+}
+void BIClientLog::PLAY_INSERT_PLAY_FAIL(const std::string& errorMsg, const std::string& detail,
+                                        const std::string& adSn) {
+    SendBiLogWithUserInfo(204460055, {{"error", errorMsg}, {"ad_sn", adSn}, {"detail", detail}});
+}
+void BIClientLog::SHOW_BANNER_AD(const std::string& window) {
+    SendBiLogWithUserInfo(204460059, {{"window_name", window}});
+}
+void BIClientLog::HIDE_BANNER_AD(const std::string& window) {
+    SendBiLogWithUserInfo(204460060, {{"window_name", window}});
+}
+void BIClientLog::CLICK_BANNER_AD(const std::string& window) {
+    SendBiLogWithUserInfo(204460061, {{"window_name", window}});
+}
+void BIClientLog::Load_AD_Info(const std::string& slotId, const std::string& provider,
+                               const std::string& adType) {
+    SendBiLogWithUserInfo(204460049,
+                          {{"ad_slotId", slotId}, {"ad_provider", provider}, {"ad_load_type", adType}});
+}
+
 void BIClientLog::GAME_SHELL_INIT() {
     NO_PARAM_LOG(204460011);
 }

@@ -36,6 +36,31 @@ class BIClientLog {
     static void PLAY_InfoAD_SUCCESS(const std::string& window);
     static void PLAY_InfoAD_Fail(const std::string& window);
 
+    // The ad funnel. `adSn` is the ad rules' layer id the failure happened under.
+    static void LOAD_REWARD_AD_SUCCESS() { NO_PARAM_LOG(204460021); }
+    static void LOAD_REWARD_AD_FAIL() { NO_PARAM_LOG(204460022); }
+    static void PLAY_REWARD_AD_SUCCESS(const std::string& window, const std::string& isGaming,
+                                       const std::string& fromName);
+    static void PLAY_REWARD_AD_FAIL(const std::string& window, const std::string& isGaming);
+    static void REWARD_AD_CLICK(const std::string& window);
+    static void REWARD_AD_CLOSE(const std::string& window);
+    static void PLAY_REWARD_PLAY_FAIL_REASON(const std::string& errorMsg, const std::string& detail,
+                                             const std::string& adSn);
+    static void PLAY_INSERT_LOAD_FAIL() { NO_PARAM_LOG(204460054); }
+    static void PLAY_INSERT_PLAY_FAIL(const std::string& errorMsg, const std::string& detail,
+                                      const std::string& adSn);
+    static void LOAD_BANNER_AD_SUCCESS() { NO_PARAM_LOG(204460057); }
+    static void LOAD_BANNER_AD_FAIL() { NO_PARAM_LOG(204460058); }
+    static void SHOW_BANNER_AD(const std::string& window);
+    static void HIDE_BANNER_AD(const std::string& window);
+    static void CLICK_BANNER_AD(const std::string& window);
+    static void LOAD_NATIVEFEED_AD_SUCCESS() { NO_PARAM_LOG(204460063); }
+    static void LOAD_NATIVEFEED_AD_FAIL() { NO_PARAM_LOG(204460064); }
+    static void SHOW_NATIVEFEED_AD() { NO_PARAM_LOG(204460065); }
+    static void HIDE_NATIVEFEED_AD() { NO_PARAM_LOG(204460066); }
+    static void Load_AD_Info(const std::string& slotId, const std::string& provider,
+                             const std::string& adType);
+
     // The login flow's steps.
     static void GAME_SHELL_INIT();
     static void GAME_LOGIN_SUCCESS();
