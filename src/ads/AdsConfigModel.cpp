@@ -19,22 +19,6 @@ constexpr std::array kCountedPositions = {
 
 constexpr int kBiAdLayerChange = 204460067;
 
-const char* SwitchName(MopexController::AdType type) {
-    switch (type) {
-        case MopexController::AdType::Incentive:
-            return "RewardSwitch";
-        case MopexController::AdType::Insert:
-            return "InsertSwitch";
-        case MopexController::AdType::NativeFeed:
-            return "InfoSwitch";
-        case MopexController::AdType::Banner:
-            return "BannerSwitch";
-        case MopexController::AdType::OpenScreen:
-            return "OpenScreenSwitch";
-    }
-    return "";
-}
-
 bool ReadsTrue(const Json* node) {
     return node && (node->is_boolean() ? node->get<bool>() : NodelEx::GetBool(node));
 }
@@ -221,7 +205,7 @@ AdsConfigModel::Reason AdsConfigModel::CheckCanShowAdBySwitch(AdType type) const
     if (!display) return Reason::no_model;
     const Json* switches = NodelEx::Get(*display, "switch");
     if (!switches) return Reason::no_model_switch;
-    const char* name = SwitchName(type);
+    const char* name = MopexController::SwitchName(type);
     const Json* value = NodelEx::Get(*switches, name);
     if (!value) {
         engine::Debug::LogError("CheckCanShowAdBySwitch : No switch---{},sn = {}", name, AD_SN());

@@ -61,18 +61,6 @@ std::optional<int> WholeNumber(const Json& j) {
     }
     return std::nullopt;
 }
-const char* SwitchName(MopexController::AdType t) {
-    switch (t) {
-        case MopexController::AdType::Incentive:
-            return "RewardSwitch";
-        case MopexController::AdType::Insert:
-            return "InsertSwitch";
-        case MopexController::AdType::NativeFeed:
-            return "InfoSwitch";
-        default:
-            return "BannerSwitch";
-    }
-}
 
 }  // namespace
 
@@ -451,6 +439,22 @@ void MopexController::PlayInsertVideo(const std::string& adPos, const std::strin
 }
 
 // ---- checks
+
+const char* MopexController::SwitchName(AdType type) {
+    switch (type) {
+        case AdType::Incentive:
+            return "RewardSwitch";
+        case AdType::Insert:
+            return "InsertSwitch";
+        case AdType::NativeFeed:
+            return "InfoSwitch";
+        case AdType::Banner:
+            return "BannerSwitch";
+        case AdType::OpenScreen:
+            return "OpenScreenSwitch";
+    }
+    return "";
+}
 
 bool MopexController::CheckCanShowAdBySwitch(AdType type) const {
     const char* name = SwitchName(type);

@@ -20,6 +20,8 @@ class SDKNotification;
 class MopexController : public Singleton<MopexController> {
   public:
     enum class AdType : int32_t { Incentive = 0, Insert = 1, Banner = 2, NativeFeed = 3, OpenScreen = 4 };
+    // The name of the configuration switch of each kind of ad.
+    static const char* SwitchName(AdType type);
     enum class MoPexErrorType : int32_t {
         None = 0,
         NET_error = 1,
