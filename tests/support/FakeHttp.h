@@ -1,7 +1,7 @@
 #pragma once
-// Replaces the HTTP client while alive: serves bodies the test sets up by address (anything else is
-// a 404) and holds every answer until the test lets them through with Answer(), so that a test can
-// see what happens while a download is still on its way.
+// Serves bodies the test sets up by address (anything else is a 404) and holds every answer until the
+// test lets them through with Answer(), so that a test can see what happens while a download is still
+// on its way.
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -10,20 +10,16 @@
 #include <vector>
 
 #include "platform/Http.h"
+#include "support/HttpRecorder.h"
 
 namespace testsupport {
 
-class FakeHttp {
+class FakeHttp : public RecordingTransport {
   public:
-    FakeHttp() {
-        platform::SetHttpTransport([this](platform::HttpRequest r, platform::HttpCallback cb) {
-            urls.push_back(r.url);
-            _held.emplace_back(r.url, std::move(cb));
-        });
-    }
-    ~FakeHttp() { platform::SetHttpTransport(nullptr); }
-    FakeHttp(const FakeHttp&) = delete;
-    FakeHttp& operator=(const FakeHttp&) = delete;
+    FakeHttp()
+        : RecordingTransport([this](const platform::HttpRequest& r, platform::HttpCallback cb) {
+              _held.emplace_back(r.url, std::move(cb));
+          }) {}
 
     void Serve(const std::string& url, std::string body) { _bodies[url] = std::move(body); }
     void Unreachable(const std::string& url) { _unreachable[url] = true; }
@@ -49,14 +45,6 @@ class FakeHttp {
             cb(response);
         }
     }
-    int Count(const std::string& url) const {
-        int n = 0;
-        for (const auto& u : urls)
-            n += u == url;
-        return n;
-    }
-
-    std::vector<std::string> urls;
 
   private:
     std::deque<std::pair<std::string, platform::HttpCallback>> _held;
