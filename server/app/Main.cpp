@@ -23,8 +23,12 @@ void RaiseFileLimit() {
 std::string DefaultConfig(const char* argv0) {
     std::error_code ec;
     const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-    const auto dir = ec ? std::filesystem::path(argv0).parent_path() : exe.parent_path();
-    return (dir / "data" / "server.json").string();
+    const auto path = ec ? std::filesystem::path(argv0) : exe;
+    const auto beside = path.parent_path() / "data" / "server.json";
+    // Installed: <prefix>/bin/<name> reads <prefix>/share/<name>/data.
+    const auto shared = path.parent_path().parent_path() / "share" / path.filename() / "data" / "server.json";
+    return std::filesystem::exists(beside, ec) || !std::filesystem::exists(shared, ec) ? beside.string()
+                                                                                       : shared.string();
 }
 
 }  // namespace

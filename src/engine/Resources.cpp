@@ -55,6 +55,9 @@ std::filesystem::path Resources::FindDefaultRoot(const char* argv0) {
     if (!ec) {
         auto beside = exe.parent_path() / "assets";
         if (std::filesystem::is_directory(beside, ec)) return beside;
+        // Installed: <prefix>/bin/<name> reads <prefix>/share/<name>/assets.
+        auto shared = exe.parent_path().parent_path() / "share" / exe.filename() / "assets";
+        if (std::filesystem::is_directory(shared, ec)) return shared;
     }
     return std::filesystem::current_path(ec) / "assets";
 }

@@ -27,7 +27,8 @@ class TextAsset : public Asset {
 
 class Resources {
   public:
-    // The assets folder. FindDefaultRoot looks next to the executable, then in the working folder.
+    // The assets folder. FindDefaultRoot looks next to the executable, then in ../share/<its name>/ from
+    // it (an installed game), then in the working folder.
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
     static std::filesystem::path FindDefaultRoot(const char* argv0);
