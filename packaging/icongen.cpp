@@ -100,8 +100,11 @@ std::vector<uint8_t> Render(int size) {
                     r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
                 }
             }
-            auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-            uint8_t* p = &rgba[(static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4];
+            auto byte = [](double v) {
+                return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+            };
+            uint8_t* p =
+                &rgba[(static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4];
             p[0] = byte(a > 0 ? r / a : 0), p[1] = byte(a > 0 ? g / a : 0), p[2] = byte(a > 0 ? b / a : 0);
             p[3] = byte(a / (kSub * kSub));
         }
