@@ -138,6 +138,7 @@ check_started_and_stopped() {
 start_run quit exit "$fake" "--server=$free/"
 finish_run
 [ "$status" = 0 ] || fail "quit: exit status $status"
+[ "$(grep -c -- '^--server' "$work/quit/args")" = 1 ] || fail "quit: the game got a second --server"
 check_started_and_stopped quit "the game quits"
 state=$work/quit-data/server
 cmdline=$(field quit server_cmdline)
@@ -238,6 +239,15 @@ if [ "$status" != 0 ] || [ "$(field offline answered)" != no ] || [ -e "$work/of
     fail "--offline: status $status, answered $(field offline answered): $(cat "$work/offline.out")"
 else
     ok "--offline starts no server"
+fi
+
+# Commands that exit at once get no server.
+start_run help exit "$fake" --server "$free" --help
+finish_run
+if [ "$status" != 0 ] || [ "$(field help answered)" != no ] || [ -e "$work/help-data/server" ]; then
+    fail "--help: status $status, answered $(field help answered): $(cat "$work/help.out")"
+else
+    ok "--help starts no server"
 fi
 
 # The real game, headless, against the server the script starts for it.
