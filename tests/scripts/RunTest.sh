@@ -155,8 +155,12 @@ else
 fi
 # A second start keeps the same secret (author codes stay valid across restarts).
 start_run quit exit "$fake" --server "$free"
-finish_run && [ "$status" = 0 ] && [ "$(cat "$state/server.secret")" = "$secret" ] && ok "the secret is kept" ||
+finish_run
+if [ "$status" = 0 ] && [ "$(cat "$state/server.secret")" = "$secret" ]; then
+    ok "the secret is kept"
+else
     fail "a second start changed the secret or failed: $(cat "$work/quit.out")"
+fi
 
 # However the game ends, the server goes with it; the game's exit status is the script's.
 for end in "fail 3" "crash 139" "killed 137"; do
