@@ -86,7 +86,8 @@ void GameItemWindow::OnClickAdBtn() {
     const char* funnel = _type == GameItemType::TrashBin ? "Get_Delete" : "Get_Refresh";
     RewardAdButton{Name(), Position(), funnel, kFailName}.Press(
         this, Action::Bind(this, &GameItemWindow::OnRewardSuccess),
-        Action::Bind(this, &GameItemWindow::OnRewardFail), Action::Bind(this, &GameItemWindow::OnRewardClose));
+        Action::Bind(this, &GameItemWindow::OnRewardFail),
+        Action::Bind(this, &GameItemWindow::OnRewardClose));
 }
 
 void GameItemWindow::OnRewardSuccess() {

@@ -150,7 +150,8 @@ void GameRewardWindow::OnClickNoThanksBtn() {
             }
         },
         nullptr, false, true, this);
-    MopexController::Instance().PlayInsertVideo(kInsertPos, kName, static_cast<ViewComponent*>(this), kWindowName,
+    MopexController::Instance().PlayInsertVideo(kInsertPos, kName, static_cast<ViewComponent*>(this),
+                                                kWindowName,
                                                 Action::Bind(this, &GameRewardWindow::OnInsertSuccess),
                                                 Action::Bind(this, &GameRewardWindow::OnInsertFail),
                                                 Action::Bind(this, &GameRewardWindow::OnInsertClose));

@@ -16,7 +16,8 @@ struct RewardAdButton {
 
     // True when the ad is playing; then `onSuccess` grants when it completes. Otherwise the player
     // has been told why and nothing waits.
-    bool Press(BaseWindow* window, const Action& onSuccess, const Action& onFail, const Action& onClose) const;
+    bool Press(BaseWindow* window, const Action& onSuccess, const Action& onFail,
+               const Action& onClose) const;
 
     static bool CanShow(const std::string& position);
     // "Block_tip1" while the network is there (no ad is ready), else "Tips_ads_failed".

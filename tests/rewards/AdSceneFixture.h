@@ -65,7 +65,9 @@ class AdSceneTest : public testsupport::GameSceneTest {
             const Json& d = AdsConfigModel::Instance().data();
             return d.contains("hasPlayTimes") ? d["hasPlayTimes"] : Json::object();
         };
-        s.adStartLevel = [](const std::string& pos) { return AdsConfigModel::Instance().GetAdStartLevel(pos); };
+        s.adStartLevel = [](const std::string& pos) {
+            return AdsConfigModel::Instance().GetAdStartLevel(pos);
+        };
         s.insertSwitch = [this] { return insertSwitch; };
         s.insertSpaceSecondByReward = [] { return 0.0; };
         s.insertStartLevel = [](const std::string&) { return 0; };
@@ -118,7 +120,8 @@ class AdSceneTest : public testsupport::GameSceneTest {
     std::pair<int, int> CountsOnDisk() const {
         auto saved = ClassicGameData::Parse(StoreOnDisk().GetString(PlayerDataModel::GUEST_INFO_KEY));
         if (!saved) return {-1, -1};
-        return {saved->items.itemcount[GameItemType::ChangeItem], saved->items.itemcount[GameItemType::TrashBin]};
+        return {saved->items.itemcount[GameItemType::ChangeItem],
+                saved->items.itemcount[GameItemType::TrashBin]};
     }
 
     bool online = true;

@@ -37,7 +37,8 @@ TEST_P(ItemForAVideoTest, AVideoWatchedToTheEndGrantsTheAmountOfferedAndTheRecor
     const bool trash = type == Type::TrashBin;
     StartWithAds();
     Connect();
-    testsupport::EventWatcher events{GameEvent::CLASSIC_INFO_WINDOW_SHOW, GameEvent::CLASSIC_INFO_WINDOW_CLOSE};
+    testsupport::EventWatcher events{GameEvent::CLASSIC_INFO_WINDOW_SHOW,
+                                     GameEvent::CLASSIC_INFO_WINDOW_CLOSE};
     GameItemWindow* w = TapItemButton(type);
     ASSERT_NE(w, nullptr) << "no item left and an ad can show: the window offers one";
     engine::Ref<GameItemWindow> ref(w);
@@ -59,7 +60,8 @@ TEST_P(ItemForAVideoTest, AVideoWatchedToTheEndGrantsTheAmountOfferedAndTheRecor
     EXPECT_EQ(Count(type), amount);
     EXPECT_EQ(Count(trash ? Type::ChangeItem : Type::TrashBin), 0);
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_INFO_WINDOW_CLOSE), 1);
-    EXPECT_EQ(AdsConfigModel::Instance().PlayTimes(Position(type)), 1) << "the play counts towards the day's maximum";
+    EXPECT_EQ(AdsConfigModel::Instance().PlayTimes(Position(type)), 1)
+        << "the play counts towards the day's maximum";
     const char* funnel = trash ? "Get_Delete" : "Get_Refresh";
     EXPECT_EQ(engine::PlayerPrefs::GetInt(funnel, 0), 1);
     ASSERT_FALSE(testsupport::TrackedEvents().empty());
@@ -135,7 +137,9 @@ TEST_P(ItemWindowFallbackTest, TheWindowStaysUsableAndGrantsNothing) {
     if (f.sdkGoesSilent) platform::SetNativeLayer(nullptr);
     Click(w, "content/adBtn");
     driver->stepSeconds(2);
-    if (f.tip) EXPECT_EQ(TipText(), Word::GetWord("Tips_ads_failed"));
+    if (f.tip) {
+        EXPECT_EQ(TipText(), Word::GetWord("Tips_ads_failed"));
+    }
     EXPECT_EQ(AdOverlay(), nullptr);
     ASSERT_EQ(Shown<GameItemWindow>(), w);
     Click(w, "content/closeBtn");
