@@ -203,3 +203,25 @@ TEST_F(GameItemWindowTest, TheNativeFeedShowsInItsFrameFromLevelTwoAndGoesWithTh
 }
 
 }  // namespace
+
+namespace {
+
+// Shot to <build>/screenshots for people to look at; a few pixels are checked.
+class GameItemWindowTestLooks : public GameItemWindowTest {
+  public:
+    GameItemWindowTestLooks() { withCamera = true; }
+};
+
+TEST_F(GameItemWindowTestLooks, LooksRight) {
+    StartWithAds();
+    Player().data().currentLevel = 2;  // with a native-feed card
+    Connect();
+    GameItemWindow* w = TapItemButton(Type::TrashBin);
+    ASSERT_NE(w, nullptr);
+    engine::SoftwareCanvas& shot = Shoot("game_item_window");
+    const engine::Vector2 disc = w->trashBinItem->gameObject()->Find("disc")->transform()->position().xy();
+    EXPECT_TRUE(Near(shot.DesignPixelAt(disc + engine::Vector2{-60, 0}), "#2b3a6b", 30)) << "the item's disc";
+    EXPECT_TRUE(Near(shot.DesignPixelAt({20, 640}), "#040611", 6)) << "the board behind, dimmed";
+}
+
+}  // namespace

@@ -287,3 +287,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return "Moment" + std::to_string(p.index); });
 
 }  // namespace
+
+namespace {
+
+// Shot to <build>/screenshots for people to look at; a few pixels are checked.
+class GameRewardWindowTestLooks : public GameRewardWindowTest {
+  public:
+    GameRewardWindowTestLooks() { withCamera = true; }
+};
+
+TEST_F(GameRewardWindowTestLooks, LooksRight) {
+    StartWithAds();
+    OpenFirstBox();
+    Player().data().currentLevel = 2;  // with a native-feed card
+    driver->stepSeconds(1.5);
+    GameRewardWindow* w = Shown<GameRewardWindow>();
+    ASSERT_NE(w, nullptr);
+    engine::SoftwareCanvas& shot = Shoot("game_reward_window");
+    const engine::Vector2 ad = w->gameObject()->Find("content/hasAdNode/adBtn")->transform()->position().xy();
+    EXPECT_TRUE(Near(shot.DesignPixelAt(ad + engine::Vector2{-200, 0}), "#4ddc8c", 30))
+        << "the green ad button";
+    EXPECT_TRUE(Near(shot.DesignPixelAt({20, 640}), "#040611", 6)) << "the board behind, dimmed";
+    EXPECT_TRUE(w->infoAdBgNode->activeSelf());
+
+    w->OnClickCloseBtn();
+    driver->stepSeconds(0.5);
+    Shoot("game_reward_window_collect");
+}
+
+}  // namespace
