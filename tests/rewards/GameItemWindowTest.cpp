@@ -99,6 +99,33 @@ TEST_F(GameItemWindowTest, AVideoClosedEarlyGrantsNothingAndTheWindowStaysForAno
     EXPECT_EQ(Shown<GameItemWindow>(), nullptr);
 }
 
+TEST_F(GameItemWindowTest, AnAmountHoldsUntilAVideoPaysItThenTheNextWindowDrawsAnew) {
+    StartWithAds();
+    Connect();
+    GameItemWindow* w = TapItemButton(Type::ChangeItem);
+    ASSERT_NE(w, nullptr);
+    const int first = w->Amount();
+    // From now on the table offers 5; a window closed unpaid keeps offering what it showed.
+    Json rewards = AdsConfigModel::Instance().data()["rewardConfig"];
+    rewards[GameItemWindow::kChangeAdPos] = Json::parse(R"([{"weight": 1, "count": 5}])");
+    AdsConfigModel::Instance().UpdateRewardData(Json{{"reward", rewards}});
+    Click(w, "content/closeBtn");
+    driver->stepSeconds(0.5);
+    w = TapItemButton(Type::ChangeItem);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Amount(), first);
+    Click(w, "content/adBtn");
+    Watch(1.3);
+    ASSERT_EQ(Counts(), std::make_pair(first, 0));
+
+    PlayerDataModel::Instance().UseItem(Type::ChangeItem, first);
+    driver->stepSeconds(0.5);
+    w = TapItemButton(Type::ChangeItem);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Amount(), 5);
+    EXPECT_EQ(w->changeItem->countText->text, "x5");
+}
+
 TEST_F(GameItemWindowTest, ClosingOrDecliningGrantsNothing) {
     StartWithAds();
     Connect();
