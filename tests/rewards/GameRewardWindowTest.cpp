@@ -119,6 +119,33 @@ INSTANTIATE_TEST_SUITE_P(Ways, SingleGiftTest,
                                                      "content/hasAdNode/noThanksBtn", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(GameRewardWindowTest, AWindowClosedFromOutsideBeforeAChoiceStillPaysTheSingleGift) {
+    StartWithAds();
+    GameRewardWindow* w = OpenRewardWindow();
+    ASSERT_NE(w, nullptr);
+    w->Close();
+    EXPECT_FALSE(hud()->seqStop);
+    Land();
+    EXPECT_EQ(Counts(), std::make_pair(1, 2));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(GameItemCollectWindow::kPendingKey));
+}
+
+TEST_F(GameRewardWindowTest, ASecondGiftArrivingUnderTheOpenWindowJoinsTheFirst) {
+    StartWithAds();
+    GameRewardWindow* w = OpenRewardWindow();
+    ASSERT_NE(w, nullptr);
+    const Items second = {{GameItemType::TrashBin, 1}};
+    GameItemCollectWindow::Owe(second);  // as its box does
+    Player().Save();
+    ASSERT_EQ(Open<GameRewardWindow>({ItemInfo::ToPayload(second)}), w);
+    EXPECT_EQ(w->trashbinItem->countText->text, "x3");
+    Click(w, "content/hasAdNode/adBtn");
+    Watch(1.3);
+    Land();
+    EXPECT_EQ(Counts(), std::make_pair(2, 6));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(GameItemCollectWindow::kPendingKey));
+}
+
 TEST_F(GameRewardWindowTest, DecliningGrantsTheGiftBeforeTheInterstitialAndClosesWhenItStarts) {
     StartWithAds();
     GameRewardWindow* w = OpenRewardWindow();
