@@ -189,6 +189,7 @@ struct Fallback {
     const char* name;
     platform::AdOptions ads;
     bool sdkGoesSilent;
+    bool tip;
 };
 class RewardWindowFallbackTest : public GameRewardWindowTest,
                                  public ::testing::WithParamInterface<Fallback> {};
@@ -202,6 +203,9 @@ TEST_P(RewardWindowFallbackTest, TheSingleGiftRemainsAndNothingHangs) {
     if (f.sdkGoesSilent) platform::SetNativeLayer(nullptr);
     Click(w, "content/hasAdNode/adBtn");
     driver->stepSeconds(2);
+    if (f.tip) {
+        EXPECT_EQ(TipText(), Word::GetWord("Tips_ads_failed"));
+    }
     EXPECT_EQ(AdOverlay(), nullptr);
     ASSERT_EQ(Shown<GameRewardWindow>(), w);
     EXPECT_EQ(Shown<GameItemCollectWindow>(), nullptr);
@@ -213,10 +217,10 @@ TEST_P(RewardWindowFallbackTest, TheSingleGiftRemainsAndNothingHangs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fallbacks, RewardWindowFallbackTest,
-    ::testing::Values(Fallback{"NoFill", {.fill = 0, .loadMs = 0}, false},
-                      Fallback{"PlaybackError", {.fill = 1, .loadMs = 0, .errorRate = 1}, false},
-                      Fallback{"SdkNeverStarts", {.fill = 1, .loadMs = 60000}, false},
-                      Fallback{"PlayNeverAnswered", kReady, true}),
+    ::testing::Values(Fallback{"NoFill", {.fill = 0, .loadMs = 0}, false, true},
+                      Fallback{"PlaybackError", {.fill = 1, .loadMs = 0, .errorRate = 1}, false, true},
+                      Fallback{"SdkNeverStarts", {.fill = 1, .loadMs = 60000}, false, true},
+                      Fallback{"PlayNeverAnswered", kReady, true, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(GameRewardWindowTest, WithoutAnAdABoxGrantsItsGiftStraightAwayAndTheBarGoesOn) {
