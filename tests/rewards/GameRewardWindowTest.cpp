@@ -11,6 +11,7 @@
 #include "gameplay/ItemCtrl.h"
 #include "rewards/AdSceneFixture.h"
 #include "rewards/GameItemCollectWindow.h"
+#include "rewards/GameReviveWindow.h"
 #include "support/EventWatcher.h"
 #include "util/TextFormat.h"
 
@@ -81,6 +82,51 @@ TEST_F(GameRewardWindowTest, ABoxOpeningWithAnAdOffersToDoubleItsGiftAndPausesTh
     EXPECT_EQ(Counts(), std::make_pair(2, 4));
     EXPECT_EQ(AdsConfigModel::Instance().PlayTimes(GameRewardWindow::kAdPos), 1);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(GameItemCollectWindow::kPendingKey));
+}
+
+TEST_F(GameRewardWindowTest, AMoveThatReachesABoxPausesTheBarUntilTheDoubledGiftIsTaken) {
+    StartWithAds();
+    Player().data().totalscore = 174;  // one point short of the first box, at 35 % of level 1
+    hud()->SetBricks({static_cast<int>(MatrixType::R1), 0, 0});
+    std::pair<int, int> doubled;
+    for (const ItemInfo& i : hud()->giftBoxs.at(0)->rewardList)
+        (i.type == GameItemType::ChangeItem ? doubled.first : doubled.second) += 2 * i.count;
+    ASSERT_NE(doubled, std::make_pair(0, 0)) << "the packaged first box holds items";
+    driver->stepSeconds(1);  // the piece has come in
+    Drop(0, 0, 0);
+    ASSERT_TRUE(driver->stepUntil([this] { return Shown<GameRewardWindow>() != nullptr; }, 240));
+    GameRewardWindow* w = Shown<GameRewardWindow>();
+    driver->stepSeconds(3);
+    EXPECT_TRUE(hud()->seqStop) << "the bar waits while the window is up";
+    Click(w, "content/hasAdNode/adBtn");
+    Watch(1.3);
+    EXPECT_FALSE(hud()->seqStop);
+    Land();
+    EXPECT_EQ(Counts(), doubled);
+}
+
+TEST_F(GameRewardWindowTest, AGameOverReachedAsABoxOpensWaitsForTheWindowToClose) {
+    StartWithAds();
+    // Two holes apart in every row and column: only single squares fit, and no line fills.
+    IntGrid grid(10, 10, 1);
+    for (int i = 0; i < 10; ++i)
+        grid(i, i) = grid(i, (i + 5) % 10) = 0;
+    Player().data().chessboard = grid;
+    Player().data().slotbricks = {static_cast<int>(MatrixType::R1), static_cast<int>(MatrixType::H2),
+                                  static_cast<int>(MatrixType::V2)};
+    Player().data().score = 174;
+    Player().data().totalscore = 174;
+    Player().Save();
+    KillWithAds();
+    StartWithAds();
+    driver->stepSeconds(1);
+    Drop(0, 0, 0);
+    ASSERT_TRUE(driver->stepUntil([this] { return Shown<GameRewardWindow>() != nullptr; }, 240));
+    driver->stepSeconds(4);
+    EXPECT_EQ(Shown<GameReviveWindow>(), nullptr) << "no game over under the gift";
+    Click(Shown<GameRewardWindow>(), "content/closeBtn");
+    driver->stepSeconds(3);
+    EXPECT_NE(Shown<GameReviveWindow>(), nullptr) << "the game over held back happens now";
 }
 
 // Whichever way the player takes the single gift, he gets it once, and the late outcome of an ad
