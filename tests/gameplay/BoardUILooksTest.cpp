@@ -18,7 +18,9 @@
 #include "player/LevelScoreModel.h"
 #include "rewards/GameFinishWindow.h"
 #include "rewards/GameItemCollectWindow.h"
+#include "rewards/GameItemWindow.h"
 #include "rewards/GameReviveWindow.h"
+#include "rewards/GameRewardWindow.h"
 #include "support/GameSceneFixture.h"
 #include "support/InkContrast.h"
 
@@ -167,6 +169,20 @@ TEST_F(BoardUILooksTest, TheWindowsOverTheGameCanBeRead) {
         {"items",
          [this] {
              return Open<GameItemCollectWindow>({ItemInfo::ToPayload({{GameItemType::ChangeItem, 2}})});
+         }},
+        {"item for a video", [this] { return Open<GameItemWindow>({Payload(GameItemType::TrashBin)}); }},
+        {"gift to double",
+         [this] {
+             auto* w = Open<GameRewardWindow>({ItemInfo::ToPayload({{GameItemType::ChangeItem, 2}})});
+             // As with an ad to offer, which this scene has not.
+             w->hasAdNode->SetActive(true);
+             w->noAdNode->SetActive(false);
+             w->adText->text = "Claim x2";
+             return w;
+         }},
+        {"gift",
+         [this] {
+             return Open<GameRewardWindow>({ItemInfo::ToPayload({{GameItemType::TrashBin, 12}})});
          }},
     };
     for (const Case& c : cases) {
