@@ -8,6 +8,7 @@
 #include "platform/Codec.h"
 #include "platform/Settings.h"
 #include "sdk/AndroidSDKClass.h"
+#include "ui/ImageFlowLight.h"
 #include "ui/ViewFactory.h"
 
 using Script::BI::BIClientLog;
@@ -27,6 +28,7 @@ bool GameRateWindow::OpenStorePage() {
 
 void GameRateWindow::OnShow(const Payload::Array& param) {
     BaseWindow::OnShow(param);
+    ImageFlowLight::StartAll(gameObject());  // a window is loaded hidden, which ends its lights' sweeps
     BIClientLog::BI_COMMON(BiEventLevel::BI_RATE_WINDOW_SHOW, {});
 }
 

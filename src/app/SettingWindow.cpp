@@ -18,6 +18,7 @@
 #include "platform/Settings.h"
 #include "player/PlayerDataModel.h"
 #include "sdk/SDKBaseInfo.h"
+#include "ui/ImageFlowLight.h"
 #include "ui/ViewFactory.h"
 #include "ui/ViewHelper.h"
 
@@ -58,6 +59,7 @@ void SettingWindow::Awake() {
 
 void SettingWindow::OnShow(const Payload::Array& param) {
     BaseWindow::OnShow(param);
+    ImageFlowLight::StartAll(gameObject());  // a window is loaded hidden, which ends its lights' sweeps
     if (!param.empty() && param[0].IsBool()) isGaming = param[0].AsBool();
     SendNotification(GameEvent::CLASSIC_INFO_WINDOW_SHOW);
     BIClientLog::BI_COMMON(BiEventLevel::BI_SETTING_WINDOW_SHOW, {});

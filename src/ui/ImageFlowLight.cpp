@@ -106,25 +106,27 @@ void ImageFlowLight::Start() {
 void ImageFlowLight::OnWaitAnim(float t) {
     StopSweep();
     endMoveTime = t;
-    _sweeping = imageMat != nullptr;
-    _sweepBegun = false;
+    // The routine's first step runs at once: the material goes on and the clock starts.
+    if (!imageMat || !isActiveAndEnabled()) return;
+    image->material = imageMat;
+    moveTime = 0;
+    SetShaderProperties();
+    _sweeping = true;
 }
 
 void ImageFlowLight::Update() {
     if (!_sweeping) return;
-    if (!_sweepBegun) {
-        // The routine's first step: the material goes on and the clock starts.
-        _sweepBegun = true;
-        image->material = imageMat;
-        moveTime = 0;
-        return;
-    }
     if (moveTime >= endMoveTime) {
         StopSweep();
         return;
     }
     moveTime += engine::Time::deltaTime();
     SetShaderProperties();
+}
+
+void ImageFlowLight::StartAll(engine::GameObject* root) {
+    for (ImageFlowLight* light : root->GetComponentsInChildren<ImageFlowLight>())
+        if (!light->sweeping()) light->OnWaitAnim(kForever);
 }
 
 void ImageFlowLight::OnDisable() {
@@ -134,7 +136,6 @@ void ImageFlowLight::OnDisable() {
 void ImageFlowLight::StopSweep() {
     if (image && image->material == imageMat) image->material.reset();
     _sweeping = false;
-    _sweepBegun = false;
 }
 
 void ImageFlowLight::SetShaderProperties() {

@@ -8,6 +8,7 @@
 #include "engine/Math.h"
 
 namespace engine {
+class GameObject;
 class Image;
 class Material;
 }  // namespace engine
@@ -40,14 +41,16 @@ class ImageFlowLight : public engine::Component {
     void Update() override;
     void OnDisable() override;
 
-    // Starts a sweep of `t` seconds, ending one that runs.
+    // Starts a sweep of `t` seconds, ending one that runs. A disable ends the sweep for good; whoever
+    // shows the object again starts a new one (windows are loaded hidden, then shown).
     void OnWaitAnim(float t);
     // Clamps the length and skew, then sets the twelve shader properties.
     void SetShaderProperties();
     bool sweeping() const { return _sweeping; }
+    // A sweep "for ever" on every light at or below `root` that is not sweeping.
+    static void StartAll(engine::GameObject* root);
 
   private:
     void StopSweep();
     bool _sweeping = false;
-    bool _sweepBegun = false;  // the routine's first step ran: the material is on the image
 };

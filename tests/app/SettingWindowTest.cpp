@@ -101,6 +101,7 @@ class SettingWindowTest : public testsupport::GameSceneTest {
 };
 
 TEST_F(SettingWindowTest, FromTheGameItOffersRestartAndHomeFromTheHallNeither) {
+    Script::Sdk::SDKBaseInfo::Instance();  // its end forgets the user again
     Script::Sdk::SDKBaseInfo::UserInfo::userId = 4711;
     testsupport::EventWatcher events{GameEvent::CLASSIC_INFO_WINDOW_SHOW};
     SettingWindow* w = OpenFromTheGame();
