@@ -25,10 +25,11 @@ namespace {
 
 // [SECTION] The flow-light shader program.
 //
-// The sweep coordinate of a point is s = u + skew * v, with (u, v) its place in the sprite (0 ... 1
-// each). The band's centre runs from -length to 1 + skew + length, rests off the image, and starts
-// again. Across the band the light is a wide soft glow (largeWidth) round a narrow bright core
-// (littleWidth), both scaled by power, whitening towards the core; it ends at +-length.
+// The sweep coordinate of a point is s = u + skew * (1 - v), with (u, v) its place in the sprite
+// (0 ... 1 each, v up): the band leans forwards, like a glint. The band's centre runs from -length to 1 +
+// skew + length, rests off the image, and starts again. Across the band the light is a wide soft glow
+// (largeWidth) round a narrow bright core (littleWidth), both scaled by power, whitening towards the core; it
+// ends at +-length.
 constexpr float kTravelPerSpeed = 0.1f;  // sprite widths a second for each unit of speed
 constexpr float kRest = 0.6f;            // sprite widths of travel spent off the image
 constexpr int kSteps = 24;               // gradient stops across the band
@@ -61,9 +62,9 @@ void FlowLight(const engine::Material& m, const engine::DrawCommand& base, float
     cmd.fillClockwise = base.fillClockwise;
     // A texture-space program maps (offset + rate * place) back to the place; drawing over the
     // image's own rectangle starts from the place, so the rates and offsets cancel out.
-    const float du = 1 / r.width, dv = skew / r.height;
+    const float du = 1 / r.width, dv = -skew / r.height;
     cmd.gradientAxis = {du, dv};
-    cmd.gradientOffset = -(r.x * du + r.y * dv);
+    cmd.gradientOffset = -(r.x * du + r.y * dv) + skew;
     for (int k = 0; k <= kSteps; ++k) {
         const float d = -length + 2 * length * static_cast<float>(k) / kSteps;
         const float glow = std::exp(-d * d / large), core = std::exp(-d * d / little);

@@ -102,7 +102,7 @@ TEST_F(GameRateWindowTestLooks, TheRateButtonShinesWithAMovingBandOfLight) {
     // Frames a third of a second apart over one sweep: the light moves across the button.
     const engine::Vector2 c = testsupport::Driver::centerOf(btn);
     std::vector<engine::Vector2> probes;
-    for (int x = -180; x <= 180; x += 30)
+    for (int x = -180; x <= 180; x += 10)
         probes.push_back(c + engine::Vector2{static_cast<float>(x), -36});
     // Per frame, the green of each probe: the light is yellow-white over a green button, so where it
     // passes red rises well above the plain button's.
@@ -131,7 +131,7 @@ TEST_F(GameRateWindowTestLooks, TheRateButtonShinesWithAMovingBandOfLight) {
     }
     EXPECT_GE(framesLit, 3) << "the band is seen on several frames";
     EXPECT_LT(framesLit, 12) << "and rests between sweeps";
-    EXPECT_GE(where.size(), 6u) << "at many places across the button";
+    EXPECT_GE(where.size(), 9u) << "at many places across the button";
 }
 
 }  // namespace

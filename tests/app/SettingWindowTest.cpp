@@ -41,7 +41,8 @@ class SettingWindowTest : public testsupport::GameSceneTest {
     }
     // The ad SDK as the login start-up leaves it, on a test-ad network that fills or not, with the
     // board past every interstitial's start level.
-    void StartAds(double fill, bool online = true) {
+    void StartAds(double fill, bool online = true,
+                  Json display = Json::parse(R"({"switch": {"InsertSwitch": "1"}})")) {
         Script::Sdk::SDKInterface::init();
         platform::SetNativeLayer(
             platform::MakeDesktopLayer({.ads = {.fill = fill, .loadMs = 0, .watchSeconds = 1}, .seed = 5}));
@@ -51,7 +52,7 @@ class SettingWindowTest : public testsupport::GameSceneTest {
         // The packaged interstitial rules, at a level past their start levels.
         auto& rules = InsertAdConfigModel::Instance();
         rules.SetLevelSource([] { return 20; });
-        s.displayConfig = [] { return Json::parse(R"({"switch": {"InsertSwitch": "1"}})"); };
+        s.displayConfig = [display] { return display; };
         s.insertSwitch = [&rules] { return rules.InsertSwitch() ? 1 : 0; };
         s.insertStartLevel = [&rules](const std::string& pos) { return rules.InsertStartLevel(pos); };
         s.canPlayShowInsertAd = [&rules](const std::string& pos) { return rules.CanPlayShowInsertAd(pos); };
@@ -220,6 +221,27 @@ INSTANTIATE_TEST_SUITE_P(Roads, SettingRoadsTest,
                                            Road{"btnHome", 1, false, false}, Road{"btnHome", 0, true, false},
                                            Road{"btnHome", 1, true, true}));
 
+TEST_F(SettingWindowTest, TheNativeAdSitsInItsFrameAtThePositionOfTheMode) {
+    StartAds(1, true,
+             Json::parse(R"({"switch": {"InfoSwitch": "1"}, "maxAdsTimes": {"GameSettingInfo": 3}})"));
+    SettingWindow* w = OpenFromTheGame();
+    EXPECT_EQ(w->infoAd.position, "GameSettingInfo");
+    EXPECT_TRUE(w->infoAdBgNode->activeSelf());
+    const auto loads = testsupport::CallsOf("LoadNativeFeed");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_NEAR(std::get<float>(loads[0].args[0]), 0.5f, 1e-4) << "the frame's centre, across";
+    // Measured 0.1 s in, while the window still springs open.
+    EXPECT_NEAR(std::get<float>(loads[0].args[2]), 600.0f / 720, 0.06) << "its width";
+    Click(w, "content/closeBtn");
+    EXPECT_EQ(testsupport::CallsOf("HideNativeFeed").size(), 1u);
+
+    SettingWindow* hall = OpenFromTheHall();  // no daily maximum for the hall's position: no ad
+    EXPECT_EQ(hall->infoAd.position, "HallSettingInfo");
+    EXPECT_FALSE(hall->infoAdBgNode->activeSelf());
+    for (const auto& load : testsupport::CallsOf("LoadNativeFeed"))
+        EXPECT_TRUE(load.args == loads[0].args || !std::get<bool>(load.args[4])) << "only the hidden preload";
+}
+
 TEST_F(SettingWindowTest, RateAndThePolicyLinksOpenTheirPagesInTheBrowserAndTheWindowStays) {
     platform::Settings s;
     s.storeUrl = "https://store.example.org";
@@ -270,6 +292,8 @@ TEST_F(SettingWindowTestLooks, LooksRight) {
     EXPECT_TRUE(Near(shot.DesignPixelAt(knob + engine::Vector2{-52, 0}), "#4ddc8c", 40)) << "green: on";
     const engine::Vector2 home = testsupport::Driver::centerOf(Part(w, "content/btnHome"));
     EXPECT_TRUE(Near(shot.DesignPixelAt(home + engine::Vector2{0, 38}), "#3f8cff", 60)) << "the home button";
+    driver->stepSeconds(0.9);  // the rate row's light midway
+    Shoot("setting_window_light");
     w->Close();
     OpenFromTheHall();
     Shoot("setting_window_hall");
