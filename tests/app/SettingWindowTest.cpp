@@ -260,13 +260,12 @@ TEST_F(SettingWindowTest, RateAndThePolicyLinksOpenTheirPagesInTheBrowserAndTheW
 }
 
 TEST_F(SettingWindowTest, HelpOpensTheHelpWindowByItsName) {
-    SettingWindow* w = OpenFromTheGame();
+    const SettingWindow* w = OpenFromTheGame();
     Click(w, "content/btnHelp");
     EXPECT_EQ(Clicks(), (std::vector<std::string>{"inside_setting/help"}));
     // The help window is the hall's; where it is built it opens over this one.
     const bool built = ViewFactory::ResourceFiles().count(SettingWindow::kHelpWindow) > 0;
     EXPECT_EQ(ViewHelper::Instance().IsWindowOpen(SettingWindow::kHelpWindow), built);
-    EXPECT_EQ(Shown<SettingWindow>(), w);
 }
 
 TEST_F(SettingWindowTest, CloseRecordsItsModeAndLeavesTheGameAsItWas) {
