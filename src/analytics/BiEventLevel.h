@@ -12,6 +12,7 @@ struct BiEventLevel {
     static constexpr int BI_USE_ITEM_SUCCESS = 204462049;      // ["prop_refresh" | "prop_delete"]
     static constexpr int BI_COMMON_BTN_CLICK = 204462050;      // [place, button]
     static constexpr int BI_REWARD_AD_ICON_CLICK = 204462053;  // ["inside_refresh" | "inside_delete"]
+    static constexpr int BI_RATE_WINDOW_SHOW = 204462054;      // []
     static constexpr int BI_START_LEVEL = 204462055;           // [level]: a level starts or is reached
 };
 

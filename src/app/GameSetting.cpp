@@ -117,6 +117,23 @@ void GameSetting::SetMusicState(bool state) {
     }
 }
 
+void GameSetting::VideoChangeMusic(bool stop) {
+    init();
+    engine::AudioSource* channel = _bgAudioSource.get();
+    if (!channel || !isMusic) return;
+    if (stop && channel->isPlaying()) channel->Stop();
+    if (!stop && !channel->isPlaying() && channel->clip) channel->Play();
+}
+
+void GameSetting::StopSound(const std::string& clipFile) {
+    if (SoundItem* item = PlayingSound(clipFile)) item->Stop();
+}
+
+SoundItem* GameSetting::PlayingSound(const std::string& clipFile) const {
+    auto it = _playingSoundDict.find(clipFile);
+    return it == _playingSoundDict.end() ? nullptr : it->second.get();
+}
+
 void GameSetting::stopMusic() {
     if (engine::AudioSource* channel = _bgAudioSource.get(); channel && channel->isPlaying()) channel->Stop();
 }
@@ -140,13 +157,18 @@ engine::AudioSource* GameSetting::PlayEffect(const std::string& clipFile, bool i
     source->loop = isLoop;
     if (!isLoop) {
         engine::Ref<SoundItem> ref(item);
-        Timer::RegisterOnComplete(clip->length(), [this, ref, clipFile] {
-            if (!ref) return;
-            ref->_audioSource->Stop();
-            ref->_audioSource->clip.reset();
-            engine::ObjectPool::Despawn(ref->gameObject());
-            _playingSoundDict.erase(clipFile);
-        });
+        // Not cancelled by a scene change: the object outlives the scene, and a cancelled return
+        // would keep it out of the pool for good.
+        Timer::RegisterOnComplete(
+            clip->length(),
+            [this, ref, clipFile] {
+                if (!ref) return;
+                ref->_audioSource->Stop();
+                ref->_audioSource->clip.reset();
+                engine::ObjectPool::Despawn(ref->gameObject());
+                _playingSoundDict.erase(clipFile);
+            },
+            item, false);
     }
     source->Play();
     _playingSoundDict[clipFile] = item;

@@ -36,11 +36,17 @@ class GameSetting : public Singleton<GameSetting> {
     void save();
     // Music on (at the current track's volume) or off (faded out) now.
     void SetMusicState(bool state);
+    // Stops the music for a video (true) and resumes it after (false); only while music is on.
+    void VideoChangeMusic(bool stop);
     void stopMusic();
+    // Stops the effect last started for this file.
+    void StopSound(const std::string& clipFile);
     // Plays an effect; none when effects are off or the clip or pooled object is missing.
     engine::AudioSource* PlayEffect(const std::string& clipFile, bool isLoop);
 
     engine::AudioSource* musicChannel() const { return _bgAudioSource.get(); }
+    // The effect object last started for the file, while it plays.
+    SoundItem* PlayingSound(const std::string& clipFile) const;
     float currentMusicVolume() const { return isHallBg ? hallVolumeMax : gameVolumeMax; }
 
     static constexpr const char* kSettingKey = "KEY_GAME_SETTING";

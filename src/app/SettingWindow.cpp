@@ -1,43 +1,83 @@
 #include "app/SettingWindow.h"
 
-#include "ads/AdsConfigModel.h"
+#include "ads/InsertAdConfigModel.h"
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
+#include "app/GameLoadingScene.h"
+#include "app/GameRateWindow.h"
 #include "app/GameSetting.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RectTransform.h"
 #include "engine/TypeRegistry.h"
+#include "engine/ui/Text.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
+#include "platform/Settings.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/InfoAdSlot.h"
+#include "sdk/SDKBaseInfo.h"
+#include "ui/ImageFlowLight.h"
 #include "ui/ViewFactory.h"
+#include "ui/ViewHelper.h"
 
 using Script::BI::BIClientLog;
 using sdkMediaInterface::BiEventLevel;
 
 BP_REGISTER_COMPONENT(SettingWindow, BaseWindow) {
     t.Method("OnClickSoundBtn", &SettingWindow::OnClickSoundBtn);
-    t.Method("OnClickRetryBtn", &SettingWindow::OnClickRetryBtn);
     t.Method("OnClickCloseBtn", &SettingWindow::OnClickCloseBtn);
+    t.Method("OnClickHelpBtn", &SettingWindow::OnClickHelpBtn);
+    t.Method("OnClickRateBtn", &SettingWindow::OnClickRateBtn);
+    t.Method("OnClickFkBtn", &SettingWindow::OnClickFkBtn);
+    t.Method("OnClickRetryBtn", &SettingWindow::OnClickRetryBtn);
+    t.Method("OnClickHomeBtn", &SettingWindow::OnClickHomeBtn);
+    t.Method("OnClickTermsBtn", &SettingWindow::OnClickTermsBtn);
+    t.Method("OnClickPrivacyBtn", &SettingWindow::OnClickPrivacyBtn);
 }
 BP_REGISTER_WINDOW(SettingWindow);
 
 void SettingWindow::Awake() {
     BaseWindow::Awake();
     btnRetry = BindObject("content/btnRetry");
+    btnHome = BindObject("content/btnHome");
+    btnFk = BindObject("content/btnFk");
+    btnRate = BindObject("content/btnRate");
     iconSound = BindObject("content/btnSound/iconSound");
     iconNoSound = BindObject("content/btnSound/iconNoSound");
+    idText = Bind<engine::Text>("content/footer/idText");
+    versionText = Bind<engine::Text>("content/footer/versionText");
+    _panel = BindObject("content/panel")->transform();
+    _footer = BindObject("content/footer")->transform();
+    _gamePanelSize = _panel->sizeDelta();
+    _gamePanelPos = _panel->anchoredPosition();
+    infoAdBgNode = BindObject("infoAdBgNode");
+    infoAdBgImage = BindObject("infoAdBgNode/infoAdBgImage");
+    infoAd.Bind(*this);
 }
 
 void SettingWindow::OnShow(const Payload::Array& param) {
     BaseWindow::OnShow(param);
+    ImageFlowLight::StartAll(gameObject());  // a window is loaded hidden, which ends its lights' sweeps
     if (!param.empty() && param[0].IsBool()) isGaming = param[0].AsBool();
     SendNotification(GameEvent::CLASSIC_INFO_WINDOW_SHOW);
     BIClientLog::BI_COMMON(BiEventLevel::BI_SETTING_WINDOW_SHOW, {});
     btnRetry->SetActive(isGaming);
+    btnHome->SetActive(isGaming);
+    btnFk->SetActive(false);
+    btnRate->SetActive(true);
+    // Without the game's row of buttons the panel closes up over the footer.
+    const float raise = isGaming ? 0 : kGameRowHeight;
+    _panel->SetSizeDelta({_gamePanelSize.x, _gamePanelSize.y - raise});
+    _panel->SetAnchoredPosition({_gamePanelPos.x, _gamePanelPos.y + raise / 2});
+    _footer->SetAnchoredPosition({0, raise});
+    idText->text = "ID:" + std::to_string(Script::Sdk::SDKBaseInfo::UserInfo::userId);
+    versionText->text = std::string("Version:") + QoConst::NowVersion;
     UpdateSoundIcons();
+    infoAd.position = isGaming ? "GameSettingInfo" : "HallSettingInfo";
+    infoAd.name = isGaming ? "setting_inside" : "setting_hall";
+    infoAdBgNode->SetActive(infoAd.Show(this));
     Listen(QoConst::Event::NOTICE_SOUND_EFFECT_SWITCH_CHANGE,
            Action::Bind(this, &SettingWindow::UpdateSoundIcons));
 }
@@ -71,6 +111,26 @@ void SettingWindow::OnClickCloseBtn() {
     Close();
 }
 
+void SettingWindow::OnClickHelpBtn() {
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {Mode(), "help"});
+    // By name: the help window belongs to the hall, which this window does not depend on.
+    if (!ViewHelper::Instance().PopupWindow(kHelpWindow, {}))
+        engine::Debug::LogError("SettingWindow: the help window did not open");
+}
+
+void SettingWindow::OnClickRateBtn() {
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {Mode(), "rate"});
+    GameRateWindow::OpenStorePage();
+}
+
+void SettingWindow::OnClickTermsBtn() {
+    engine::Application::OpenURL(platform::GetSettings().TermsOfServiceUrl());
+}
+
+void SettingWindow::OnClickPrivacyBtn() {
+    engine::Application::OpenURL(platform::GetSettings().PrivacyPolicyUrl());
+}
+
 void SettingWindow::OnClickRetryBtn() {
     insertName = "setting_retry";
     BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"inside_setting", "retry"});
@@ -78,6 +138,13 @@ void SettingWindow::OnClickRetryBtn() {
                            {std::to_string(PlayerDataModel::Instance().data().currentLevel)});
     _continue = [this] { Restart(); };
     PlayInsertVideo("SettingRetryInsert");
+}
+
+void SettingWindow::OnClickHomeBtn() {
+    insertName = "setting_home";
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"inside_setting", "home"});
+    _continue = [this] { BackToHall(); };
+    PlayInsertVideo("SettingBackHomeInsert");
 }
 
 void SettingWindow::PlayInsertVideo(const std::string& adPos) {
@@ -103,6 +170,8 @@ void SettingWindow::PlayInsertVideo(const std::string& adPos) {
     }
 }
 
+// Each outcome runs `_continue`, which closes the window and with it these registrations: a later
+// event of the same ad finds nobody.
 void SettingWindow::OnInsertFail() {
     BIClientLog::PLAY_AD_FAIL(insertName, "");
     if (_continue) _continue();
@@ -120,5 +189,11 @@ void SettingWindow::OnInsertSuccess() {
 
 void SettingWindow::Restart() {
     SendNotification(GameEvent::CLASSIC_GAME_RESTART);
+    Close();
+}
+
+void SettingWindow::BackToHall() {
+    GameSetting::Instance().fadeOutClip();
+    GameLoadingScene::Show(&GameLoadingScene::GoToHall, SwitchSceneData{LoadingType::defaultType, false});
     Close();
 }

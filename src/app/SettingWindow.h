@@ -1,28 +1,42 @@
 #pragma once
-// The settings window, opened from the game with [true] (and from the hall with [false]): the sound
-// switch and, in a game, a restart. The full window (home, help, rating, account, ids) comes later.
+// The settings window, opened from the hall with [false] and from the game with [true]: the sound
+// switch, help, rating, the policy pages, the player's id and the version; in a game also restart and
+// back to the hall, each behind an interstitial when one may show.
 #include <functional>
 #include <string>
 
+#include "engine/Math.h"
+#include "rewards/InfoAdSlot.h"
 #include "ui/BaseWindow.h"
 
 namespace engine {
 class GameObject;
-}
+class RectTransform;
+class Text;
+}  // namespace engine
 
 class SettingWindow : public BaseWindow {
     BP_TYPE(SettingWindow)
   public:
     static constexpr const char* resourceFile = "prefabs/hall/setting_window";
+    static constexpr const char* kHelpWindow = "HelpWindow";  // opened by its class name
 
     // Views, bound by name.
     engine::GameObject* btnRetry = nullptr;
+    engine::GameObject* btnHome = nullptr;
+    engine::GameObject* btnFk = nullptr;
+    engine::GameObject* btnRate = nullptr;
     engine::GameObject* iconSound = nullptr;
     engine::GameObject* iconNoSound = nullptr;
+    engine::Text* idText = nullptr;
+    engine::Text* versionText = nullptr;
+    engine::GameObject* infoAdBgNode = nullptr;
+    engine::GameObject* infoAdBgImage = nullptr;
 
     bool isGaming = false;
     std::string insertName;           // analytics name of the pending interstitial
     std::function<void()> _continue;  // what follows the interstitial
+    InfoAdSlot infoAd{"HallSettingInfo", "setting_hall"};
 
     void Awake() override;
     // param: [isGaming].
@@ -30,8 +44,14 @@ class SettingWindow : public BaseWindow {
     void OnClose() override;
 
     void OnClickSoundBtn();
-    void OnClickRetryBtn();
     void OnClickCloseBtn();
+    void OnClickHelpBtn();
+    void OnClickRateBtn();
+    void OnClickFkBtn() {}  // the account button has nothing to do on this platform
+    void OnClickRetryBtn();
+    void OnClickHomeBtn();
+    void OnClickTermsBtn();
+    void OnClickPrivacyBtn();
 
     void PlayInsertVideo(const std::string& adPos);
     void OnInsertFail();
@@ -39,7 +59,13 @@ class SettingWindow : public BaseWindow {
     void OnInsertSuccess();
 
   private:
+    static constexpr float kGameRowHeight = 130;  // the restart and home row, shown only in a game
+    engine::RectTransform* _panel = nullptr;
+    engine::RectTransform* _footer = nullptr;
+    engine::Vector2 _gamePanelSize, _gamePanelPos;
+
     void UpdateSoundIcons();
     void Restart();
+    void BackToHall();
     const char* Mode() const { return isGaming ? "inside_setting" : "hall_setting"; }
 };

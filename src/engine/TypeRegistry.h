@@ -169,6 +169,15 @@ class TypeBuilder {
         return *this;
     }
 
+    TypeBuilder& Method(const char* name, void (T::*m)(const std::string&)) {
+        info_.methods.push_back(MethodInfo{name, [m](Component& c, const Json& arg) {
+                                               std::string v;
+                                               if (!arg.is_null()) fieldcodec::Read(arg, v);
+                                               (static_cast<T&>(c).*m)(v);
+                                           }});
+        return *this;
+    }
+
   private:
     TypeInfo& info_;
 };

@@ -17,9 +17,18 @@ struct Settings {
     std::string attributionDevKey = "Hq4TnWz8LcVb2YmPs6KdRx";
     std::string crashReportAppId = "a91c4d27be";
 
+    // The app store that carries the game's page, and the publisher's site with the policy pages.
+    std::string storeUrl = "https://play.google.com";
+    std::string publisherSiteUrl = "https://www.zumbar.com";
+
     std::string HelloUrl() const { return serverUrl + "/game_info"; }
     std::string LoginUrl() const { return serverUrl + "/account"; }
     std::string CollectorUrl() const { return serverUrl + "/collect"; }
+    std::string StorePageUrl(const std::string& packageId) const {
+        return storeUrl + "/store/apps/details?id=" + packageId;
+    }
+    std::string TermsOfServiceUrl() const { return publisherSiteUrl + "/en/Terms_Service.html"; }
+    std::string PrivacyPolicyUrl() const { return publisherSiteUrl + "/en/Privacy_Policy.html"; }
 };
 
 const Settings& GetSettings();

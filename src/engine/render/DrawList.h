@@ -46,6 +46,16 @@ struct DrawCommand {
     float fillAmount = 1;
     int fillOrigin = 0;  // horizontal: 0 left, 1 right; radial: 0 bottom, 1 right, 2 top, 3 left
     bool fillClockwise = true;
+    // Gradient (shape): when stops are given the body is coloured by s = dot(gradientAxis, p) +
+    // gradientOffset at each local point p, linearly between stops ascending in s, and nothing is
+    // drawn outside the first and last stop. Light effects draw over an image this way.
+    struct GradientStop {
+        float at = 0;
+        Color color;
+    };
+    std::vector<GradientStop> gradient;
+    Vector2 gradientAxis;
+    float gradientOffset = 0;
     // Sprite
     std::string sprite;
     // Text

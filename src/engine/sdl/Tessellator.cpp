@@ -22,7 +22,7 @@ constexpr std::array<std::array<float, 2>, 6> kShade{{
     {1.00f, 0.17f},
 }};
 
-enum class Paint { Flat, Shaded, Textured };
+enum class Paint { Flat, Shaded, Textured, Gradient };
 
 float Dot(Vector2 a, Vector2 b) {
     return a.x * b.x + a.y * b.y;
@@ -33,6 +33,21 @@ float Cross(Vector2 a, Vector2 b) {
 
 uint8_t Byte(float f) {
     return static_cast<uint8_t>(std::clamp(std::lround(f * 255.0f), 0L, 255L));
+}
+
+// The colour of a gradient at s, between the stops that enclose it.
+Color GradientAt(const DrawCommand& cmd, float s) {
+    const auto& stops = cmd.gradient;
+    if (s <= stops.front().at) return stops.front().color;
+    for (size_t k = 1; k < stops.size(); ++k) {
+        if (s > stops[k].at) continue;
+        const float span = stops[k].at - stops[k - 1].at;
+        const float t = span > 0 ? (s - stops[k - 1].at) / span : 1;
+        const Color& a = stops[k - 1].color;
+        const Color& b = stops[k].color;
+        return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    }
+    return stops.back().color;
 }
 
 MeshVertex MakeVertex(Vector2 p, Color c, float alphaScale = 1) {
@@ -239,6 +254,7 @@ float Tessellator::PixelScale() const {
 void Tessellator::EmitConvex(const Polygon& poly, const DrawCommand& cmd, bool shaded, Color color,
                              Mesh& out) const {
     const Paint paint = cmd.kind == DrawCommand::Kind::Sprite ? Paint::Textured
+                        : !cmd.gradient.empty()               ? Paint::Gradient
                         : shaded                              ? Paint::Shaded
                                                               : Paint::Flat;
     // Into pixels, dropping points that coincide with their successor (their edge has no length).
@@ -271,6 +287,7 @@ void Tessellator::EmitConvex(const Polygon& poly, const DrawCommand& cmd, bool s
     auto colorOf = [&](int i) -> Color {
         Vector2 q = local[static_cast<size_t>(i)];
         if (paint == Paint::Shaded) return ShadeAt(color, (q.y - r.y) / r.height);
+        if (paint == Paint::Gradient) return GradientAt(cmd, Dot(cmd.gradientAxis, q) + cmd.gradientOffset);
         return color;
     };
     auto vertex = [&](int i, Vector2 at, float alphaScale) {
@@ -371,6 +388,10 @@ void Tessellator::AddShape(const DrawCommand& cmd, Mesh& out) const {
     const int segs = radius > 0 ? CornerSegments(radius * PixelScale()) : 0;
     const Polygon shape = RoundedRect(r, radius, segs);
 
+    if (!cmd.gradient.empty()) {
+        AddGradientBody(shape, regions, cmd, out);
+        return;
+    }
     if (cmd.color.a > 0) {
         for (const ConvexRegion& region : regions) {
             Polygon piece = Clip(shape, region);
@@ -412,6 +433,21 @@ void Tessellator::AddTexturedRect(const DrawCommand& cmd, Mesh& out) const {
     for (const ConvexRegion& region :
          FillRegions(r, cmd.fillMethod, cmd.fillAmount, cmd.fillOrigin, cmd.fillClockwise))
         EmitConvex(Clip(quad, region), cmd, false, cmd.color, out);
+}
+
+void Tessellator::AddGradientBody(const Polygon& shape, const std::vector<ConvexRegion>& regions,
+                                  const DrawCommand& cmd, Mesh& out) const {
+    // Slabs between neighbouring stops: inside each the colour is linear, so vertex colours carry it.
+    const Vector2 n = cmd.gradientAxis;
+    for (size_t k = 0; k + 1 < cmd.gradient.size(); ++k) {
+        const DrawCommand::GradientStop& a = cmd.gradient[k];
+        const DrawCommand::GradientStop& b = cmd.gradient[k + 1];
+        if (!(b.at > a.at) || (a.color.a <= 0 && b.color.a <= 0)) continue;
+        const ConvexRegion slab{{{-n.x, -n.y}, cmd.gradientOffset - a.at, false},
+                                {{n.x, n.y}, b.at - cmd.gradientOffset, false}};
+        for (const ConvexRegion& region : regions)
+            EmitConvex(Clip(Clip(shape, region), slab), cmd, false, a.color, out);
+    }
 }
 
 }  // namespace engine

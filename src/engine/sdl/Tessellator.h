@@ -70,6 +70,8 @@ class Tessellator {
     static Color ShadeAt(Color base, float t);
 
   private:
+    void AddGradientBody(const Polygon& shape, const std::vector<ConvexRegion>& regions,
+                         const DrawCommand& cmd, Mesh& out) const;
     void EmitConvex(const Polygon& poly, const DrawCommand& cmd, bool shaded, Color color, Mesh& out) const;
     void EmitRing(const Polygon& outer, const Polygon& inner, Color color, Mesh& out) const;
     float PixelScale() const;

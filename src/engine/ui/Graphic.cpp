@@ -91,8 +91,14 @@ void Image::Emit(DrawList& out, float alpha) const {
         cmd.fillClockwise = fillClockwise;
         if (fillAmount_ <= 0) return;
     }
-    if (cmd.color.a <= 0 && cmd.outlineColor.a <= 0) return;
-    out.commands.push_back(std::move(cmd));
+    const bool visible = cmd.color.a > 0 || cmd.outlineColor.a > 0;
+    const ShaderProgram* program = material ? Shader::Find(material->shader()) : nullptr;
+    if (!program) {
+        if (visible) out.commands.push_back(std::move(cmd));
+        return;
+    }
+    if (visible) out.commands.push_back(cmd);
+    (*program)(*material, cmd, alpha, out);
 }
 
 void Text::Emit(DrawList& out, float alpha) const {

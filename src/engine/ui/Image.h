@@ -1,9 +1,11 @@
 #pragma once
 // A coloured rectangle: a rounded tile drawn by the back end, or a sprite when one is named, with
 // optional horizontal, vertical or radial fill.
+#include <memory>
 #include <string>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -22,6 +24,8 @@ class Image : public Graphic {
     float outlineWidth = 0;
     Color outlineColor = Color(0, 0, 0, 0.35f);
     bool shade = false;
+    // An effect drawn over the image by the material's shader; null = none.
+    std::shared_ptr<Material> material;
 
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
