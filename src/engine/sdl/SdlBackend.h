@@ -1,6 +1,7 @@
 #pragma once
-// The desktop back end: one resizable SDL2 window showing the design screen scaled to fit and
-// letterboxed, mouse and touch as pointers, keys and text, sound through SDL_mixer.
+// The desktop back end: one SDL2 window of any shape, resizable, showing the engine's view of the
+// design space (which takes the window's shape, on the frame of the resize), mouse and touch as
+// pointers, keys and text, sound through SDL_mixer.
 #include <memory>
 #include <string>
 
