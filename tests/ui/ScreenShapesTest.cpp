@@ -10,6 +10,7 @@
 #include "engine/Camera.h"
 #include "engine/sdl/Letterbox.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiTree.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
@@ -125,6 +126,11 @@ TEST_P(ScreenShapesTest, WindowsFitTheShapeAndShrinkOnTablets) {
     EXPECT_FLOAT_EQ(content->transform()->localScale().y, GetParam().tablet ? 0.8f : 1.0f);
     ExpectInsideTheView(settings->gameObject());
     ExpectNotStretched();
+    const engine::Rect mask = engine::UiTree::WorldBounds(settings->windowMask()->gameObject());
+    const engine::Rect v = engine::Screen::view();
+    EXPECT_TRUE(mask.x <= v.x && mask.y <= v.y && mask.x + mask.width >= v.x + v.width &&
+                mask.y + mask.height >= v.y + v.height)
+        << "the dimming mask covers the whole screen";
     settings->Close();
 
     PlayerDataModel::Instance().data().score = 345;
@@ -180,6 +186,10 @@ TEST_F(ScreenResizeTest, ALiveResizeIsLaidOutOnTheNextFrame) {
                 0.01f);
     EXPECT_FLOAT_EQ(content->transform()->localScale().x, 0.8f);
     EXPECT_EQ(testsupport::Driver::centerOf(board), boardAt) << "the design screen stays where it is";
+    const engine::Vector2 view{engine::Screen::view().width, engine::Screen::view().height};
+    EXPECT_EQ(w->touchMaskObject()->transform()->size(), view) << "the blocker covers the new screen";
+    EXPECT_GE(w->windowMask()->transform()->size().x, view.x / w->transform()->localScale().x);
+    EXPECT_GE(w->windowMask()->transform()->size().y, view.y / w->transform()->localScale().y);
 
     engine::Screen::SetPixelSize(540, 1170);
     driver->step();
