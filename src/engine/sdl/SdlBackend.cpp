@@ -219,6 +219,10 @@ void SdlBackend::SetFontFile(const std::string& file) {
     impl_->painter->SetFontFile(file);
 }
 
+void SdlBackend::Resize(int windowWidth, int windowHeight) {
+    SDL_SetWindowSize(impl_->window, windowWidth, windowHeight);
+}
+
 void SdlBackend::GetSizes(int& windowWidth, int& windowHeight, int& pixelWidth, int& pixelHeight) const {
     SDL_GetWindowSize(impl_->window, &windowWidth, &windowHeight);
     if (SDL_GetRendererOutputSize(impl_->renderer, &pixelWidth, &pixelHeight) != 0) {

@@ -39,6 +39,9 @@ class SdlBackend : public Backend {
     AudioDevice* audioDevice() override;
 
     void SetFontFile(const std::string& file);
+    // Asks for a new window size, in window points, as a person dragging the border would; the
+    // engine's view follows on the next frame's input.
+    void Resize(int windowWidth, int windowHeight);
     // The window's size in window points and the drawable's in pixels (larger on HiDPI screens).
     void GetSizes(int& windowWidth, int& windowHeight, int& pixelWidth, int& pixelHeight) const;
 
