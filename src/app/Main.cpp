@@ -276,9 +276,10 @@ int Run(const Options& o, const char* argv0) {
     std::unique_ptr<engine::Backend> backend;
     engine::ScreenshotBackend* camera = nullptr;
     if (shot) {
-        auto b = o.windowWidth > 0 ? std::make_unique<engine::ScreenshotBackend>(o.frames > 0 ? o.frames : 1,
-                                                                         1.0f / 60.0f, o.windowWidth, o.windowHeight)
-                                   : std::make_unique<engine::ScreenshotBackend>(o.frames > 0 ? o.frames : 1);
+        auto b = o.windowWidth > 0
+                     ? std::make_unique<engine::ScreenshotBackend>(o.frames > 0 ? o.frames : 1, 1.0f / 60.0f,
+                                                                   o.windowWidth, o.windowHeight)
+                     : std::make_unique<engine::ScreenshotBackend>(o.frames > 0 ? o.frames : 1);
         camera = b.get();
         backend = std::move(b);
     } else if (o.headless) {

@@ -56,7 +56,8 @@ class GameSceneTest : public ::testing::Test {
     void StartGame() {
         std::unique_ptr<engine::Backend> backend;
         if (withCamera) {
-            auto shooting = std::make_unique<engine::ScreenshotBackend>(0, 1.0f / 60.0f, shotWidth, shotHeight);
+            auto shooting =
+                std::make_unique<engine::ScreenshotBackend>(0, 1.0f / 60.0f, shotWidth, shotHeight);
             camera = shooting.get();
             backend = std::move(shooting);
         }
