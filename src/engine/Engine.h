@@ -186,7 +186,8 @@ class Screen {
     static int pixelHeight();
     static double aspect();  // pixel width / pixel height
     // A back end's output changed size (a resize, a screenshot of another shape): the view and the
-    // root canvases follow at once, the cameras' sizers on the next update.
+    // root canvases follow at once, the cameras' sizers on the next update. A size of nothing (a
+    // minimised window) is ignored.
     static void SetPixelSize(int width, int height);
     static Rect view();
     // Changes whenever the output's size or the view changes: components that lay out by the

@@ -41,8 +41,8 @@ uint64_t Screen::epoch() {
 
 void Screen::SetPixelSize(int w, int h) {
     ScreenState& s = Engine::Get().screen();
-    w = std::max(w, 1);
-    h = std::max(h, 1);
+    // A minimised window may report nothing: the last real shape stays.
+    if (w <= 0 || h <= 0) return;
     if (w == s.pixelWidth && h == s.pixelHeight) return;
     s.pixelWidth = w;
     s.pixelHeight = h;

@@ -18,10 +18,14 @@
 namespace {
 
 // Output sizes in pixels of the shapes the layouts are made for.
-constexpr int kTall[2] = {900, 1950};     // 9:19.5
-constexpr int kPhone[2] = {720, 1280};    // 9:16
-constexpr int kTablet[2] = {1536, 2048};  // 3:4
-constexpr int kWide[2] = {1920, 1080};    // 16:9 landscape
+struct Size {
+    int width, height;
+};
+constexpr Size kTall{900, 1950};     // 9:19.5
+constexpr Size kPhone{720, 1280};    // 9:16
+constexpr Size kTablet{1536, 2048};  // 3:4
+constexpr Size kWide{1920, 1080};    // 16:9 landscape
+constexpr Size kFourThree{1600, 1200};
 
 class CameraHelperTest : public testsupport::EngineFixture {
   protected:
@@ -30,7 +34,7 @@ class CameraHelperTest : public testsupport::EngineFixture {
         BgSizer::_isPrepare = false;
     }
     ~CameraHelperTest() override { CameraHelper::Reset(); }
-    static void Shape(const int (&size)[2]) { engine::Screen::SetPixelSize(size[0], size[1]); }
+    static void Shape(Size size) { engine::Screen::SetPixelSize(size.width, size.height); }
     // A camera with a sizer of the given play area.
     CameraSizer* Sizer(float desiredWidth = 9.625f, float top = 1.5f, float bottom = 1.5f) {
         auto* holder = engine::GameObject::Create("Main Camera");
@@ -118,16 +122,16 @@ TEST_F(CameraHelperTest, TheCameraFitsThePlayAreaOnEveryShape) {
 // The scene's values: the design screen is the play area, so it shows whole on every shape.
 TEST_F(CameraHelperTest, TheDesignScreenIsInsideTheViewOnEveryShapeAndTheViewHasTheOutputsShape) {
     Sizer(7.2f, 2.7f, 2.9f);
-    for (auto size :
-         {kTall, kPhone, kTablet, kWide, (const int(&)[2]){1600, 1200}, (const int(&)[2]){700, 1140}}) {
-        engine::Screen::SetPixelSize(size[0], size[1]);
+    for (auto size : {kTall, kPhone, kTablet, kWide, kFourThree, Size{700, 1140}}) {
+        engine::Screen::SetPixelSize(size.width, size.height);
         Frames(1);
         const engine::Rect v = engine::Screen::view();
-        EXPECT_LE(v.x, 0.01f) << size[0] << "x" << size[1];
+        EXPECT_LE(v.x, 0.01f) << size.width << "x" << size.height;
         EXPECT_LE(v.y, 0.01f);
         EXPECT_GE(v.x + v.width, 719.99f);
         EXPECT_GE(v.y + v.height, 1279.99f);
-        EXPECT_NEAR(v.width / v.height, static_cast<double>(size[0]) / size[1], 1e-4) << "never stretched";
+        EXPECT_NEAR(v.width / v.height, static_cast<double>(size.width) / size.height, 1e-4)
+            << "never stretched";
         // The root canvas covers the view.
         const engine::Rect c = engine::UiTree::WorldBounds(canvas);
         EXPECT_NEAR(c.x, v.x, 0.01f);
@@ -140,6 +144,11 @@ TEST_F(CameraHelperTest, TheDesignScreenIsInsideTheViewOnEveryShapeAndTheViewHas
     const engine::Rect v = engine::Screen::view();
     EXPECT_NEAR(v.width, 720, 0.01);
     EXPECT_NEAR(v.height, 1280, 0.01);
+    // A minimised window reports no size: the layout keeps its shape.
+    engine::Screen::SetPixelSize(0, 0);
+    Frames(1);
+    EXPECT_EQ(engine::Screen::pixelWidth(), 720);
+    EXPECT_FALSE(CameraHelper::IsIpad);
 }
 
 TEST_F(CameraHelperTest, ABackgroundSpriteIsScaledToTheVisibleHeightOrWidth) {
@@ -165,12 +174,12 @@ TEST_F(CameraHelperTest, BgSizerCoversTheScreenKeepingItsShape) {
     auto* bg = Box("bg", {720, 1280});
     bg->AddComponent<BgSizer>();
     for (auto size : {kPhone, kTall, kTablet, kWide}) {
-        engine::Screen::SetPixelSize(size[0], size[1]);
+        engine::Screen::SetPixelSize(size.width, size.height);
         Frames(1);
         const engine::Vector2 got = bg->transform()->size();
         const engine::Rect v = engine::Screen::view();
         EXPECT_NEAR(got.x / got.y, 720.0 / 1280, 1e-4) << "aspect kept";
-        EXPECT_GE(got.x, v.width - 0.01f) << size[0] << "x" << size[1];
+        EXPECT_GE(got.x, v.width - 0.01f) << size.width << "x" << size.height;
         EXPECT_GE(got.y, v.height - 0.01f);
         const float f = CameraHelper::IsLongerThan16x9 ? v.height / 1280 : v.width / 720;
         EXPECT_NEAR(got.x, 720 * f, 1e-2);
@@ -265,7 +274,7 @@ TEST_F(CameraHelperTest, AViewAppliesItsAdaptationsInInitAndTheyFollowAResize) {
     Shape(kWide);
     Frames(1);
     EXPECT_NEAR(content->transform()->localScale().x, 0.8f, 1e-6);
-    Shape((const int(&)[2]){1600, 1200});
+    Shape(kFourThree);
     Frames(1);
     EXPECT_NEAR(content->transform()->localScale().x, 0.8f, 1e-6) << "adapted once, not again";
 }
