@@ -120,9 +120,12 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
         ->check(Between<int>(1, std::numeric_limits<int>::max(), "of frames "))
         ->type_name("N");
     cli.add_option("--screenshot", o.screenshot,
-                   "Headless: run the frames (1 unless --frames), write the last one as a 720 x 1280 PNG")
+                   "Headless: run the frames (1 unless --frames), write the last one as a PNG of the "
+                   "--window size (default 720 x 1280)")
         ->type_name("FILE.png");
-    cli.add_option("--window", window, "Initial window size in points, e.g. 540x960")
+    cli.add_option("--window", window,
+                   "Initial window size in points, any shape, e.g. 540x960, 540x1170 or 1280x720 (with "
+                   "--screenshot: the picture's size in pixels)")
         ->check(CLI::Validator(
             [](std::string& s) {
                 const auto x = s.find('x');
@@ -273,7 +276,10 @@ int Run(const Options& o, const char* argv0) {
     std::unique_ptr<engine::Backend> backend;
     engine::ScreenshotBackend* camera = nullptr;
     if (shot) {
-        auto b = std::make_unique<engine::ScreenshotBackend>(o.frames > 0 ? o.frames : 1);
+        auto b = o.windowWidth > 0
+                     ? std::make_unique<engine::ScreenshotBackend>(o.frames > 0 ? o.frames : 1, 1.0f / 60.0f,
+                                                                   o.windowWidth, o.windowHeight)
+                     : std::make_unique<engine::ScreenshotBackend>(o.frames > 0 ? o.frames : 1);
         camera = b.get();
         backend = std::move(b);
     } else if (o.headless) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -31,6 +32,15 @@ class AnimatorSystem;
 class AudioSystem;
 class Input;
 struct DrawList;
+class Camera;
+
+// The output the game is shown in and the part of the design space it shows (see Screen).
+struct ScreenState {
+    int pixelWidth = 720, pixelHeight = 1280;
+    Rect view{0, 0, 720, 1280};
+    uint64_t epoch = 1;            // bumped whenever the output's size or the view changes
+    std::vector<Camera*> cameras;  // enabled cameras, the last one is the main camera
+};
 
 struct FrameClock {
     float deltaTime = 0;          // game seconds of this frame (scaled)
@@ -65,6 +75,7 @@ class Engine {
     AudioSystem& audio() { return *audio_; }
     Input& input() { return *input_; }
     Backend& backend() { return *backend_; }
+    ScreenState& screen() { return screen_; }
 
     // Runs `fn` on the main thread in the queued-callback phase of the next frame. Thread-safe.
     void Post(std::function<void()> fn);
@@ -121,6 +132,7 @@ class Engine {
     std::unique_ptr<AnimatorSystem> animators_;
     std::unique_ptr<AudioSystem> audio_;
     FrameClock clock_;
+    ScreenState screen_;
     bool quitRequested_ = false;
     bool inFrame_ = false;
 
@@ -160,11 +172,31 @@ class Time {
     static int64_t frameCount() { return Engine::Get().clock().frameCount; }
 };
 
-// The design screen. Every layout is made for it; the back end scales it to the window.
+// The design screen is 720 x 1280: every layout is made for it. The output (a window of any shape,
+// a screenshot) shows the design space's `view`: the main camera's view when a scene has one, else
+// the design screen widened or heightened to the output's shape, so it is never stretched and
+// never cut. Root canvases cover the view; the back end maps it to the output without bars.
 class Screen {
   public:
     static constexpr int width = 720;
     static constexpr int height = 1280;
+
+    // The output in pixels: 720 x 1280 headless unless a back end or a test sets another size.
+    static int pixelWidth();
+    static int pixelHeight();
+    static double aspect();  // pixel width / pixel height
+    // A back end's output changed size (a resize, a screenshot of another shape): the view and the
+    // root canvases follow at once, the cameras' sizers on the next update. A size of nothing (a
+    // minimised window) is ignored.
+    static void SetPixelSize(int width, int height);
+    static Rect view();
+    // Changes whenever the output's size or the view changes: components that lay out by the
+    // screen compare it with the value they last laid out for.
+    static uint64_t epoch();
+    // The design screen grown along one axis to `aspect` (width / height).
+    static Rect ExpandedView(double aspect);
+    // Recomputes the view (after a camera changed) and fits the root canvases to it.
+    static void RefreshView();
 };
 
 class Application {

@@ -1,5 +1,7 @@
 #include "ui/BaseWindow.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
@@ -29,6 +31,7 @@ BP_REGISTER_COMPONENT(BaseWindow, ViewComponent) {
 }
 
 namespace {
+constexpr float kMaskSize = 2048;    // the dimming mask's side, at least
 constexpr float kFadeTime = 0.25f;   // a Fade window's opening
 constexpr float kSlideTime = 0.45f;  // a MoveFromLeft window's opening
 }  // namespace
@@ -94,9 +97,25 @@ void BaseWindow::ChangeTouchMode(TouchMode mode) {
     if (mode == TouchMode::Window) {
         g->transform()->SetSize(transform()->size());
     } else {
-        g->transform()->SetSize(
-            {static_cast<float>(engine::Screen::width), static_cast<float>(engine::Screen::height)});
+        FitToScreen();
     }
+}
+
+// The screen is the part of the design space the window shows; on a wide desktop window it is
+// wider than the 2048 units of the mask, which then grows to twice the screen, enough to cover it
+// while the opening animation starts the window at half size or more.
+void BaseWindow::FitToScreen() {
+    fittedFor_ = engine::Screen::epoch();
+    const engine::Rect screen = engine::Screen::view();
+    if (engine::GameObject* g = _touchMask.get(); g && touchMode == TouchMode::Screen)
+        g->transform()->SetSize({screen.width, screen.height});
+    if (engine::Image* m = _windowMask.get())
+        m->transform()->SetSizeDelta(
+            {std::max(kMaskSize, 2 * screen.width), std::max(kMaskSize, 2 * screen.height)});
+}
+
+void BaseWindow::LateUpdate() {
+    if (fittedFor_ != engine::Screen::epoch()) FitToScreen();
 }
 
 void BaseWindow::ChangeMask(float value) {
@@ -108,8 +127,8 @@ void BaseWindow::ChangeMask(float value) {
             auto* image = g->AddComponent<engine::Image>();
             image->SetColor(engine::Color::black());
             image->SetRaycastTarget(false);
-            g->transform()->SetSizeDelta({2048, 2048});
             _windowMask = image;
+            FitToScreen();
         }
         if (maskAniTime <= 0) {
             _windowMask->SetAlpha(value);

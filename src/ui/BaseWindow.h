@@ -72,8 +72,13 @@ class BaseWindow : public ViewComponent {
   protected:
     engine::TweenerPtr tweener;
 
+    // The dimming mask and a screen-wide touch blocker follow a resize of the window.
+    void LateUpdate() override;
+
   private:
     void FadeIn();
+    void FitToScreen();
+    uint64_t fittedFor_ = 0;  // Screen::epoch the mask and blocker were sized for
     engine::Ref<engine::GameObject> _touchMask;
     engine::Ref<engine::Image> _windowMask;
     bool _isInit = false;

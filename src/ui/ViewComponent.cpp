@@ -5,8 +5,11 @@
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "events/EventManager.h"
+#include "ui/SetAdaptation.h"
 
-BP_REGISTER_COMPONENT(ViewComponent, engine::Component) {}
+BP_REGISTER_COMPONENT(ViewComponent, engine::Component) {
+    t.Field("_setAdaptations", &ViewComponent::_setAdaptations);
+}
 
 void ViewComponent::PlayClickSound() {
     GameSetting::Instance().PlayEffect("sounds/ui_click", false);
@@ -24,8 +27,13 @@ void ViewComponent::OnDestroy() {
     EventManager::Instance().RemoveListener(this);
 }
 
-// Screen adaptation arrives with the adaptation components; until then there is nothing to apply.
-void ViewComponent::Init(const Payload::Array&) {}
+void ViewComponent::Init(const Payload::Array&) {
+    for (const std::string& path : _setAdaptations) {
+        engine::GameObject* g = path.empty() ? gameObject() : BindObject(path);
+        for (SetAdaptation* adaptation : g->GetComponents<SetAdaptation>())
+            adaptation->Apply();
+    }
+}
 
 void ViewComponent::RemoveAllListener() {
     EventManager::Instance().RemoveListener(this);

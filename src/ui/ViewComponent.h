@@ -1,6 +1,7 @@
 #pragma once
 // Base of every view. Its buttons click audibly, and it drops its event registrations when it goes.
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "events/Action.h"
@@ -11,6 +12,9 @@ class ViewComponent : public engine::Component {
   public:
     bool isReleased = false;
     bool isRegisterAllListener = false;
+    // Paths from the view's object ("" = the object itself) to the objects whose SetAdaptation
+    // components Init applies, in this order (each object's components in their order).
+    std::vector<std::string> _setAdaptations;
 
     // Creation step: every button below (inactive ones too) loses the click listeners code added
     // so far and gets the shared click sound. Derived views call it first.
@@ -18,6 +22,7 @@ class ViewComponent : public engine::Component {
     // Destruction step: all of the view's event registrations go.
     void OnDestroy() override;
 
+    // Applies the screen adaptations.
     virtual void Init(const Payload::Array& objects);
     virtual void RegisterAllListener() { isRegisterAllListener = true; }
     virtual void RemoveAllListener();

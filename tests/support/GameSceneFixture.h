@@ -56,7 +56,8 @@ class GameSceneTest : public ::testing::Test {
     void StartGame() {
         std::unique_ptr<engine::Backend> backend;
         if (withCamera) {
-            auto shooting = std::make_unique<engine::ScreenshotBackend>(0);
+            auto shooting =
+                std::make_unique<engine::ScreenshotBackend>(0, 1.0f / 60.0f, shotWidth, shotHeight);
             camera = shooting.get();
             backend = std::move(shooting);
         }
@@ -156,6 +157,7 @@ class GameSceneTest : public ::testing::Test {
 
     TempDir data;
     bool withCamera = false;
+    int shotWidth = engine::Screen::width, shotHeight = engine::Screen::height;  // the picture, pixels
     std::unique_ptr<engine::Engine> eng;
     engine::ScreenshotBackend* camera = nullptr;
     std::unique_ptr<testsupport::Driver> driver;

@@ -1,18 +1,21 @@
 #pragma once
-// Where the 720 x 1280 design screen sits in a drawable of any size: scaled to fit, centred, the
-// rest left as bars. Pure arithmetic, so window mapping is testable without a window.
+// Where a part of the design space (the view, by default the 720 x 1280 design screen) sits in a
+// drawable of any size: scaled to fit, centred, the rest left as bars. The engine's view has the
+// drawable's shape, so in practice there are none. Pure arithmetic, testable without a window.
 #include "engine/Math.h"
 
 namespace engine {
 
 class Letterbox {
   public:
-    // The largest centred fit of the design screen into `pixelWidth` x `pixelHeight`.
+    // The largest centred fit of `view` (design units) into `pixelWidth` x `pixelHeight`.
     static Letterbox Fit(int pixelWidth, int pixelHeight);
+    static Letterbox Fit(int pixelWidth, int pixelHeight, const Rect& view);
 
     float scale() const { return scale_; }      // pixels per design unit
-    float offsetX() const { return offsetX_; }  // left edge of the design area, pixels
-    float offsetY() const { return offsetY_; }  // top edge of the design area, pixels
+    float offsetX() const { return offsetX_; }  // left edge of the view, pixels
+    float offsetY() const { return offsetY_; }  // top edge of the view, pixels
+    const Rect& view() const { return view_; }  // design units
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
 
@@ -20,9 +23,9 @@ class Letterbox {
     Vector2 DesignToPixel(Vector2 design) const;
     Vector2 PixelToDesign(Vector2 pixel) const;
     // A window point (SDL's window coordinates, which are smaller than pixels on HiDPI screens)
-    // to design coordinates. Points in the bars fall outside 0..720 / 0..1280.
+    // to design coordinates. Points in the bars fall outside the view.
     Vector2 WindowToDesign(Vector2 windowPoint, int windowWidth, int windowHeight) const;
-    // The design area in pixels: x, y of the upper-left corner, width, height.
+    // The view in pixels: x, y of the upper-left corner, width, height.
     Rect viewport() const;
 
   private:
@@ -31,6 +34,7 @@ class Letterbox {
     float offsetY_ = 0;
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
+    Rect view_{0, 0, 720, 1280};
 };
 
 }  // namespace engine

@@ -22,8 +22,8 @@ Affine2D DesignToPixels(const Letterbox& box) {
     Affine2D m;
     m.a = box.scale();
     m.d = -box.scale();
-    m.tx = box.offsetX();
-    m.ty = box.offsetY() + Screen::height * box.scale();
+    m.tx = box.offsetX() - box.view().x * box.scale();
+    m.ty = box.offsetY() + (box.view().y + box.view().height) * box.scale();
     return m;
 }
 
@@ -114,8 +114,7 @@ void Painter::Draw(const DrawList& list, const Letterbox& box) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    clips_.assign(
-        1, ToPixels({0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)}, box));
+    clips_.assign(1, ToPixels(box.view(), box));
     const ClipRect& area = clips_.back();
     SDL_Rect fill{area.x, area.y, area.w, area.h};
     const Color& bg = list.clearColor;

@@ -27,7 +27,7 @@ class Painter {
 
     void SetFontFile(const std::string& file);
     bool HasFont();
-    // Clears the whole output (bars black, the design area in the list's clear colour) and draws.
+    // Clears the whole output (bars black, the view in the list's clear colour) and draws.
     void Draw(const DrawList& list, const Letterbox& box);
 
     TextCache& text() { return *text_; }

@@ -7,6 +7,10 @@ ScreenshotBackend::ScreenshotBackend(int captureFrame, float step, int width, in
       canvas_(std::make_unique<SoftwareCanvas>(width, height)),
       captureFrame_(captureFrame) {}
 
+void ScreenshotBackend::Attach(Engine&) {
+    Screen::SetPixelSize(canvas_->width(), canvas_->height());
+}
+
 void ScreenshotBackend::PollEvents(Input&) {
     ++frames_;
     captureThis_ = frames_ == captureFrame_ || captureNext_;

@@ -15,6 +15,8 @@ class ScreenshotBackend : public HeadlessBackend {
     explicit ScreenshotBackend(int captureFrame = 1, float step = 1.0f / 60.0f, int width = Screen::width,
                                int height = Screen::height);
 
+    // The engine's output takes the picture's size: its view has the picture's shape.
+    void Attach(Engine& engine) override;
     void PollEvents(Input& input) override;
     bool WantsDrawList() const override;
     void Present(const DrawList& list) override;

@@ -25,6 +25,7 @@ namespace engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kMinimumSide = 64;
 
 Key MapKey(SDL_Keycode k) {
     switch (k) {
@@ -96,6 +97,7 @@ struct SdlBackend::Impl {
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
+    // Tells the engine the drawable's size (its view takes that shape at once) and maps the view.
     Letterbox Box(int& winW, int& winH) const {
         int pw = 0, ph = 0;
         SDL_GetWindowSize(window, &winW, &winH);
@@ -103,7 +105,8 @@ struct SdlBackend::Impl {
             pw = winW;
             ph = winH;
         }
-        return Letterbox::Fit(pw, ph);
+        if (Engine::Current()) Screen::SetPixelSize(pw, ph);
+        return Letterbox::Fit(pw, ph, Screen::view());
     }
 
     int FreePointerId() const {
@@ -180,7 +183,8 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : impl_(std::make_uniqu
     s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
     if (!s.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(s.window, 180, 320);
+    // Any shape, as long as something can still be made out.
+    SDL_SetWindowMinimumSize(s.window, kMinimumSide, kMinimumSide);
 
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | vsync);
@@ -203,6 +207,8 @@ SdlBackend::~SdlBackend() = default;
 
 void SdlBackend::Attach(Engine& engine) {
     impl_->engine = &engine;
+    int winW = 0, winH = 0;
+    impl_->Box(winW, winH);
 }
 
 AudioDevice* SdlBackend::audioDevice() {
@@ -211,6 +217,10 @@ AudioDevice* SdlBackend::audioDevice() {
 
 void SdlBackend::SetFontFile(const std::string& file) {
     impl_->painter->SetFontFile(file);
+}
+
+void SdlBackend::Resize(int windowWidth, int windowHeight) {
+    SDL_SetWindowSize(impl_->window, windowWidth, windowHeight);
 }
 
 void SdlBackend::GetSizes(int& windowWidth, int& windowHeight, int& pixelWidth, int& pixelHeight) const {

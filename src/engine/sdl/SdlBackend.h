@@ -1,6 +1,7 @@
 #pragma once
-// The desktop back end: one resizable SDL2 window showing the design screen scaled to fit and
-// letterboxed, mouse and touch as pointers, keys and text, sound through SDL_mixer.
+// The desktop back end: one SDL2 window of any shape, resizable, showing the engine's view of the
+// design space (which takes the window's shape, on the frame of the resize), mouse and touch as
+// pointers, keys and text, sound through SDL_mixer.
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ class SdlBackend : public Backend {
     AudioDevice* audioDevice() override;
 
     void SetFontFile(const std::string& file);
+    // Asks for a new window size, in window points, as a person dragging the border would; the
+    // engine's view follows on the next frame's input.
+    void Resize(int windowWidth, int windowHeight);
     // The window's size in window points and the drawable's in pixels (larger on HiDPI screens).
     void GetSizes(int& windowWidth, int& windowHeight, int& pixelWidth, int& pixelHeight) const;
 

@@ -51,6 +51,8 @@ bool SoftwareCanvas::HasFont() {
 }
 
 void SoftwareCanvas::Render(const DrawList& list) {
+    // The running engine's view (of this canvas's shape when the canvas is its output).
+    if (Engine::Current()) impl_->box = Letterbox::Fit(width(), height(), Screen::view());
     impl_->painter->Draw(list, impl_->box);
     SDL_RenderFlush(impl_->renderer);
 }

@@ -20,7 +20,8 @@ struct Rgba {
 
 class SoftwareCanvas {
   public:
-    // The output size in pixels; the design screen is fitted and letterboxed into it.
+    // The output size in pixels. The running engine's view (Screen::view) is fitted into it, the
+    // design screen when there is no engine.
     explicit SoftwareCanvas(int width = Screen::width, int height = Screen::height);
     ~SoftwareCanvas();
     SoftwareCanvas(const SoftwareCanvas&) = delete;
@@ -36,7 +37,7 @@ class SoftwareCanvas {
     int height() const;
     // Row 0 is the top of the picture.
     Rgba PixelAt(int x, int y) const;
-    // The pixel under a design point (y up).
+    // The pixel under a design point (y up), as the last picture placed it.
     Rgba DesignPixelAt(Vector2 design) const;
     // Rows top to bottom, four bytes per pixel, R G B A.
     std::vector<uint8_t> Pixels() const;

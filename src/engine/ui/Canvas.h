@@ -1,6 +1,6 @@
 #pragma once
-// The root of a UI tree, covering the design screen. Canvases draw in sortingOrder (then scene order);
-// hits go to the highest first.
+// The root of a UI tree, covering the part of the design space the output shows (Screen::view). Canvases draw
+// in sortingOrder (then scene order); hits go to the highest first.
 #include "engine/Component.h"
 
 namespace engine {
@@ -10,6 +10,8 @@ class Canvas : public Component {
   public:
     int sortingOrder = 0;
     void Awake() override;
+    // A root canvas takes the view's rectangle; a nested one keeps its own.
+    void FitToView();
 };
 
 // Opacity and hit rules for a subtree.

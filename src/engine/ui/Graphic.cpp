@@ -117,13 +117,19 @@ void Text::Emit(DrawList& out, float alpha) const {
 }
 
 void Canvas::Awake() {
-    // A root canvas covers the design screen, centred, as a screen-space overlay does.
+    FitToView();
+}
+
+void Canvas::FitToView() {
+    // A root canvas covers what the output shows, as a screen-space overlay does: the design
+    // screen sits in it where it always does, and stretched children reach the output's edges.
     if (gameObject()->parent()) return;
+    const Rect v = Screen::view();
     auto* rt = transform();
     rt->SetAnchors({0.5f, 0.5f});
     rt->SetPivot({0.5f, 0.5f});
-    rt->SetSizeDelta({static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
-    rt->SetAnchoredPosition({Screen::width / 2.0f, Screen::height / 2.0f});
+    rt->SetSizeDelta({v.width, v.height});
+    rt->SetAnchoredPosition(v.center());
     rt->SetLocalScale(Vector3::one());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
+
 using namespace engine;
 
 namespace {
@@ -70,6 +72,35 @@ TEST(LetterboxTest, DegenerateSizesStayFinite) {
     EXPECT_GT(box.scale(), 0);
     Vector2 p = box.WindowToDesign({0, 0}, 0, 0);
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's view of a 16:9 landscape window: the design screen widened, mapped without bars.
+TEST(LetterboxTest, AViewOfTheDrawablesShapeFillsItWithoutBars) {
+    const engine::Rect view = engine::Screen::ExpandedView(1920.0 / 1080);
+    EXPECT_NEAR(view.height, 1280, 1e-3);
+    EXPECT_NEAR(view.x, 360 - view.width / 2, 1e-3);
+    engine::Letterbox box = engine::Letterbox::Fit(1920, 1080, view);
+    EXPECT_EQ(box.offsetX(), 0);
+    EXPECT_EQ(box.offsetY(), 0);
+    EXPECT_NEAR(box.scale(), 1080.0f / 1280, 1e-5);
+    const engine::Vector2 corner = box.DesignToPixel({view.x, view.y});
+    EXPECT_NEAR(corner.x, 0, 1e-2);
+    EXPECT_NEAR(corner.y, 1080, 1e-2);
+    const engine::Vector2 centre = box.DesignToPixel({360, 640});
+    EXPECT_NEAR(centre.x, 960, 1e-2);
+    EXPECT_NEAR(centre.y, 540, 1e-2);
+    const engine::Vector2 back = box.WindowToDesign({960, 540}, 1920, 1080);
+    EXPECT_NEAR(back.x, 360, 1e-2);
+    EXPECT_NEAR(back.y, 640, 1e-2);
+    // A tall phone: the design screen grows upwards and downwards.
+    const engine::Rect tall = engine::Screen::ExpandedView(9 / 19.5);
+    EXPECT_NEAR(tall.width, 720, 1e-3);
+    EXPECT_NEAR(tall.height, 1560, 1e-2);
+    EXPECT_NEAR(tall.y, -140, 1e-2);
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+// The game scene and its windows on the window shapes a desktop gives: tall phones, 9:16, 16:9 and
+// tablets. Nothing may leave the visible area, nothing may be stretched, and a resize in the middle
+// of a scene is laid out by the next frame. Pictures go to <build>/screenshots/shape_*.png.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/SettingWindow.h"
+#include "engine/Camera.h"
+#include "engine/sdl/Letterbox.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiTree.h"
+#include "events/EventManager.h"
+#include "events/GameEvent.h"
+#include "rewards/GameFinishWindow.h"
+#include "rewards/GameReviveWindow.h"
+#include "support/GameSceneFixture.h"
+#include "ui/CameraHelper.h"
+
+namespace {
+
+struct Shape {
+    const char* name;
+    int width, height;
+    bool tablet;  // the tablet layout: more room around the board, windows at 80%
+};
+const Shape kShapes[] = {
+    {"9x19.5", 540, 1170, false},
+    {"9x16", 720, 1280, false},
+    {"16x9", 1920, 1080, true},
+    {"4x3", 1600, 1200, true},
+};
+
+class ScreenShapesTest : public testsupport::GameSceneTest, public ::testing::WithParamInterface<Shape> {
+  protected:
+    ScreenShapesTest() {
+        CameraHelper::Reset();
+        withCamera = true;
+        shotWidth = GetParam().width;
+        shotHeight = GetParam().height;
+    }
+    ~ScreenShapesTest() override { CameraHelper::Reset(); }
+    void SetUp() override { StartGame(); }
+    std::string Name(const std::string& what) const { return "shape_" + what + "_" + GetParam().name; }
+
+    // Every graphic drawn below `root` lies inside the visible area (the dimming mask, made to
+    // overflow, aside).
+    static void ExpectInsideTheView(engine::GameObject* root) {
+        const engine::Rect v = engine::Screen::view();
+        for (engine::Graphic* g : root->GetComponentsInChildren<engine::Graphic>()) {
+            if (g->gameObject()->name == "windowMask") continue;
+            const engine::Rect b = engine::UiTree::WorldBounds(g->gameObject());
+            const std::string where = g->gameObject()->name;
+            EXPECT_GE(b.x, v.x - 0.5f) << where;
+            EXPECT_GE(b.y, v.y - 0.5f) << where;
+            EXPECT_LE(b.x + b.width, v.x + v.width + 0.5f) << where;
+            EXPECT_LE(b.y + b.height, v.y + v.height + 0.5f) << where;
+        }
+    }
+    // The view has the picture's shape: one design unit is as many pixels across as up.
+    void ExpectNotStretched() const {
+        const engine::Rect v = engine::Screen::view();
+        EXPECT_NEAR(v.width / v.height, static_cast<double>(shotWidth) / shotHeight, 1e-4);
+        const engine::Rect c = engine::UiTree::WorldBounds(eng->scenes().Find("Canvas"));
+        EXPECT_NEAR(c.width, v.width, 0.01f) << "the canvas covers the view";
+        EXPECT_NEAR(c.height, v.height, 0.01f);
+        // The whole design screen is in view.
+        EXPECT_LE(v.x, 0.01f);
+        EXPECT_LE(v.y, 0.01f);
+        EXPECT_GE(v.x + v.width, 719.99f);
+        EXPECT_GE(v.y + v.height, 1279.99f);
+    }
+    // Pixels from the board's centre to its frame (blue #2c3d78, softened at its edges), leftwards and
+    // upwards: equal when squares stay square.
+    void ExpectTheBoardSquare(engine::SoftwareCanvas& shot) {
+        const engine::Vector2 centre = testsupport::Driver::centerOf(eng->scenes().Find("Canvas/board"));
+        const engine::Vector2 p =
+            engine::Letterbox::Fit(shot.width(), shot.height(), engine::Screen::view()).DesignToPixel(centre);
+        auto frame = [&](int dx, int dy) {
+            int x = static_cast<int>(p.x), y = static_cast<int>(p.y), n = 0;
+            while (x > 0 && y > 0 &&
+                   shot.PixelAt(x, y).b < 80) {  // the frame outshines the panel and the page
+                x += dx;
+                y += dy;
+                ++n;
+            }
+            return n;
+        };
+        const int across = frame(-1, 0), up = frame(0, -1);
+        const float scale = std::min(shot.width() / engine::Screen::view().width,
+                                     shot.height() / engine::Screen::view().height);
+        EXPECT_NEAR(across, 335 * scale, 3) << "the frame, half the board's width away";
+        EXPECT_NEAR(up, across, 2) << "the board is as tall as it is wide";
+    }
+};
+
+TEST_P(ScreenShapesTest, TheGameFitsTheShapeWithoutBarsOrStretching) {
+    driver->stepSeconds(0.5);
+    engine::SoftwareCanvas& shot = Shoot(Name("game"));
+    ExpectNotStretched();
+    ExpectInsideTheView(eng->scenes().Find("Canvas"));
+    ExpectTheBoardSquare(shot);
+    // The scene's background reaches every edge: no black bars.
+    for (auto [x, y] : {std::pair{0, 0},
+                        {shot.width() - 1, 0},
+                        {0, shot.height() - 1},
+                        {shot.width() - 1, shot.height() - 1}})
+        EXPECT_TRUE(Near(shot.PixelAt(x, y), "#0d1430")) << x << "," << y;
+    EXPECT_EQ(CameraHelper::IsIpad, GetParam().tablet);
+    const float expectedHalfHeight = GetParam().tablet ? (7.2f + 5.6f + 4.5f) / 2
+                                     : GetParam().width * 16 < GetParam().height * 9
+                                         ? 7.2f / (2.0f * GetParam().width / GetParam().height)
+                                         : 6.4f;
+    EXPECT_NEAR(engine::Camera::main()->orthographicSize(), expectedHalfHeight, 1e-3);
+}
+
+TEST_P(ScreenShapesTest, WindowsFitTheShapeAndShrinkOnTablets) {
+    SettingWindow* settings = Open<SettingWindow>({Payload(true)});
+    ASSERT_NE(settings, nullptr);
+    driver->stepSeconds(0.6);
+    Shoot(Name("setting_window"));
+    engine::GameObject* content = Part(settings, "content");
+    EXPECT_FLOAT_EQ(content->transform()->localScale().x, GetParam().tablet ? 0.8f : 1.0f);
+    EXPECT_FLOAT_EQ(content->transform()->localScale().y, GetParam().tablet ? 0.8f : 1.0f);
+    ExpectInsideTheView(settings->gameObject());
+    ExpectNotStretched();
+    const engine::Rect mask = engine::UiTree::WorldBounds(settings->windowMask()->gameObject());
+    const engine::Rect v = engine::Screen::view();
+    EXPECT_TRUE(mask.x <= v.x && mask.y <= v.y && mask.x + mask.width >= v.x + v.width &&
+                mask.y + mask.height >= v.y + v.height)
+        << "the dimming mask covers the whole screen";
+    settings->Close();
+
+    PlayerDataModel::Instance().data().score = 345;
+    EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_GAME_OVER);
+    GameReviveWindow* revive = Shown<GameReviveWindow>();
+    ASSERT_NE(revive, nullptr);
+    driver->stepSeconds(0.6);
+    Shoot(Name("game_revive_window"));
+    EXPECT_FLOAT_EQ(Part(revive, "content")->transform()->localScale().x, GetParam().tablet ? 0.8f : 1.0f);
+    ExpectInsideTheView(revive->gameObject());
+    revive->Close();
+
+    GameFinishWindow* finish = Open<GameFinishWindow>({Payload(1234)});
+    ASSERT_NE(finish, nullptr);
+    driver->stepSeconds(0.6);
+    Shoot(Name("game_finish_window"));
+    EXPECT_FLOAT_EQ(Part(finish, "content")->transform()->localScale().x, GetParam().tablet ? 0.8f : 1.0f);
+    ExpectInsideTheView(finish->gameObject());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '.') c = '_';
+                             return "W" + n;
+                         });
+
+class ScreenResizeTest : public testsupport::GameSceneTest {
+  protected:
+    ScreenResizeTest() { CameraHelper::Reset(); }
+    ~ScreenResizeTest() override { CameraHelper::Reset(); }
+    void SetUp() override { StartGame(); }
+};
+
+// What the window's back end does on a resize, then one frame: the layout is the new shape's.
+TEST_F(ScreenResizeTest, ALiveResizeIsLaidOutOnTheNextFrame) {
+    SettingWindow* w = Open<SettingWindow>({Payload(true)});
+    ASSERT_NE(w, nullptr);
+    driver->stepSeconds(0.6);
+    engine::GameObject* content = Part(w, "content");
+    engine::GameObject* board = eng->scenes().Find("Canvas/board");
+    const engine::Vector2 boardAt = testsupport::Driver::centerOf(board);
+    EXPECT_FLOAT_EQ(content->transform()->localScale().x, 1);
+
+    engine::Screen::SetPixelSize(1600, 1200);
+    driver->step();
+    EXPECT_TRUE(CameraHelper::IsIpad);
+    EXPECT_NEAR(engine::Camera::main()->orthographicSize(), 8.65f, 1e-4);
+    EXPECT_NEAR(engine::Screen::view().height, 1730, 0.1f);
+    EXPECT_NEAR(engine::Screen::view().width, 1730 * 4 / 3.0f, 0.1f);
+    EXPECT_NEAR(engine::UiTree::WorldBounds(eng->scenes().Find("Canvas")).width, engine::Screen::view().width,
+                0.01f);
+    EXPECT_FLOAT_EQ(content->transform()->localScale().x, 0.8f);
+    EXPECT_EQ(testsupport::Driver::centerOf(board), boardAt) << "the design screen stays where it is";
+    const engine::Vector2 view{engine::Screen::view().width, engine::Screen::view().height};
+    EXPECT_EQ(w->touchMaskObject()->transform()->size(), view) << "the blocker covers the new screen";
+    EXPECT_GE(w->windowMask()->transform()->size().x, view.x / w->transform()->localScale().x);
+    EXPECT_GE(w->windowMask()->transform()->size().y, view.y / w->transform()->localScale().y);
+
+    engine::Screen::SetPixelSize(540, 1170);
+    driver->step();
+    EXPECT_FALSE(CameraHelper::IsIpad);
+    EXPECT_TRUE(CameraHelper::IsLongerThan16x9);
+    EXPECT_NEAR(engine::Screen::view().width, 720, 0.01f);
+    EXPECT_NEAR(engine::Screen::view().height, 1560, 0.01f);
+    EXPECT_FLOAT_EQ(content->transform()->localScale().x, 1);
+
+    // The buttons still answer where they are drawn.
+    Click(w, "content/closeBtn");
+    EXPECT_EQ(Shown<SettingWindow>(), nullptr);
+}
+
+// Leaving the scene leaves no camera behind: the transit scene shows the design screen widened.
+TEST_F(ScreenResizeTest, WithoutACameraTheViewIsTheDesignScreenGrownToTheShape) {
+    engine::Screen::SetPixelSize(1920, 1080);
+    driver->step();
+    ASSERT_TRUE(eng->scenes().LoadSceneNow("loading"));
+    driver->step();
+    EXPECT_EQ(engine::Camera::main(), nullptr);
+    const engine::Rect v = engine::Screen::view();
+    EXPECT_NEAR(v.height, 1280, 0.01f);
+    EXPECT_NEAR(v.width, 1280 * 16 / 9.0f, 0.1f);
+    EXPECT_NEAR(v.center().x, 360, 0.01f);
+}
+
+}  // namespace
