@@ -9,6 +9,7 @@
 #include "engine/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "platform/Reachability.h"
 
@@ -28,6 +29,7 @@ GameObject* Root(const std::string& name, int order) {
     GameObject* g = GameObject::Create(name);
     g->MarkDontDestroyOnLoad();
     g->AddComponent<engine::Canvas>()->sortingOrder = order;
+    g->AddComponent<engine::GraphicRaycaster>();  // its buttons take the pointer before the game's
     return g;
 }
 
@@ -261,8 +263,10 @@ void TestAds::ShowCard() {
     DestroyRef(card_);
     if (engine::Engine::Current()) {
         const float w = engine::Screen::width, h = engine::Screen::height;
+        // A card loaded without a frame (a preload after a hide) takes a common feed size.
+        const bool framed = cardW_ * w >= 40 && cardH_ * h >= 40;
         const Vector2 centre{cardX_ * w, cardY_ * h},
-            size{std::max(cardW_ * w, 40.0f), std::max(cardH_ * h, 40.0f)};
+            size = framed ? Vector2{cardW_ * w, cardH_ * h} : Vector2{w * 0.55f, h * 0.12f};
         GameObject* root = Root("TestAdNativeFeed", kBannerOrder + 1);
         card_ = root;
         GameObject* body = Box(root, "card", centre, size, Color(0.96f, 0.95f, 0.9f), 12);
