@@ -220,7 +220,8 @@ TEST_F(AdFlowTest, InterstitialsAreSpacedByLevelsAndSecondsAcrossADayAndARestart
     Run(6);
     EXPECT_TRUE(RetryShowsInterstitial()) << "level 6, the first of the day";
     EXPECT_EQ(InsertPlays("FinishRetryInsert"), 1);
-    EXPECT_FALSE(RetryShowsInterstitial()) << "the same level, a minute later";
+    Player().data().currentLevel = 30;  // the level on the board's bar counts, not the record's
+    EXPECT_FALSE(RetryShowsInterstitial()) << "the same level, at once";
     SetClock(now + 120);
     EXPECT_FALSE(RetryShowsInterstitial());
 

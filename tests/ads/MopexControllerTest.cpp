@@ -212,6 +212,10 @@ TEST_F(MopexControllerTest, NoFillReloadsEveryTenRealSecondsAcrossSceneChanges) 
     EXPECT_EQ(BiLogs(204460022).size(), 1u);
     EXPECT_EQ(BiLogs(204460058).size(), 1u);
     EXPECT_EQ(BiLogs(204460054).size(), 1u);
+    // No fill reads as no ad: the windows grey their buttons.
+    EXPECT_FALSE(c.CheckCanShowAD("GameReviveInfo", Type::Incentive));
+    ASSERT_FALSE(Reasons(204460076).empty());
+    EXPECT_EQ(Reasons(204460076).back(), "Load_fail/-");
     Timer::CancelAllRegisteredTimers();  // a scene change spares the reload timers
     Seconds(9.8);
     EXPECT_EQ(Count("LoadRewardAd"), 1u);
@@ -228,6 +232,7 @@ TEST_F(MopexControllerTest, NoFillReloadsEveryTenRealSecondsAcrossSceneChanges) 
     platform::SetNativeLayer(platform::MakeDesktopLayer({.ads = {.fill = 1, .loadMs = 0}, .seed = 5}));
     Seconds(10.2);
     EXPECT_EQ(c.rewardState(), LS::Load_success);
+    EXPECT_TRUE(c.CheckCanShowAD("GameReviveInfo", Type::Incentive)) << "filled again";
     const size_t loads = Count("LoadRewardAd");
     Script::Sdk::SDKNotificationCenter::defaultCenter().dispatchEventLisener("MOPEX_REWARD_LOAD_FAIL",
                                                                              nullptr, "");
