@@ -11,12 +11,22 @@
 #include "ads/InsertAdConfigModel.h"
 #include "ads/MopexController.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/EventSystem.h"
 #include "events/NotificationCenter.h"
+#include "gameplay/BoardCell.h"
+#include "gameplay/BoardUI.h"
+#include "gameplay/ChessBoard.h"
+#include "gameplay/ClassicGameController.h"
+#include "gameplay/CombinedSquares.h"
+#include "gameplay/GlobalHelper.h"
+#include "gameplay/Square.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Reachability.h"
 #include "player/PlayerDataModel.h"
@@ -63,8 +73,6 @@ void BM_CheckCanShowADForInsert(benchmark::State& state) {
         benchmark::DoNotOptimize(model.CheckCanShowADForInsert("FinishRetryInsert", 0));
 }
 BENCHMARK(BM_CheckCanShowADForInsert);
-
-}  // namespace
 
 // [SECTION] The controller on the real rules
 
@@ -138,23 +146,49 @@ struct AdScene {
     }
 };
 
-void BM_GameFrameWithoutAds(benchmark::State& state) {
-    AdScene s(false);
-    for (auto _ : state)
-        s.eng->Frame(kStep);
-}
-BENCHMARK(BM_GameFrameWithoutAds)->Unit(benchmark::kMicrosecond);
-
-// The banner on screen and a rewarded video always on its way: a new load starts as soon as one
-// has filled.
-void BM_GameFrameWithBannerAndAnAdLoading(benchmark::State& state) {
-    AdScene s(true);
-    auto& ads = MopexController::Instance();
-    if (!ads.BannerIsShow()) state.SkipWithError("no banner on screen");
-    int frame = 0;
+// One frame each: with `dragging`, a piece is swept over the board so that it enters a new cell
+// every frame, as a player plays; without, the scene idles. With ads, the banner is on screen and a
+// rewarded video always on its way: a new load starts as soon as one has filled (300 ms a load).
+void RunFrames(benchmark::State& state, bool withAds, bool dragging) {
+    AdScene s(withAds);
+    if (withAds && !MopexController::Instance().BannerIsShow()) state.SkipWithError("no banner on screen");
+    auto* controller = GlobalHelper::Instance().classicGameController.get();
+    CombinedSquares* piece = controller->boardui->SlotBrick(0);
+    engine::Vector2 lift{};
+    if (dragging) {
+        s.eng->input().PointerDown(0, piece->transform()->position().xy());
+        for (int i = 0; i < 5; ++i)
+            s.eng->Frame(kStep);
+        lift = s.eng->eventSystem().pointers().at(0).position -
+               piece->squares.front()->transform()->position().xy();
+    }
+    int i = 0;
     for (auto _ : state) {
-        if (frame++ % 18 == 0) Script::Sdk::SDKInterface::loadRewardvideo(std::nullopt);  // 300 ms a load
+        if (withAds && i % 18 == 0) Script::Sdk::SDKInterface::loadRewardvideo(std::nullopt);
+        if (dragging) {
+            const int r = 2 + (i / 6) % 6, c = i % 6;
+            s.eng->input().PointerMove(
+                0, controller->chessBoard->CellAt(r, c)->transform()->position().xy() + lift);
+        }
+        ++i;
         s.eng->Frame(kStep);
     }
 }
-BENCHMARK(BM_GameFrameWithBannerAndAnAdLoading)->Unit(benchmark::kMicrosecond);
+void BM_GameFrameIdle(benchmark::State& state) {
+    RunFrames(state, false, false);
+}
+void BM_GameFrameIdleWithBannerAndAnAdLoading(benchmark::State& state) {
+    RunFrames(state, true, false);
+}
+void BM_GameFrameDragging(benchmark::State& state) {
+    RunFrames(state, false, true);
+}
+void BM_GameFrameDraggingWithBannerAndAnAdLoading(benchmark::State& state) {
+    RunFrames(state, true, true);
+}
+BENCHMARK(BM_GameFrameIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameIdleWithBannerAndAnAdLoading)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameDragging)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameDraggingWithBannerAndAnAdLoading)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
