@@ -57,8 +57,8 @@ MopexController::Sources MopexController::DefaultSources() {
         return type == AdType::Banner ? rules.CheckCanShowBannerAd(pos, level)
                                       : rules.CheckCanShowAD(pos, type, level);
     };
-    s.insertRules = [](const std::string& pos, double lastRewardPlayTime) {
-        return InsertAdConfigModel::Instance().CheckCanShowADForInsert(pos, lastRewardPlayTime);
+    s.insertRules = [](const std::string& pos, double lastReward) {
+        return InsertAdConfigModel::Instance().CheckCanShowADForInsert(pos, lastReward);
     };
     s.adSwitch = [](AdType type) { return AdsConfigModel::Instance().CheckCanShowAdBySwitch(type); };
     s.afterInsertPlay = [](const std::string& pos) {

@@ -75,7 +75,7 @@ class MopexController : public Singleton<MopexController> {
         // Rewarded, native-feed and banner positions at a player level (AdsConfigModel).
         std::function<CheckResult(const std::string& pos, AdType type, int level)> adRules;
         // Interstitial positions, given when the last rewarded ad closed (InsertAdConfigModel).
-        std::function<CheckResult(const std::string& pos, double lastRewardPlayTime)> insertRules;
+        std::function<CheckResult(const std::string& pos, double lastRewardClose)> insertRules;
         std::function<CheckResult(AdType type)> adSwitch;         // the format's switch in the ad rules
         std::function<void(const std::string&)> afterInsertPlay;  // counts one interstitial and saves
         std::function<void(const std::string&)> addBannerUseTime;

@@ -44,6 +44,8 @@ class AdFlowTest : public testsupport::GameSceneTest {
         engine::WallClock::Fix(now, 0);
         platform::SetReachabilitySource([this] { return online; });
     }
+    // The scene goes while the reachability this test answers is still there.
+    ~AdFlowTest() override { StopEngine(); }
 
     // A run of the game at this level, with the ad SDK started as the login start-up starts it.
     void Run(int level = 6) {
