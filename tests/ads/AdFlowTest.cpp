@@ -273,6 +273,11 @@ TEST_F(AdFlowTest, TheBannerShowsUnderTheGameAndMakesWayForTheWindows) {
     driver->stepSeconds(1);
     ASSERT_NE(AdOnScreen("TestAdBanner"), nullptr) << "the game scene's banner";
     EXPECT_EQ(Plays("GameBanner"), 1);
+    for (const char* item : {"uinode/items/changeBtn", "uinode/items/trashBinBtn"}) {
+        engine::GameObject* button = hud()->gameObject()->Find(item);
+        engine::GameObject* top = driver->topmostAt(testsupport::Driver::centerOf(button));
+        EXPECT_TRUE(top && top->IsChildOf(button)) << item << " is reachable through the banner";
+    }
     EndTheGame(90);
     EXPECT_EQ(AdOnScreen("TestAdBanner"), nullptr) << "hidden under the revive window";
     driver->stepSeconds(1);
@@ -293,8 +298,16 @@ TEST_F(AdFlowTest, TheBannerShowsUnderTheGameAndMakesWayForTheWindows) {
     EXPECT_EQ(Plays("GameFinishInfo"), 1);
     Shown<GameFinishWindow>()->Close();
     driver->stepSeconds(1);
-    EXPECT_NE(AdOnScreen("TestAdBanner"), nullptr);
+    ASSERT_NE(AdOnScreen("TestAdBanner"), nullptr);
     EXPECT_EQ(AdOnScreen("TestAdNativeFeed"), nullptr);
+
+    // A player may tap the banner and close it.
+    driver->click(Found(AdOnScreen("TestAdBanner"), "badge"));
+    driver->click(Found(AdOnScreen("TestAdBanner"), "close"));
+    driver->step(2);
+    EXPECT_EQ(AdOnScreen("TestAdBanner"), nullptr);
+    EXPECT_FALSE(MopexController::Instance().BannerIsShow());
+    EXPECT_EQ(testsupport::BiLogs(204460061).size(), 1u) << "the tap is reported";
 }
 
 // Every way an ad can fail: the window's fallback runs, the game goes on, nothing waits.

@@ -217,11 +217,17 @@ void TestAds::ShowBanner() {
     const float w = engine::Screen::width;
     GameObject* root = Root("TestAdBanner", kBannerOrder);
     banner_ = root;
+    // The bar lets the pointer through to the game under it (the item buttons reach into it on a 9:16
+    // screen); its badge and its close button take it.
     GameObject* bar =
         Box(root, "bar", {w / 2, kBannerHeight / 2}, {w, kBannerHeight}, Color(0.93f, 0.93f, 0.96f));
-    Clickable(bar, [this] { Send("mopex_Banner_clicked", banner_f_.slot); });
+    bar->GetComponent<engine::Image>()->SetRaycastTarget(false);
     Label(root, "label", "Test ad \xC2\xB7 banner", 30, {w / 2, kBannerHeight / 2}, {w - 120, kBannerHeight},
-          Color(0.1f, 0.1f, 0.16f));
+          Color(0.1f, 0.1f, 0.16f))
+        ->SetRaycastTarget(false);
+    GameObject* badge = Box(root, "badge", {40, kBannerHeight - 28}, {56, 40}, Color(0.95f, 0.7f, 0.2f), 8);
+    Label(badge, "label", "AD", 24, {28, 20}, {56, 40}, Color(0.1f, 0.1f, 0.16f));
+    Clickable(badge, [this] { Send("mopex_Banner_clicked", banner_f_.slot); });
     GameObject* close =
         Box(root, "close", {w - 40, kBannerHeight - 28}, {48, 40}, Color(0.3f, 0.3f, 0.36f), 8);
     Label(close, "label", "x", 26, {24, 20}, {48, 40});
