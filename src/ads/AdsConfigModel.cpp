@@ -1,6 +1,9 @@
 #include "ads/AdsConfigModel.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
 
 #include "analytics/BIClientLog.h"
 #include "engine/Log.h"
@@ -18,6 +21,23 @@ constexpr std::array kCountedPositions = {
     "ItemTrashBinReward", "RewardDoubleReward", "GameReviveReward"};
 
 constexpr int kBiAdLayerChange = 204460067;
+
+// A daily maximum: a whole number, given as a number or as its text; nullopt for anything else.
+std::optional<int> WholeNumber(const Json* node) {
+    if (!node) return std::nullopt;
+    if (node->is_number_integer()) return NodelEx::GetInt(node);
+    if (node->is_number_float()) {
+        const double v = node->get<double>();
+        if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e9) return static_cast<int>(v);
+        return std::nullopt;
+    }
+    if (!node->is_string()) return std::nullopt;
+    const std::string& text = node->get_ref<const std::string&>();
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return v;
+}
 
 bool ReadsTrue(const Json* node) {
     return node && (node->is_boolean() ? node->get<bool>() : NodelEx::GetBool(node));
@@ -200,40 +220,54 @@ void AdsConfigModel::UpdateRewardData(const Json& value) {
     Save();
 }
 
-AdsConfigModel::Reason AdsConfigModel::CheckCanShowAdBySwitch(AdType type) const {
+AdsConfigModel::CheckResult AdsConfigModel::CheckCanShowAdBySwitch(AdType type) const {
     const Json* display = Display();
-    if (!display) return Reason::no_model;
+    if (!display) return {Reason::no_model};
     const Json* switches = NodelEx::Get(*display, "switch");
-    if (!switches) return Reason::no_model_switch;
+    if (!switches || !switches->is_object()) return {Reason::no_model_switch};
     const char* name = MopexController::SwitchName(type);
     const Json* value = NodelEx::Get(*switches, name);
     if (!value) {
         engine::Debug::LogError("CheckCanShowAdBySwitch : No switch---{},sn = {}", name, AD_SN());
-        return Reason::no_model_switch_insert;
+        return {Reason::no_model_switch_insert};
     }
-    return NodelEx::GetString(value) == "1" ? Reason::None : Reason::switch_close;
+    return {NodelEx::GetString(value) == "1" ? Reason::None : Reason::switch_close};
 }
 
-AdsConfigModel::Reason AdsConfigModel::CheckCanShowAdByPlayTimes(const std::string& pos) const {
+AdsConfigModel::CheckResult AdsConfigModel::CheckCanShowAdByPlayTimes(const std::string& pos,
+                                                                      AdType type) const {
     const Json* display = Display();
-    if (!display) return Reason::no_config;
+    if (!display) return {Reason::no_config};
     const Json* max = NodelEx::Get(*display, "maxAdsTimes");
-    if (!max) return Reason::no_config_max;
-    const Json* posMax = NodelEx::Get(*max, pos);
+    if (!max || !max->is_object()) return {Reason::no_config_max};
+    const auto posMax = WholeNumber(NodelEx::Get(*max, pos));
     if (!posMax) {
-        engine::Debug::LogError("this ad position has no daily maximum: {}", pos);
-        return Reason::no_config_max;
+        switch (type) {
+            case AdType::Incentive:
+                engine::Debug::LogError("当前广告位置缺少每天播放最大次数的配置：{}", pos);
+                break;
+            case AdType::Banner:
+                engine::Debug::LogError("banner广告缺少每天播放最大次数的配置：{}", pos);
+                break;
+            case AdType::NativeFeed:
+                engine::Debug::LogError("当前信息流广告位置缺少广告每天播放最大次数的配置：{}", pos);
+                break;
+            default:
+                engine::Debug::LogError("开屏广告缺少每天播放最大次数的配置：{}", pos);
+                break;
+        }
+        return {Reason::no_config_max, false};
     }
-    return PlayTimes(pos) < NodelEx::GetInt(posMax) ? Reason::None : Reason::no_play_count;
+    return {PlayTimes(pos) < *posMax ? Reason::None : Reason::no_play_count};
 }
 
-AdsConfigModel::Reason AdsConfigModel::CheckCanShowAD(const std::string& adPos, AdType type, int level) {
+AdsConfigModel::CheckResult AdsConfigModel::CheckCanShowAD(const std::string& adPos, AdType type, int level) {
     RollDay();
-    if (Reason r = CheckCanShowAdBySwitch(type); r != Reason::None) return r;
-    if (level < GetAdStartLevel(adPos)) return Reason::low_start_level;
-    return CheckCanShowAdByPlayTimes(adPos);
+    if (CheckResult r = CheckCanShowAdBySwitch(type); !r.ok()) return r;
+    if (level < GetAdStartLevel(adPos)) return {Reason::low_start_level};
+    return CheckCanShowAdByPlayTimes(adPos, type);
 }
 
-AdsConfigModel::Reason AdsConfigModel::CheckCanShowBannerAd(const std::string& pos, int level) {
+AdsConfigModel::CheckResult AdsConfigModel::CheckCanShowBannerAd(const std::string& pos, int level) {
     return CheckCanShowAD(pos, AdType::Banner, level);
 }

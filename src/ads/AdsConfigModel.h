@@ -45,14 +45,17 @@ class AdsConfigModel : public Singleton<AdsConfigModel> {
 
     void ResetHasPlayAdsTimes(const Payload& = {});
 
-    // The checks the ad controller makes before it shows an ad; None when the ad may show. The
-    // network test and the analytics report of the reason are the controller's.
-    Reason CheckCanShowAdBySwitch(AdType type) const;
-    Reason CheckCanShowAdByPlayTimes(const std::string& pos) const;
+    // The checks the ad controller makes before it shows an ad; ok() when the ad may show. The
+    // network, what the SDK has loaded and the analytics report of the reason are the controller's.
+    using CheckResult = MopexController::CheckResult;
+    CheckResult CheckCanShowAdBySwitch(AdType type) const;
+    // A position without a daily maximum, or with one that is not a whole number, is refused as a
+    // configuration error: logged here, not reported.
+    CheckResult CheckCanShowAdByPlayTimes(const std::string& pos, AdType type = AdType::Incentive) const;
     // Rewarded and native-feed positions, at the player's level.
-    Reason CheckCanShowAD(const std::string& adPos, AdType type, int level);
+    CheckResult CheckCanShowAD(const std::string& adPos, AdType type, int level);
     // Banner positions: the banner switch, the start level, today's plays.
-    Reason CheckCanShowBannerAd(const std::string& pos, int level);
+    CheckResult CheckCanShowBannerAd(const std::string& pos, int level);
 
   private:
     void BuildDefaults(const Json* packaged);

@@ -8,6 +8,10 @@
 #include "engine/Log.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
+#include "gameplay/BoardUI.h"
+#include "gameplay/ClassicGameController.h"
+#include "gameplay/CombinedSquares.h"
+#include "gameplay/GlobalHelper.h"
 #include "player/PlayerDataModel.h"
 #include "util/GlobalFunc.h"
 #include "util/NodelEx.h"
@@ -109,7 +113,11 @@ int InsertAdConfigModel::InsertStartLevel(const std::string& adPos) const {
 }
 
 int InsertAdConfigModel::CurrentLevel() const {
-    return _levelSource ? _levelSource() : PlayerDataModel::Instance().data().currentLevel;
+    if (_levelSource) return _levelSource();
+    const ClassicGameController* game = GlobalHelper::Instance().classicGameController.get();
+    if (game && game->boardui && game->boardui->getCurrentSlider() >= 0)
+        return game->boardui->getCurrentSlider();
+    return PlayerDataModel::Instance().data().currentLevel;
 }
 
 void InsertAdConfigModel::RollDay() {
@@ -192,25 +200,25 @@ void InsertAdConfigModel::AfterPlayProcessData(const std::string& adPos) {
     Save();
 }
 
-InsertAdConfigModel::Reason InsertAdConfigModel::CheckCanShowADForInsert(const std::string& adPos,
-                                                                         double lastRewardPlayTime) {
+MopexController::CheckResult InsertAdConfigModel::CheckCanShowADForInsert(const std::string& adPos,
+                                                                          double lastRewardPlayTime) {
     if (!InsertSwitch()) {
         engine::Debug::Log("{}InsertVideo: CheckCanShowAdBySwitch", kLog);
-        return Reason::switch_close;
+        return {Reason::switch_close};
     }
     const double now = GlobalFunc::CurrentTimeSec();
     if (now - lastRewardPlayTime < InsertSpaceSecondByReward()) {
         engine::Debug::Log("{}InsertVideo: low lastRewardPlayTime , now: {} , last: {}", kLog, now,
                            lastRewardPlayTime);
-        return Reason::reward_time;
+        return {Reason::reward_time};
     }
     const int level = CurrentLevel();
     const int start = InsertStartLevel(adPos);
     if (level < start) {
         engine::Debug::Log("{}InsertVideo: low level , nowLevel: {} , startLevel: {}", kLog, level, start);
-        return Reason::low_start_level;
+        return {Reason::low_start_level};
     }
-    return CanPlayShowInsertAd(adPos) ? Reason::None : Reason::interstitial_time;
+    return {CanPlayShowInsertAd(adPos) ? Reason::None : Reason::interstitial_time};
 }
 
 void InsertAdConfigModel::UpdateServeConfig(const Json& value) {

@@ -29,7 +29,8 @@ class InsertAdConfigModel : public Singleton<InsertAdConfigModel> {
     int InsertSpaceSecondByReward() const;
     int InsertStartLevel(const std::string& adPos) const;
 
-    // The level shown on the game board's progress bar; the player's level when none is set.
+    // The level the pacing counts: by default the one shown at the start of the game board's progress
+    // bar, or the player's level when no game scene is open.
     void SetLevelSource(std::function<int()> source) { _levelSource = std::move(source); }
     int CurrentLevel() const;
 
@@ -40,7 +41,7 @@ class InsertAdConfigModel : public Singleton<InsertAdConfigModel> {
     // The controller's whole interstitial check, less the network: the switch, the cool-down after a
     // rewarded ad closed at `lastRewardPlayTime` (wall-clock seconds, 0 = none yet), the start level
     // and the position's rules. None when the ad may show.
-    Reason CheckCanShowADForInsert(const std::string& adPos, double lastRewardPlayTime);
+    MopexController::CheckResult CheckCanShowADForInsert(const std::string& adPos, double lastRewardPlayTime);
 
     void UpdateServeConfig(const Json& value);
     void OnTodayTimeChange(const Payload& = {});

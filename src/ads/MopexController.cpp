@@ -48,40 +48,26 @@ std::string Text(const Json& j) {
     if (j.is_null()) return "";
     return j.dump();
 }
-// A whole number from a number or its text; nullopt otherwise.
-std::optional<int> WholeNumber(const Json& j) {
-    if (j.is_number_integer()) return j.get<int>();
-    if (j.is_string()) {
-        try {
-            size_t used = 0;
-            int v = std::stoi(j.get<std::string>(), &used);
-            if (used == j.get<std::string>().size()) return v;
-        } catch (const std::exception&) {
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 MopexController::Sources MopexController::DefaultSources() {
     Sources s;
-    // The ad rules do not publish their display section yet: no configuration, nothing shows.
-    s.displayConfig = [] { return Json(nullptr); };
-    s.hasPlayTimes = [] { return Json::object(); };
-    s.adSn = [] { return std::string(); };
-    s.adStartLevel = [](const std::string&) { return 0; };
-    s.addBannerUseTime = [](const std::string&) {};
-    s.insertSwitch = [] { return 0; };
-    s.insertSpaceSecondByReward = [] { return 0.0; };
-    s.insertStartLevel = [](const std::string&) { return 0; };
-    s.canPlayShowInsertAd = [](const std::string&) { return false; };
+    s.adRules = [](const std::string& pos, AdType type, int level) {
+        auto& rules = AdsConfigModel::Instance();
+        return type == AdType::Banner ? rules.CheckCanShowBannerAd(pos, level)
+                                      : rules.CheckCanShowAD(pos, type, level);
+    };
+    s.insertRules = [](const std::string& pos, double lastReward) {
+        return InsertAdConfigModel::Instance().CheckCanShowADForInsert(pos, lastReward);
+    };
+    s.adSwitch = [](AdType type) { return AdsConfigModel::Instance().CheckCanShowAdBySwitch(type); };
     s.afterInsertPlay = [](const std::string& pos) {
         InsertAdConfigModel::Instance().AfterPlayProcessData(pos);
         InsertAdConfigModel::Instance().Save();
     };
+    s.addBannerUseTime = [](const std::string& pos) { AdsConfigModel::Instance().AddBannerUseTime(pos); };
+    s.adSn = [] { return AdsConfigModel::Instance().AD_SN(); };
     s.level = [] { return PlayerDataModel::Instance().data().currentLevel; };
-    s.insertLevel = s.level;
     s.isConnected = [] { return TCP::IsConnected(); };
     s.request = [](const std::string& key, const Json& params) {
         NetworkManager::Instance().Request(key, params);
@@ -190,12 +176,10 @@ void MopexController::LoadAd() {
 
 bool MopexController::CheckCanLoadAd(AdType type) const {
     if (type == AdType::Incentive) return true;
-    const Json display = _src.displayConfig();
     engine::Debug::Log("Config switch interstitial-----> adModel:{}", AdSn());
-    if (!display.is_object() || !display.contains("switch")) return false;
-    engine::Debug::Log("Config switch interstitial-----> data:{} switch:True", display.dump());
-    const Json& sw = display["switch"];
-    return sw.is_object() && sw.contains("InsertSwitch") && Text(sw["InsertSwitch"]) == "1";
+    const bool on = _src.adSwitch(type).ok();
+    engine::Debug::Log("Config switch interstitial-----> data:{} switch:{}", SwitchName(type), TrueFalse(on));
+    return on;
 }
 
 // ---- timers and reports
@@ -249,6 +233,7 @@ void MopexController::OnRewardLoadSuccess(const Note& n) {
     Log("OnRewardLoadSuccess");
     CancelTimer(_loadRewardTimer);
     _moPexRewardLoadState = LS::Load_success;
+    _rewardUnfilled = false;
     if (!ReportLoad(n.UserInfo, "reward")) return;
     BIClientLog::LOAD_REWARD_AD_SUCCESS();
 }
@@ -260,6 +245,7 @@ void MopexController::OnRewardLoadFail(const Note&) {
 
 void MopexController::RewardLoadFailed() {
     if (_moPexRewardLoadState == LS::Load_success) return;
+    _rewardUnfilled = true;
     StartReload(_loadRewardTimer, _moPexRewardLoadState, [] {
         Log("Timer.Register 10 calback loadRewardvideo");
         SDKInterface::loadRewardvideo(std::nullopt);
@@ -456,82 +442,33 @@ const char* MopexController::SwitchName(AdType type) {
     return "";
 }
 
-bool MopexController::CheckCanShowAdBySwitch(AdType type) const {
-    const char* name = SwitchName(type);
-    const Json display = _src.displayConfig();
-    E reason = E::None;
-    if (!display.is_object()) {
-        reason = E::no_model;
-    } else if (!display.contains("switch") || !display["switch"].is_object()) {
-        reason = E::no_model_switch;
-    } else if (!display["switch"].contains(name)) {
-        engine::Debug::LogError("CheckCanShowAdBySwitch : No switch---{},sn = {}", name, AdSn());
-        reason = E::no_model_switch_insert;
-    } else if (Text(display["switch"][name]) != "1") {
-        reason = E::switch_close;
-    }
-    if (reason == E::None) return true;
-    if (type == AdType::Incentive) BIClientLog::PLAY_REWARD_PLAY_FAIL_REASON(ToString(reason), "-", AdSn());
-    return false;
-}
-
-bool MopexController::CheckCanShowAdByPlayTimes(const std::string& pos, AdType type) const {
-    const Json display = _src.displayConfig();
-    E reason = E::None;
-    if (!display.is_object()) {
-        reason = E::no_config;
-    } else if (!display.contains("maxAdsTimes") || !display["maxAdsTimes"].is_object()) {
-        reason = E::no_config_max;
-    } else {
-        const Json& maxes = display["maxAdsTimes"];
-        const auto max = maxes.contains(pos) ? WholeNumber(maxes[pos]) : std::nullopt;
-        if (!max) {
-            // A missing or malformed maximum is a configuration error: refuse rather than guess.
-            switch (type) {
-                case AdType::Incentive:
-                    engine::Debug::LogError("当前广告位置缺少每天播放最大次数的配置：{}", pos);
-                    break;
-                case AdType::Banner:
-                    engine::Debug::LogError("banner广告缺少每天播放最大次数的配置：{}", pos);
-                    break;
-                case AdType::NativeFeed:
-                    engine::Debug::LogError("当前信息流广告位置缺少广告每天播放最大次数的配置：{}", pos);
-                    break;
-                default:
-                    engine::Debug::LogError("开屏广告缺少每天播放最大次数的配置：{}", pos);
-                    break;
-            }
-            return false;
-        }
-        const Json played = _src.hasPlayTimes();
-        const int count =
-            played.is_object() && played.contains(pos) ? WholeNumber(played[pos]).value_or(0) : 0;
-        if (count < *max) return true;
-        reason = E::no_play_count;
-    }
-    if (type == AdType::Incentive) BIClientLog::PLAY_REWARD_PLAY_FAIL_REASON(ToString(reason), "-", AdSn());
+bool MopexController::Unfilled(AdType type) const {
+    if (type == AdType::Incentive) return _rewardUnfilled && _moPexRewardLoadState != LS::Load_success;
+    if (type == AdType::NativeFeed)
+        return _nativeFeedUnfilled && _moPexNativeFeedLoadState != LS::Load_success;
     return false;
 }
 
 bool MopexController::CheckCanShowAD(const std::string& adPos, AdType type) const {
+    if (type != AdType::Incentive && type != AdType::NativeFeed) return false;  // they have their own checks
+    const bool rewarded = type == AdType::Incentive;
+    auto refuse = [&](const char* reason) {
+        if (rewarded) BIClientLog::PLAY_REWARD_PLAY_FAIL_REASON(reason, "-", AdSn());
+        return false;
+    };
     if (!platform::IsNetworkReachable()) {
         engine::Debug::Log("InsertVideo: NotReachable");
-        if (type == AdType::Incentive) BIClientLog::PLAY_REWARD_PLAY_FAIL_REASON("NET_error", "-", AdSn());
-        return false;
+        return refuse("NET_error");
     }
-    if (!CheckCanShowAdBySwitch(type)) {
-        engine::Debug::Log("InsertVideo: CheckCanShowAdBySwitch");
-        return false;
+    const CheckResult rules = _src.adRules(adPos, type, _src.level());
+    if (!rules.ok()) {
+        if (rules.reason == E::no_model || rules.reason == E::no_model_switch ||
+            rules.reason == E::no_model_switch_insert || rules.reason == E::switch_close)
+            engine::Debug::Log("InsertVideo: CheckCanShowAdBySwitch");
+        return rules.reported ? refuse(ToString(rules.reason)) : false;
     }
-    const int level = _src.level();
-    const int start = _src.adStartLevel(adPos);
-    if (type == AdType::NativeFeed) return level >= start && CheckCanShowAdByPlayTimes(adPos, type);
-    if (type == AdType::Incentive) {
-        if (level >= start) return CheckCanShowAdByPlayTimes(adPos, type);
-        BIClientLog::PLAY_REWARD_PLAY_FAIL_REASON("low_start_level", "-", AdSn());
-        return false;
-    }
-    return false;  // interstitials and banners have their own checks
+    if (Unfilled(type)) return refuse(ToString(E::Load_fail));
+    return true;
 }
 
 bool MopexController::CanPlayInfoAd(const std::string& key) const {
@@ -539,42 +476,32 @@ bool MopexController::CanPlayInfoAd(const std::string& key) const {
 }
 
 bool MopexController::CheckCanShowADForInsert(const std::string& adPos) const {
-    E reason = E::None;
     if (!platform::IsNetworkReachable()) {
         engine::Debug::Log("InsertVideo——————————————InsertVideo: NotReachable");
-        reason = E::NET_error;
-    } else if (_src.insertSwitch() != 1) {
-        engine::Debug::Log("InsertVideo——————————————InsertVideo: CheckCanShowAdBySwitch");
+        BIClientLog::PLAY_INSERT_PLAY_FAIL(ToString(E::NET_error), "-", AdSn());
         return false;
-    } else {
-        const double now = GlobalFunc::CurrentTimeSec();
-        const double elapsed = now - lastRewardPlayTime;
-        if (elapsed < _src.insertSpaceSecondByReward()) {
-            engine::Debug::Log(
-                "InsertVideo——————————————InsertVideo: low lastRewardPlayTime , now: {} , last: {}", now,
-                lastRewardPlayTime);
+    }
+    const CheckResult rules = _src.insertRules(adPos, lastRewardPlayTime);
+    switch (rules.reason) {
+        case E::None:
+            return true;
+        case E::reward_time: {
+            const double elapsed = GlobalFunc::CurrentTimeSec() - lastRewardPlayTime;
             BIClientLog::PLAY_INSERT_PLAY_FAIL("reward_time", fmt::format("{:.1f}", elapsed), AdSn());
             return false;
         }
-        const int level = _src.insertLevel();
-        const int start = _src.insertStartLevel(adPos);
-        if (level >= start) {
-            engine::Debug::Log("InsertVideo—————————————— check the 'CanPlayShowInsertAd' method");
-            return _src.canPlayShowInsertAd(adPos);
-        }
-        engine::Debug::Log("InsertVideo——————————————InsertVideo: low level , nowLevel: {} , startLevel: {}",
-                           level, start);
-        reason = E::low_start_level;
+        case E::low_start_level:
+            BIClientLog::PLAY_INSERT_PLAY_FAIL(ToString(rules.reason), "-", AdSn());
+            return false;
+        default:  // the switch, or the position's pacing (which reports its own bar)
+            return false;
     }
-    BIClientLog::PLAY_INSERT_PLAY_FAIL(ToString(reason), "-", AdSn());
-    return false;
 }
 
 // ---- banner
 
 bool MopexController::CheckCanShowBannerAd(const std::string& pos) const {
-    return CheckCanShowAdBySwitch(AdType::Banner) && _src.level() >= _src.adStartLevel(pos) &&
-           CheckCanShowAdByPlayTimes(pos, AdType::Banner);
+    return _src.adRules(pos, AdType::Banner, _src.level()).ok();
 }
 
 void MopexController::CheckAndShowBannerAd(const std::string& adPos, const std::string& windowName) {
@@ -653,6 +580,7 @@ void MopexController::OnNativeFeedLoadSuccess(const Note& n) {
     BIClientLog::LOAD_NATIVEFEED_AD_SUCCESS();
     CancelTimer(_loadNativeFeedTimer);
     _moPexNativeFeedLoadState = LS::Load_success;
+    _nativeFeedUnfilled = false;
     if (n.UserInfo.empty() || !Connected()) return;
     ReportLoad(n.UserInfo, "nativeFeed");
     EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_MOPEX_INFOAD_LOAD_SUCCESS);
@@ -661,6 +589,7 @@ void MopexController::OnNativeFeedLoadSuccess(const Note& n) {
 void MopexController::OnNativeFeedLoadFail(const Note&) {
     Log(fmt::format("OnNativeFeedLoadFail isReload?{}", TrueFalse(platform::IsNetworkReachable())));
     BIClientLog::LOAD_NATIVEFEED_AD_FAIL();
+    _nativeFeedUnfilled = true;
     EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_MOPEX_INFOAD_FAIL);
     StartReload(_loadNativeFeedTimer, _moPexNativeFeedLoadState, [this] {
         const auto f = _lastNativeFeedFrame;

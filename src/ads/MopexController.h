@@ -58,22 +58,29 @@ class MopexController : public Singleton<MopexController> {
         float x = 0, y = 0, width = 0, height = 0;
     };
 
-    // What the controller asks of the ad rules, the player and the server connection. The defaults
-    // reach the real models; where a model does not offer the answer yet the default is the honest
-    // "no configuration" (nothing may show).
+    // A show check's answer: None when the ad may show, else the reason. A refusal that is a fault
+    // of the configuration (a position without a daily maximum) is logged where it is found and not
+    // reported to analytics.
+    struct CheckResult {
+        MoPexErrorType reason = MoPexErrorType::None;
+        bool reported = true;
+        bool ok() const { return reason == MoPexErrorType::None; }
+        friend bool operator==(const CheckResult& a, MoPexErrorType r) { return a.reason == r; }
+    };
+
+    // What the controller asks of the ad rules, the player and the server connection. The rules
+    // answer every show check; the controller adds the network, what the SDK has loaded and the
+    // analytics reports.
     struct Sources {
-        std::function<Json()> displayConfig;                  // the ad rules' "displayConfig" (null: none)
-        std::function<Json()> hasPlayTimes;                   // today's plays per position
-        std::function<std::string()> adSn;                    // the rules' layer id
-        std::function<int(const std::string&)> adStartLevel;  // first level a position shows ads on
+        // Rewarded, native-feed and banner positions at a player level (AdsConfigModel).
+        std::function<CheckResult(const std::string& pos, AdType type, int level)> adRules;
+        // Interstitial positions, given when the last rewarded ad closed (InsertAdConfigModel).
+        std::function<CheckResult(const std::string& pos, double lastRewardClose)> insertRules;
+        std::function<CheckResult(AdType type)> adSwitch;         // the format's switch in the ad rules
+        std::function<void(const std::string&)> afterInsertPlay;  // counts one interstitial and saves
         std::function<void(const std::string&)> addBannerUseTime;
-        std::function<int()> insertSwitch;                  // the interstitial rules' switch (1: on)
-        std::function<double()> insertSpaceSecondByReward;  // seconds after a rewarded ad
-        std::function<int(const std::string&)> insertStartLevel;
-        std::function<bool(const std::string&)> canPlayShowInsertAd;
-        std::function<void(const std::string&)> afterInsertPlay;       // counts one interstitial and saves
+        std::function<std::string()> adSn;                             // the rules' layer id
         std::function<int()> level;                                    // the player's level
-        std::function<int()> insertLevel;                              // the level the board's bar shows
         std::function<bool()> isConnected;                             // the game server connection
         std::function<void(const std::string&, const Json&)> request;  // a server request, no reply read
     };
@@ -153,8 +160,9 @@ class MopexController : public Singleton<MopexController> {
     // false when there was a payload but no connection.
     bool ReportLoad(const std::string& userInfo, const char* adType);
     void CountAd(const char* type);
-    bool CheckCanShowAdBySwitch(AdType type) const;
-    bool CheckCanShowAdByPlayTimes(const std::string& pos, AdType type) const;
+    // The last load of a rewarded or native-feed ad came back empty and none has filled since: no
+    // fill reads like no ad, so the buttons go grey.
+    bool Unfilled(AdType type) const;
     bool Connected() const { return _src.isConnected && _src.isConnected(); }
     std::string AdSn() const;
 
@@ -164,7 +172,7 @@ class MopexController : public Singleton<MopexController> {
     MoPexLoadState _moPexInterstitialLoadState = MoPexLoadState::None;
     MoPexLoadState _moPexNativeFeedLoadState = MoPexLoadState::None;
     MoPexLoadState _moPexRewardLoadState = MoPexLoadState::None;
-    bool _canShowBanner = false;
+    bool _canShowBanner = true;  // no popup with a native ad is open yet
     bool _bannerIsShow = false;
     std::string _bannerWindow;
     bool _canShowInterstitial = false;
@@ -176,6 +184,9 @@ class MopexController : public Singleton<MopexController> {
     std::shared_ptr<Timer> _loadBannerAdTimer, _loadInterstitialTimer, _loadNativeFeedTimer, _loadRewardTimer;
     bool _rewardIsComplete = false;
     bool _layerSubscribed = false;
+    // A load came back empty and none has filled since.
+    bool _rewardUnfilled = false;
+    bool _nativeFeedUnfilled = false;
 };
 
 const char* ToString(MopexController::MoPexErrorType e);

@@ -134,6 +134,9 @@ void GameReviveWindow::OnRewardSuccess() {
     PlayerDataModel::Instance().data().score = _lastScore;
     SendNotification(GameEvent::CLASSIC_GAME_RESPAWN);
     Close();
+    // The game goes on without a popup over it: the banner may come back. (Closed the other way, the
+    // result window follows and keeps it hidden.)
+    SendNotification(GameEvent::CLASSIC_INFO_WINDOW_CLOSE);
     AdsConfigModel::Instance().AddIncentiveUseTime(kAdPos);
     BIClientLog::PLAY_AD_SUCCESS(kWindowName, "");
 }

@@ -1,5 +1,11 @@
 #include "ads/MopexController.h"
 
+#include "ads/AdsConfigModel.h"
+#include "ads/InsertAdConfigModel.h"
+#include "engine/Resources.h"
+#include "player/PlayerDataModel.h"
+#include "util/NodelEx.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/PlayerPrefs.h"
@@ -33,17 +39,21 @@ const char* const kNotices[] = {
     QoConst::Event::NOTICE_MOPEX_INFOAD_SUCCESS,     QoConst::Event::NOTICE_MOPEX_INFOAD_FAIL,
     QoConst::Event::NOTICE_MOPEX_INFOAD_LOAD_SUCCESS};
 
+constexpr const char* kDisplay = R"({
+    "switch": {"RewardSwitch": "1", "InsertSwitch": "1", "InfoSwitch": "1", "BannerSwitch": "1"},
+    "maxAdsTimes": {"GameReviveInfo": 3, "GameBanner": 5, "GameItemInfo": "2"},
+    "startLevel": {"GameReviveInfo": 2}})";
+
+// The controller on the real ad rules: the tests set the rules as the server's layers would and count
+// plays as the windows do; only the server connection is a stand-in.
 class MopexControllerTest : public EngineFixture {
   protected:
     MopexControllerTest() {
+        engine::Resources::SetRoot(BP_SOURCE_ASSETS);
         engine::PlayerPrefs::Use(std::make_shared<engine::PreferenceStore>(data.path() / "prefs.json"));
         engine::WallClock::Fix(kNow, 0);
         platform::SetReachabilitySource([this] { return online; });
-        display = Json::parse(R"({
-            "switch": {"RewardSwitch": "1", "InsertSwitch": "1", "InfoSwitch": "1", "BannerSwitch": "1"},
-            "maxAdsTimes": {"GameReviveInfo": 3, "GameBanner": 5, "GameItemInfo": "2"},
-            "startLevel": {"GameReviveInfo": 2}})");
-        played = Json::object();
+        display = Json::parse(kDisplay);
         for (const char* n : kNotices)
             EventManager::Instance().RegisterListener(n, Action::From([this, n](const Payload& p) {
                                                           notices.push_back(n);
@@ -56,22 +66,12 @@ class MopexControllerTest : public EngineFixture {
     MopexController& Start(platform::AdOptions ads = {.fill = 1, .loadMs = 0, .watchSeconds = 1}) {
         Script::Sdk::SDKInterface::init();
         platform::SetNativeLayer(platform::MakeDesktopLayer({.ads = ads, .seed = 5}));
+        SetLevel(level);
+        Apply();
+        SetInsertSwitch(1);
+        InsertAdConfigModel::Instance().SetLevelSource([this] { return level; });
         auto& c = MopexController::Instance();
         MopexController::Sources s = MopexController::DefaultSources();
-        s.displayConfig = [this] { return display; };
-        s.hasPlayTimes = [this] { return played; };
-        s.adSn = [] { return std::string("sn7"); };
-        s.adStartLevel = [this](const std::string& pos) {
-            return display["startLevel"].contains(pos) ? display["startLevel"][pos].get<int>() : 0;
-        };
-        s.addBannerUseTime = [this](const std::string& pos) { bannerCounted.push_back(pos); };
-        s.insertSwitch = [this] { return insertSwitch; };
-        s.insertSpaceSecondByReward = [] { return 30.0; };
-        s.insertStartLevel = [](const std::string&) { return 3; };
-        s.canPlayShowInsertAd = [](const std::string&) { return true; };
-        s.afterInsertPlay = [this](const std::string& pos) { insertPlays.push_back(pos); };
-        s.level = [this] { return level; };
-        s.insertLevel = [this] { return level; };
         s.isConnected = [this] { return connected; };
         s.request = [this](const std::string& key, const Json& params) {
             requests.emplace_back(key, params);
@@ -80,6 +80,25 @@ class MopexControllerTest : public EngineFixture {
         c.MopexRegister();
         c.LoadAd();
         return c;
+    }
+    // The display rules as a server layer "sn7", and today's plays per position.
+    void Apply(const Json& played = Json::object()) {
+        AdsConfigModel::Instance().OnConfigDataBack(
+            Json{{"rule_result", {{"sn7", true}}}, {"rule_config", {{"sn7", {{"display", display}}}}}});
+        AdsConfigModel::Instance().ResetHasPlayAdsTimes();
+        for (const auto& [pos, n] : played.items())
+            for (int i = 0; i < n.get<int>(); ++i)
+                AdsConfigModel::Instance().AddIncentiveUseTime(pos);
+    }
+    // One interstitial position open from level 3 on, every level, without a daily limit to speak of.
+    static void SetInsertSwitch(int on) {
+        InsertAdConfigModel::Instance().UpdateServeConfig(Json::parse(R"({"InsertConfig": {
+            "switch": {"InsertSwitch": )" + std::to_string(on) + R"(},
+            "FinishRetryInsert": {"start_level": 3, "LevelFirst": true,
+                "LevelConfig": {"is_open": true, "space_level": 0, "max_times": 99}}}})"));
+    }
+    static int InsertPlays(const std::string& pos) {
+        return NodelEx::GetInt(InsertAdConfigModel::Instance().data(), "UserData", pos, "levelTimes");
     }
     void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
     static size_t Count(const std::string& method) { return CallsOf(method).size(); }
@@ -103,13 +122,16 @@ class MopexControllerTest : public EngineFixture {
     }
 
   public:
+    void SetLevel(int l) {
+        level = l;
+        PlayerDataModel::Instance().data().currentLevel = l;
+    }
     TempDir data;
     bool online = true;
     bool connected = true;
     int level = 5;
-    int insertSwitch = 1;
-    Json display, played;
-    std::vector<std::string> notices, bannerCounted, insertPlays;
+    Json display;
+    std::vector<std::string> notices;
     std::vector<int> payloads;
     std::vector<std::pair<std::string, Json>> requests;
 };
@@ -190,6 +212,10 @@ TEST_F(MopexControllerTest, NoFillReloadsEveryTenRealSecondsAcrossSceneChanges) 
     EXPECT_EQ(BiLogs(204460022).size(), 1u);
     EXPECT_EQ(BiLogs(204460058).size(), 1u);
     EXPECT_EQ(BiLogs(204460054).size(), 1u);
+    // No fill reads as no ad: the windows grey their buttons.
+    EXPECT_FALSE(c.CheckCanShowAD("GameReviveInfo", Type::Incentive));
+    ASSERT_FALSE(Reasons(204460076).empty());
+    EXPECT_EQ(Reasons(204460076).back(), "Load_fail/-");
     Timer::CancelAllRegisteredTimers();  // a scene change spares the reload timers
     Seconds(9.8);
     EXPECT_EQ(Count("LoadRewardAd"), 1u);
@@ -206,6 +232,7 @@ TEST_F(MopexControllerTest, NoFillReloadsEveryTenRealSecondsAcrossSceneChanges) 
     platform::SetNativeLayer(platform::MakeDesktopLayer({.ads = {.fill = 1, .loadMs = 0}, .seed = 5}));
     Seconds(10.2);
     EXPECT_EQ(c.rewardState(), LS::Load_success);
+    EXPECT_TRUE(c.CheckCanShowAD("GameReviveInfo", Type::Incentive)) << "filled again";
     const size_t loads = Count("LoadRewardAd");
     Script::Sdk::SDKNotificationCenter::defaultCenter().dispatchEventLisener("MOPEX_REWARD_LOAD_FAIL",
                                                                              nullptr, "");
@@ -306,47 +333,49 @@ TEST_F(MopexControllerTest, AnInterstitialPostsItsCloseWhenItStartsAndAgainWhenD
 TEST_F(MopexControllerTest, PositionChecksAnswerWithTheirReasons) {
     struct Case {
         const char* what;
-        std::function<void(MopexControllerTest&)> setup;
+        std::function<void(MopexControllerTest&, Json& played)> setup;
         const char* pos;
         bool expected;
         const char* reason;  // reported for rewarded positions; "" when none
     } cases[] = {
-        {"allowed", [](auto&) {}, "GameReviveInfo", true, ""},
-        {"offline", [](auto& t) { t.online = false; }, "GameReviveInfo", false, "NET_error/-"},
+        {"allowed", [](auto&, Json&) {}, "GameReviveInfo", true, ""},
+        {"offline", [](auto& t, Json&) { t.online = false; }, "GameReviveInfo", false, "NET_error/-"},
         {"switch off",
-         [](auto& t) { t.display["switch"]["RewardSwitch"] = t.display["switch"]["InfoSwitch"] = "0"; },
+         [](auto& t, Json&) {
+             t.display["switch"]["RewardSwitch"] = t.display["switch"]["InfoSwitch"] = "0";
+         },
          "GameReviveInfo", false, "switch_close/-"},
         {"no switch",
-         [](auto& t) {
+         [](auto& t, Json&) {
              t.display["switch"].erase("RewardSwitch");
              t.display["switch"].erase("InfoSwitch");
          },
          "GameReviveInfo", false, "no_model_switch_insert/-"},
-        {"no switches", [](auto& t) { t.display.erase("switch"); }, "GameReviveInfo", false,
+        {"no switches", [](auto& t, Json&) { t.display.erase("switch"); }, "GameReviveInfo", false,
          "no_model_switch/-"},
-        {"no rules", [](auto& t) { t.display = nullptr; }, "GameReviveInfo", false, "no_model/-"},
-        {"low level", [](auto& t) { t.level = 1; }, "GameReviveInfo", false, "low_start_level/-"},
-        {"played 2 of 3", [](auto& t) { t.played["GameReviveInfo"] = 2; }, "GameReviveInfo", true, ""},
-        {"played 3 of 3", [](auto& t) { t.played["GameReviveInfo"] = 3; }, "GameReviveInfo", false,
+        {"no rules", [](auto& t, Json&) { t.display = "none"; }, "GameReviveInfo", false, "no_model/-"},
+        {"low level", [](auto& t, Json&) { t.SetLevel(1); }, "GameReviveInfo", false, "low_start_level/-"},
+        {"played 2 of 3", [](auto&, Json& played) { played["GameReviveInfo"] = 2; }, "GameReviveInfo", true,
+         ""},
+        {"played 3 of 3", [](auto&, Json& played) { played["GameReviveInfo"] = 3; }, "GameReviveInfo", false,
          "no_play_count/-"},
-        {"no maxima", [](auto& t) { t.display.erase("maxAdsTimes"); }, "GameReviveInfo", false,
+        {"no maxima", [](auto& t, Json&) { t.display.erase("maxAdsTimes"); }, "GameReviveInfo", false,
          "no_config_max/-"},
-        {"maximum as text", [](auto& t) { t.played["GameItemInfo"] = 1; }, "GameItemInfo", true, ""},
-        {"position without maximum", [](auto&) {}, "Nowhere", false, ""},
-        {"maximum not a number", [](auto& t) { t.display["maxAdsTimes"]["GameItemInfo"] = "two"; },
+        {"maximum as text", [](auto&, Json& played) { played["GameItemInfo"] = 1; }, "GameItemInfo", true,
+         ""},
+        {"position without maximum", [](auto&, Json&) {}, "Nowhere", false, ""},
+        {"maximum not a number", [](auto& t, Json&) { t.display["maxAdsTimes"]["GameItemInfo"] = "two"; },
          "GameItemInfo", false, ""},
     };
     auto& c = Start();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        display = Json::parse(R"({
-            "switch": {"RewardSwitch": "1", "InsertSwitch": "1", "InfoSwitch": "1", "BannerSwitch": "1"},
-            "maxAdsTimes": {"GameReviveInfo": 3, "GameBanner": 5, "GameItemInfo": "2"},
-            "startLevel": {"GameReviveInfo": 2}})");
-        played = Json::object();
+        display = Json::parse(kDisplay);
+        Json played = Json::object();
         online = true;
-        level = 5;
-        k.setup(*this);
+        SetLevel(5);
+        k.setup(*this, played);
+        Apply(played);
         platform::GetNativeLayer().ClearCalls();
         EXPECT_EQ(c.CheckCanShowAD(k.pos, Type::Incentive), k.expected);
         const auto reasons = Reasons(204460076);
@@ -364,15 +393,15 @@ TEST_F(MopexControllerTest, AnInterstitialKeepsItsDistanceFromARewardedAdAndFrom
     c.lastRewardPlayTime = kNow - 12.34;
     EXPECT_FALSE(c.CheckCanShowADForInsert("FinishRetryInsert"));
     EXPECT_EQ(Reasons(204460055), (std::vector<std::string>{"reward_time/12.3"}));
-    c.lastRewardPlayTime = kNow - 30;
-    level = 2;
+    c.lastRewardPlayTime = kNow - InsertAdConfigModel::Instance().InsertSpaceSecondByReward();
+    SetLevel(2);
     EXPECT_FALSE(c.CheckCanShowADForInsert("FinishRetryInsert"));
     EXPECT_EQ(Reasons(204460055).back(), "low_start_level/-");
-    insertSwitch = 0;
-    level = 5;
+    SetInsertSwitch(0);
+    SetLevel(5);
     EXPECT_FALSE(c.CheckCanShowADForInsert("FinishRetryInsert"));
     EXPECT_EQ(Reasons(204460055).size(), 2u);
-    insertSwitch = 1;
+    SetInsertSwitch(1);
     EXPECT_TRUE(c.CheckCanShowADForInsert("FinishRetryInsert"));
 
     // The full road: counted once, the caller's handlers owned by the caller.
@@ -381,7 +410,7 @@ TEST_F(MopexControllerTest, AnInterstitialKeepsItsDistanceFromARewardedAdAndFrom
                       Action::From([&](const Payload&) { ++fails; }),
                       Action::From([&](const Payload&) { ++closes; }));
     Frames(2);
-    EXPECT_EQ(insertPlays, (std::vector<std::string>{"FinishRetryInsert"}));
+    EXPECT_EQ(InsertPlays("FinishRetryInsert"), 1);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(BiLogs(204460056).size(), 1u);
     EventManager::Instance().RemoveListener(&owner);
@@ -391,7 +420,7 @@ TEST_F(MopexControllerTest, AnInterstitialKeepsItsDistanceFromARewardedAdAndFrom
                       Action::From([&](const Payload&) { ++fails; }),
                       Action::From([&](const Payload&) { ++closes; }));
     EXPECT_EQ(fails, 1);
-    EXPECT_EQ(insertPlays.size(), 1u);
+    EXPECT_EQ(InsertPlays("FinishRetryInsert"), 1);
 }
 
 TEST_F(MopexControllerTest, BannerAndNativeFeedFollowTheirWindows) {
@@ -402,14 +431,14 @@ TEST_F(MopexControllerTest, BannerAndNativeFeedFollowTheirWindows) {
     ASSERT_EQ(CallsOf("ShowBannerVideo").size(), 1u);
     EXPECT_EQ(CallsOf("ShowBannerVideo")[0].Str(0), "bottom");
     EXPECT_TRUE(c.BannerIsShow());
-    EXPECT_EQ(bannerCounted, (std::vector<std::string>{"GameBanner"}));
+    EXPECT_EQ(AdsConfigModel::Instance().PlayTimes("GameBanner"), 1);
     EXPECT_EQ(BiLogs(204460059)[0]["window_name"], "GameBanner");
     c.hideBannerAd();
     EXPECT_FALSE(c.BannerIsShow());
     EXPECT_EQ(c.bannerState(), LS::Load_loading);
     EXPECT_EQ(Count("LoadBanner"), 2u);
     EXPECT_EQ(Requests("tool_ad_count"), (std::vector<Json>{{{"type", "bannerAd"}}}));
-    played["GameBanner"] = 5;
+    Apply(Json{{"GameBanner", 5}});
     c.CheckAndShowBannerAd("bottom", "GameBanner");
     EXPECT_EQ(CallsOf("ShowBannerVideo").size(), 1u);
 

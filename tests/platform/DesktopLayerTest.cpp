@@ -208,7 +208,7 @@ TEST_F(DesktopLayerTest, TheBannerIsABarAtTheBottomThatCanBeClickedAndClosed) {
     auto* bar = Found(banner, "bar")->transform();
     EXPECT_FLOAT_EQ(bar->position().y - bar->size().y / 2, 0) << "on the bottom edge of the design area";
     EXPECT_FLOAT_EQ(bar->size().x, 720);
-    Press(banner, "bar");
+    Press(banner, "badge");  // the bar itself lets the pointer through to the game
     Press(banner, "close");
     Frames(2);
     EXPECT_EQ(Root("TestAdBanner"), nullptr);

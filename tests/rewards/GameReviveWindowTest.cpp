@@ -58,6 +58,7 @@ class ReviveEndTest : public GameReviveWindowTest, public ::testing::WithParamIn
 TEST_P(ReviveEndTest, OpensTheResultWindowWithTheScoreAndCloses) {
     const bool byButton = GetParam();
     engine::Ref<GameReviveWindow> ref(revive);
+    testsupport::EventWatcher closes{GameEvent::CLASSIC_INFO_WINDOW_CLOSE};
     if (byButton) {
         Click(revive, "content/closeBtn");
     } else {
@@ -67,6 +68,7 @@ TEST_P(ReviveEndTest, OpensTheResultWindowWithTheScoreAndCloses) {
     }
     GameFinishWindow* result = Shown<GameFinishWindow>();
     ASSERT_NE(result, nullptr);
+    EXPECT_EQ(closes.Count(GameEvent::CLASSIC_INFO_WINDOW_CLOSE), 0) << "the result window follows at once";
     EXPECT_EQ(result->_lastScore, 345);
     EXPECT_EQ(result->score->text, "345");
     driver->step();
@@ -104,7 +106,7 @@ TEST_F(GameReviveWindowTest, ARevivedGameGetsItsScoreBackAndNewPiecesBeforeTheWi
                                                   scoreAtRespawn = player.data().score;
                                               }),
                                               this);
-    testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_RESPAWN};
+    testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_RESPAWN, GameEvent::CLASSIC_INFO_WINDOW_CLOSE};
     // As the window does once an ad has started playing.
     revive->RegisterListener(QoConst::Event::NOTICE_MOPEX_REWARD_SUCCESS,
                              Action::Bind(revive, &GameReviveWindow::OnRewardSuccess));
@@ -115,6 +117,9 @@ TEST_F(GameReviveWindowTest, ARevivedGameGetsItsScoreBackAndNewPiecesBeforeTheWi
     EXPECT_EQ(player.data().score, 345);
     EXPECT_EQ(Shown<GameReviveWindow>(), nullptr);
     EXPECT_EQ(Shown<GameFinishWindow>(), nullptr) << "the game goes on";
+    EXPECT_EQ(events.Names(), (std::vector<std::string>{GameEvent::CLASSIC_GAME_RESPAWN,
+                                                        GameEvent::CLASSIC_INFO_WINDOW_CLOSE}))
+        << "no popup is left over the game: the banner may come back";
     for (int slot = 0; slot < 3; ++slot)
         EXPECT_NE(hud()->SlotBrick(slot), nullptr) << slot;
 

@@ -9,6 +9,7 @@
 #include "engine/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "platform/Reachability.h"
 
@@ -28,6 +29,7 @@ GameObject* Root(const std::string& name, int order) {
     GameObject* g = GameObject::Create(name);
     g->MarkDontDestroyOnLoad();
     g->AddComponent<engine::Canvas>()->sortingOrder = order;
+    g->AddComponent<engine::GraphicRaycaster>();  // its buttons take the pointer before the game's
     return g;
 }
 
@@ -215,11 +217,17 @@ void TestAds::ShowBanner() {
     const float w = engine::Screen::width;
     GameObject* root = Root("TestAdBanner", kBannerOrder);
     banner_ = root;
+    // The bar lets the pointer through to the game under it (the item buttons reach into it on a 9:16
+    // screen); its badge and its close button take it.
     GameObject* bar =
         Box(root, "bar", {w / 2, kBannerHeight / 2}, {w, kBannerHeight}, Color(0.93f, 0.93f, 0.96f));
-    Clickable(bar, [this] { Send("mopex_Banner_clicked", banner_f_.slot); });
+    bar->GetComponent<engine::Image>()->SetRaycastTarget(false);
     Label(root, "label", "Test ad \xC2\xB7 banner", 30, {w / 2, kBannerHeight / 2}, {w - 120, kBannerHeight},
-          Color(0.1f, 0.1f, 0.16f));
+          Color(0.1f, 0.1f, 0.16f))
+        ->SetRaycastTarget(false);
+    GameObject* badge = Box(root, "badge", {40, kBannerHeight - 28}, {56, 40}, Color(0.95f, 0.7f, 0.2f), 8);
+    Label(badge, "label", "AD", 24, {28, 20}, {56, 40}, Color(0.1f, 0.1f, 0.16f));
+    Clickable(badge, [this] { Send("mopex_Banner_clicked", banner_f_.slot); });
     GameObject* close =
         Box(root, "close", {w - 40, kBannerHeight - 28}, {48, 40}, Color(0.3f, 0.3f, 0.36f), 8);
     Label(close, "label", "x", 26, {24, 20}, {48, 40});
@@ -261,8 +269,10 @@ void TestAds::ShowCard() {
     DestroyRef(card_);
     if (engine::Engine::Current()) {
         const float w = engine::Screen::width, h = engine::Screen::height;
+        // A card loaded without a frame (a preload after a hide) takes a common feed size.
+        const bool framed = cardW_ * w >= 40 && cardH_ * h >= 40;
         const Vector2 centre{cardX_ * w, cardY_ * h},
-            size{std::max(cardW_ * w, 40.0f), std::max(cardH_ * h, 40.0f)};
+            size = framed ? Vector2{cardW_ * w, cardH_ * h} : Vector2{w * 0.55f, h * 0.12f};
         GameObject* root = Root("TestAdNativeFeed", kBannerOrder + 1);
         card_ = root;
         GameObject* body = Box(root, "card", centre, size, Color(0.96f, 0.95f, 0.9f), 12);
