@@ -21,6 +21,7 @@
 #include "app/AutoPlayer.h"
 #include "app/GameLogin.h"
 #include "app/SaveStatusTip.h"
+#include "app/StartScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -36,7 +37,6 @@
 namespace {
 
 constexpr const char* kTitle = "Block Puzzle";
-constexpr const char* kScene = "classicgame";
 constexpr int kHeadlessFrames = 600;  // --headless alone: ten seconds of game time, then exit
 
 struct Options {
@@ -51,6 +51,7 @@ struct Options {
     bool seeded = false;
     uint64_t seed = 0;
     bool autoplay = false;
+    std::string scene;        // "" = where the start goes by itself (see PlanStart)
     std::string exportPrefs;  // a file, or "-" for standard output
     std::string importPrefs;
     platform::AdOptions ads;
@@ -143,6 +144,12 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
     cli.add_flag("--autoplay", o.autoplay,
                  "A built-in player plays through the pointer events (headless: as fast as possible, "
                  "until stopped unless --frames)");
+    cli.add_option(
+           "--scene", o.scene,
+           "Start in this scene: splash (the default), hall, or classicgame (the default with "
+           "--autoplay); without the splash, nothing is sent unless the privacy consent was given before")
+        ->check(CLI::IsMember(StartScenes()).description(""))
+        ->type_name("NAME");
     cli.add_option("--export-prefs", o.exportPrefs,
                    "Write the saved data as JSON to FILE (- for standard output), then exit")
         ->type_name("FILE|-");
@@ -300,13 +307,20 @@ int Run(const Options& o, const char* argv0) {
     }
 
     engine::Engine engine(std::move(backend));
-    platform::InstallDesktopLayer({.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless});
-    if (auto loaded = engine.scenes().LoadSceneNow(kScene); !loaded) {
-        Fail(std::string("cannot load the scene \"") + kScene + "\": " + loaded.error);
+    const StartPlan plan = PlanStart(o.scene, o.autoplay);
+    if (plan.quiet) {
+        platform::Settings offline = platform::GetSettings();
+        offline.offline = true;
+        platform::SetSettings(offline);
+    } else {
+        platform::InstallDesktopLayer({.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless});
+    }
+    if (auto loaded = engine.scenes().LoadSceneNow(plan.scene); !loaded) {
+        Fail("cannot load the scene \"" + plan.scene + "\": " + loaded.error);
         return 1;
     }
     // In the background: the game plays offline from the first frame until the account is bound.
-    GameLogin::Instance().LoginForSdk();
+    if (plan.login) GameLogin::Instance().LoginForSdk();
     engine::GameObject* saveTip = engine::GameObject::Create("SaveStatusTip");
     saveTip->MarkDontDestroyOnLoad();
     saveTip->AddComponent<SaveStatusTip>();
