@@ -50,7 +50,7 @@ void GameLoadingScene::Show(std::function<void()> showEndCal, SwitchSceneData da
 }
 
 void GameLoadingScene::ShowNow(std::function<void()> cb, SwitchSceneData data) {
-    if (showEndCal) {
+    if (showEndCal && !(_cover && _cover->isCancelled())) {
         engine::Debug::Log("loading screen: a change is already on its way; this one is ignored");
         return;
     }
@@ -65,12 +65,20 @@ void GameLoadingScene::ShowNow(std::function<void()> cb, SwitchSceneData data) {
     }
     showEndCal = std::move(cb);
     if (!showEndCal) showEndCal = [] {};
+    _cover.reset();
     DoLoading();
 }
 
 // Reached from Show and from the templates' animation events; only the first call of a Show counts.
 void GameLoadingScene::DoLoading() {
-    if (!showEndCal || (_cover && !_cover->isDone())) return;
+    if (!showEndCal) return;
+    if (_cover && _cover->isCancelled()) {
+        // A scene change of someone else's took the wait away: this change will not come.
+        showEndCal = nullptr;
+        ForceHide();
+        return;
+    }
+    if (_cover && !_cover->isDone()) return;
     _status = loadingSceneStatus::loading;
     _cover = Timer::RegisterOnComplete(
         kCoverTime,
