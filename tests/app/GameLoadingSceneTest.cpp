@@ -33,7 +33,8 @@ TEST_F(GameLoadingSceneTest, ShowCoversTheScreenThenCallsBackOnceAndIgnoresASeco
     EXPECT_TRUE(OverlayUp());
     EXPECT_TRUE(Overlay().curtain()->activeSelf());
     EXPECT_FALSE(Overlay().loginBg()->activeSelf());
-    EXPECT_EQ(Overlay().curtain()->GetComponent<engine::Animator>()->currentState(), GameLoadingScene::kCloseState);
+    EXPECT_EQ(Overlay().curtain()->GetComponent<engine::Animator>()->currentState(),
+              GameLoadingScene::kCloseState);
     EXPECT_EQ(Overlay().status(), loadingSceneStatus::loading);
     GameLoadingScene::Show([&] { ++second; });  // a second tap on the way
     Overlay().DoLoading();                      // and the curtain's own event

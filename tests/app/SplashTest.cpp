@@ -35,7 +35,8 @@ class SplashTest : public testsupport::GameSceneTest {
         eng = std::make_unique<engine::Engine>();
         eng->rethrowExceptions = true;
         driver = std::make_unique<testsupport::Driver>(*eng);
-        platform::SetNativeLayer(platform::MakeDesktopLayer({.ads = {.loadMs = 0}, .dataDir = data.path(), .seed = 3}));
+        platform::SetNativeLayer(
+            platform::MakeDesktopLayer({.ads = {.loadMs = 0}, .dataDir = data.path(), .seed = 3}));
         ASSERT_TRUE(eng->scenes().LoadSceneNow(Splash::kSceneName));
         driver->step();
     }
@@ -48,9 +49,12 @@ class SplashTest : public testsupport::GameSceneTest {
     engine::GameObject* Panel(const std::string& path = "") {
         return eng->scenes().Find("privacyPanel/panel" + (path.empty() ? "" : "/" + path));
     }
-    bool Asked() { return Panel()->activeInHierarchy() && Panel("_adEnterRoot/_adenterObj")->activeInHierarchy(); }
+    bool Asked() {
+        return Panel()->activeInHierarchy() && Panel("_adEnterRoot/_adenterObj")->activeInHierarchy();
+    }
     bool AtTheHall() {
-        return eng->scenes().activeSceneName() == "hall" && !GameLoadingScene::Instance().gameObject()->activeSelf();
+        return eng->scenes().activeSceneName() == "hall" &&
+               !GameLoadingScene::Instance().gameObject()->activeSelf();
     }
     int ConsentOnDisk() { return StoreOnDisk().GetInt(PrivacyPanel::_PlayerPrefs_Key, 0); }
     // Lines the analytics and attribution sinks wrote to the data folder.

@@ -9,6 +9,7 @@
 #include "engine/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "platform/Reachability.h"
 
@@ -28,6 +29,8 @@ GameObject* Root(const std::string& name, int order) {
     GameObject* g = GameObject::Create(name);
     g->MarkDontDestroyOnLoad();
     g->AddComponent<engine::Canvas>()->sortingOrder = order;
+    // Without it no finger reaches the ad's close button.
+    g->AddComponent<engine::GraphicRaycaster>();
     return g;
 }
 
