@@ -32,13 +32,10 @@ class SplashTest : public testsupport::GameSceneTest {
 
     // A start of the game as the executable makes it: the desktop layer, then the splash.
     void StartSplash() {
-        eng = std::make_unique<engine::Engine>();
-        eng->rethrowExceptions = true;
-        driver = std::make_unique<testsupport::Driver>(*eng);
-        platform::SetNativeLayer(
-            platform::MakeDesktopLayer({.ads = {.loadMs = 0}, .dataDir = data.path(), .seed = 3}));
-        ASSERT_TRUE(eng->scenes().LoadSceneNow(Splash::kSceneName));
-        driver->step();
+        StartScene(Splash::kSceneName, [this] {
+            platform::SetNativeLayer(
+                platform::MakeDesktopLayer({.ads = {.loadMs = 0}, .dataDir = data.path(), .seed = 3}));
+        });
     }
     void KillAndRestartSplash() {
         platform::GetNativeLayer().Flush();

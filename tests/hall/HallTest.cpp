@@ -35,13 +35,7 @@ class HallTest : public testsupport::GameSceneTest {
         engine::WallClock::Fix(kMonday + 10 * 3600, 0);
         platform::SetReachabilitySource([this] { return reachable; });
     }
-    void StartHall() {
-        eng = std::make_unique<engine::Engine>();
-        eng->rethrowExceptions = true;
-        driver = std::make_unique<testsupport::Driver>(*eng);
-        ASSERT_TRUE(eng->scenes().LoadSceneNow("hall"));
-        driver->step();
-    }
+    void StartHall() { StartScene("hall"); }
     engine::GameObject* Home(const std::string& path) { return driver->find("Canvas/home/" + path); }
     // The text of the floating tip on screen, or "".
     std::string TipText() {
@@ -153,6 +147,24 @@ TEST_F(HallTest, WithoutAdsTheItemWindowGreysBothButtonsAndTellsWhy) {
 
     Click(w, "content/closeBtn");
     EXPECT_EQ(Shown<HallItemWindow>(), nullptr);
+}
+
+// Pictures of the hall and its windows, kept under <build>/screenshots for a person to look at; a few
+// pixels prove that each is drawn where it should be.
+TEST_F(HallTest, TheHallAndItsWindowsAreDrawn) {
+    withCamera = true;
+    StartHall();
+    driver->stepSeconds(0.5);
+    auto& home = Shoot("hall_home");
+    EXPECT_TRUE(Near(home.DesignPixelAt({360 + 210, 640 - 230}), "#4ddc8c", 40)) << "the start button";
+    driver->click(Home("itemBtn"));
+    driver->stepSeconds(1);
+    auto& items = Shoot("hall_item_window");
+    EXPECT_TRUE(Near(items.DesignPixelAt({510 + 75, 640 + 190 - 22}), "#4a5578", 40)) << "a greyed ad button";
+    Click(Shown<HallItemWindow>(), "content/closeBtn");
+    Open<HelpWindow>();
+    driver->stepSeconds(1);
+    Shoot("help_window");
 }
 
 // The ad rules of this build publish no display configuration yet: these let the item ads play,
