@@ -169,7 +169,7 @@ TEST_F(HallTest, TheHallAndItsWindowsAreDrawn) {
 
 // The ad rules of this build publish no display configuration yet: these let the item ads play,
 // on a test-ad network that fills at once.
-void AllowItemAds() {
+void AllowItemAds(bool load = true) {
     MopexController::Sources s = MopexController::DefaultSources();
     s.displayConfig = [] {
         return Json::parse(R"({"switch": {"RewardSwitch": "1", "InsertSwitch": "0", "InfoSwitch": "1",
@@ -179,10 +179,25 @@ void AllowItemAds() {
     s.adSn = [] { return std::string("hall"); };
     MopexController::Instance().SetSources(std::move(s));
     Script::Sdk::SDKInterface::init();
-    platform::SetNativeLayer(
-        platform::MakeDesktopLayer({.ads = {.loadMs = 0, .watchSeconds = 1}, .seed = 5}));
+    platform::SetNativeLayer(platform::MakeDesktopLayer(
+        {.ads = {.fill = load ? 1.0 : 0.0, .loadMs = 0, .watchSeconds = 1}, .seed = 5}));
     MopexController::Instance().MopexRegister();
-    MopexController::Instance().LoadAd();
+    if (load) MopexController::Instance().LoadAd();
+}
+
+TEST_F(HallTest, AnItemAdThatCannotStartSaysSoAndIsReportedTwice) {
+    StartHall();
+    AllowItemAds(false);  // allowed, but nothing fills
+    driver->stepSeconds(0.5);
+    driver->click(Home("itemBtn"));
+    auto* w = Shown<HallItemWindow>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->deleteBtn->activeSelf());
+    Click(w, "content/delete/deleteBtn");
+    EXPECT_EQ(testsupport::BiLogs(204460020).size(), 2u);
+    EXPECT_EQ(TipText(), Word::GetWord("Tips_ads_failed"));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Get_Delete"), 1) << "an attempt counts as a first use";
+    EXPECT_EQ(Player().GetItemCount(GameItemType::TrashBin), 0);
 }
 
 TEST_F(HallTest, AnItemAdGrantsItsItemsAndOnlyTheFirstThreeStartsAreCountedAsFirstUses) {
