@@ -116,12 +116,16 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
                    "Switch the debug log on, into FILE or else standard error (also on when BP_LOG is set)")
         ->expected(0, 1)
         ->type_name("[FILE]");
-    cli.add_flag("--headless", o.headless, "No window: run frames with fixed steps (600 unless --frames)");
+    cli.add_flag(
+        "--headless", o.headless,
+        "No window: run frames with fixed steps (600 unless --frames), from the splash unless --scene");
     cli.add_option("--frames", o.frames, "Run N frames, then exit")
         ->check(Between<int>(1, std::numeric_limits<int>::max(), "of frames "))
         ->type_name("N");
-    cli.add_option("--screenshot", o.screenshot,
-                   "Headless: run the frames (1 unless --frames), write the last one as a 720 x 1280 PNG")
+    cli.add_option(
+           "--screenshot", o.screenshot,
+           "Headless: run the frames (1 unless --frames), write the last one as a 720 x 1280 PNG (of the "
+           "splash unless --scene)")
         ->type_name("FILE.png");
     cli.add_option("--window", window, "Initial window size in points, e.g. 540x960")
         ->check(CLI::Validator(
@@ -141,9 +145,10 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
     cli.add_option("--seed", o.seed, "Seed of the random generator (repeatable runs)")
         ->check(Between<uint64_t>(0, std::numeric_limits<uint64_t>::max(), ""))
         ->type_name("N");
-    cli.add_flag("--autoplay", o.autoplay,
-                 "A built-in player plays through the pointer events (headless: as fast as possible, "
-                 "until stopped unless --frames)");
+    cli.add_flag(
+        "--autoplay", o.autoplay,
+        "A built-in player plays through the pointer events, in the game scene unless --scene (headless: "
+        "as fast as possible, until stopped unless --frames)");
     cli.add_option(
            "--scene", o.scene,
            "Start in this scene: splash (the default), hall, or classicgame (the default with "
