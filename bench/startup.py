@@ -114,7 +114,7 @@ def main():
     h = sub.add_parser("hall")
     h.add_argument("build")
     h.add_argument("--runs", type=int, default=21)
-    h.add_argument("--hall-frames", type=int, default=29)
+    h.add_argument("--hall-frames", type=int, default=28)
     args = p.parse_args()
     {"first-frame": first_frame, "autoplay": autoplay, "hall": hall}[args.what](args)
 
