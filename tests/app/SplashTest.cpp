@@ -10,9 +10,12 @@
 #include "app/GameLoadingScene.h"
 #include "app/PrivacyPanel.h"
 #include "engine/Engine.h"
+#include "net/TCP.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
+#include "sdk/PlatformHelper.h"
+#include "sdk/SDKNotificationCenter.h"
 #include "support/GameSceneFixture.h"
 #include "support/HttpRecorder.h"
 #include "support/NativeRecord.h"
@@ -37,9 +40,14 @@ class SplashTest : public testsupport::GameSceneTest {
                 platform::MakeDesktopLayer({.ads = {.loadMs = 0}, .dataDir = data.path(), .seed = 3}));
         });
     }
+    // The process ends where it stands, with everything it registered; the next start knows the disk.
     void KillAndRestartSplash() {
         platform::GetNativeLayer().Flush();
+        TCP::Shutdown();
         Kill();
+        Script::Sdk::SDKNotificationCenter::ResetForTesting();
+        Script::Utils::PlatformHelper::isInit = false;
+        platform::SetNativeMessageReceiver(nullptr);
         platform::SetNativeLayer(nullptr);
         StartSplash();
     }
