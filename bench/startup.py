@@ -5,6 +5,10 @@
       The game's first drawn frame (second start of a data folder on tmpfs) / the bare SDL2 frame.
   bench/startup.py autoplay BASE_BUILD NEW_BUILD [--runs N] [--frames F]
       Headless autoplay frames per second on tmpfs: new / base.
+  bench/startup.py hall BUILD [--runs N] [--hall-frames F]
+      Headless, offline, consent given: the start to the hall's first frame (through the splash, the
+      overlay and the "loading" scene; it is frame F, which the HallBench benchmark counts) / the start
+      straight into the game scene's first frame, as the game started before the hall.
 """
 import argparse
 import os
@@ -73,6 +77,29 @@ def autoplay(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def hall(args):
+    work = tmpdir()
+    try:
+        game = os.path.join(args.build, "blockpuzzle")
+        consent = os.path.join(work, "consent.json")
+        with open(consent, "w") as f:
+            f.write('{"version":1,"values":[{"key":"Privacy_Key","int":1}]}')
+        halls, games = [], []
+        for i in range(args.runs):
+            h, g = os.path.join(work, f"h{i}"), os.path.join(work, f"g{i}")
+            subprocess.run([game, "--import-prefs", consent, "--data-dir", h], env=ENV, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            halls.append(timed([game, "--headless", "--offline", "--frames", str(args.hall_frames),
+                                "--data-dir", h]))
+            games.append(timed([game, "--headless", "--offline", "--scene", "classicgame", "--frames", "1",
+                                "--data-dir", g]))
+        h, g = statistics.median(halls), statistics.median(games)
+        print(f"start to the first frame: hall {h * 1e3:.1f} ms ({args.hall_frames} frames), game scene "
+              f"{g * 1e3:.1f} ms, ratio {h / g:.2f} (medians of {args.runs})")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     p = argparse.ArgumentParser()
     sub = p.add_subparsers(dest="what", required=True)
@@ -84,8 +111,12 @@ def main():
     a.add_argument("new")
     a.add_argument("--runs", type=int, default=7)
     a.add_argument("--frames", type=int, default=20000)
+    h = sub.add_parser("hall")
+    h.add_argument("build")
+    h.add_argument("--runs", type=int, default=21)
+    h.add_argument("--hall-frames", type=int, default=28)
     args = p.parse_args()
-    first_frame(args) if args.what == "first-frame" else autoplay(args)
+    {"first-frame": first_frame, "autoplay": autoplay, "hall": hall}[args.what](args)
 
 
 if __name__ == "__main__":

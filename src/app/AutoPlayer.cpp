@@ -7,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -48,6 +49,14 @@ engine::GameObject* ButtonCalling(const std::string& method) {
     }
     return nullptr;
 }
+// A button of the scene itself whose template calls `method`.
+engine::GameObject* SceneButtonCalling(const std::string& method) {
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
+        for (const auto& call : b->persistentCalls())
+            if (call.value("call", "") == method) return b->gameObject();
+    }
+    return nullptr;
+}
 }  // namespace
 
 void AutoPlayer::Update() {
@@ -60,6 +69,7 @@ void AutoPlayer::Update() {
         case Phase::Idle: {
             if (AnswerWindows()) return;
             ClassicGameController* c = Controller();
+            if (!c && Press(SceneButtonCalling("HallHomeView.OnClickStartBtn"))) return;  // the hall: Play
             if (!c || !c->boardui || c->chessBoard->clearRowAndColLock) return;
             Move m;
             if (!FindMove(m)) return;  // the game is ending; the windows come next

@@ -21,6 +21,7 @@
 #include "app/AutoPlayer.h"
 #include "app/GameLogin.h"
 #include "app/SaveStatusTip.h"
+#include "app/StartScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -36,7 +37,6 @@
 namespace {
 
 constexpr const char* kTitle = "Block Puzzle";
-constexpr const char* kScene = "classicgame";
 constexpr int kHeadlessFrames = 600;  // --headless alone: ten seconds of game time, then exit
 
 struct Options {
@@ -51,6 +51,7 @@ struct Options {
     bool seeded = false;
     uint64_t seed = 0;
     bool autoplay = false;
+    std::string scene;        // "" = where the start goes by itself (see PlanStart)
     std::string exportPrefs;  // a file, or "-" for standard output
     std::string importPrefs;
     platform::AdOptions ads;
@@ -115,13 +116,15 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
                    "Switch the debug log on, into FILE or else standard error (also on when BP_LOG is set)")
         ->expected(0, 1)
         ->type_name("[FILE]");
-    cli.add_flag("--headless", o.headless, "No window: run frames with fixed steps (600 unless --frames)");
+    cli.add_flag(
+        "--headless", o.headless,
+        "No window: run frames with fixed steps (600 unless --frames), from the splash unless --scene");
     cli.add_option("--frames", o.frames, "Run N frames, then exit")
         ->check(Between<int>(1, std::numeric_limits<int>::max(), "of frames "))
         ->type_name("N");
     cli.add_option("--screenshot", o.screenshot,
                    "Headless: run the frames (1 unless --frames), write the last one as a PNG of the "
-                   "--window size (default 720 x 1280)")
+                   "--window size (default 720 x 1280; of the splash unless --scene)")
         ->type_name("FILE.png");
     cli.add_option("--window", window,
                    "Initial window size in points, any shape, e.g. 540x960, 540x1170 or 1280x720 (with "
@@ -143,9 +146,16 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
     cli.add_option("--seed", o.seed, "Seed of the random generator (repeatable runs)")
         ->check(Between<uint64_t>(0, std::numeric_limits<uint64_t>::max(), ""))
         ->type_name("N");
-    cli.add_flag("--autoplay", o.autoplay,
-                 "A built-in player plays through the pointer events (headless: as fast as possible, "
-                 "until stopped unless --frames)");
+    cli.add_flag(
+        "--autoplay", o.autoplay,
+        "A built-in player plays through the pointer events, in the game scene unless --scene (headless: "
+        "as fast as possible, until stopped unless --frames)");
+    cli.add_option(
+           "--scene", o.scene,
+           "Start in this scene: splash (the default), hall, or classicgame (the default with "
+           "--autoplay); without the splash, nothing is sent unless the privacy consent was given before")
+        ->check(CLI::IsMember(StartScenes()).description(""))
+        ->type_name("NAME");
     cli.add_option("--export-prefs", o.exportPrefs,
                    "Write the saved data as JSON to FILE (- for standard output), then exit")
         ->type_name("FILE|-");
@@ -306,13 +316,20 @@ int Run(const Options& o, const char* argv0) {
     }
 
     engine::Engine engine(std::move(backend));
-    platform::InstallDesktopLayer({.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless});
-    if (auto loaded = engine.scenes().LoadSceneNow(kScene); !loaded) {
-        Fail(std::string("cannot load the scene \"") + kScene + "\": " + loaded.error);
+    const StartPlan plan = PlanStart(o.scene, o.autoplay);
+    if (plan.quiet) {
+        platform::Settings offline = platform::GetSettings();
+        offline.offline = true;
+        platform::SetSettings(offline);
+    } else {
+        platform::InstallDesktopLayer({.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless});
+    }
+    if (auto loaded = engine.scenes().LoadSceneNow(plan.scene); !loaded) {
+        Fail("cannot load the scene \"" + plan.scene + "\": " + loaded.error);
         return 1;
     }
     // In the background: the game plays offline from the first frame until the account is bound.
-    GameLogin::Instance().LoginForSdk();
+    if (plan.login) GameLogin::Instance().LoginForSdk();
     engine::GameObject* saveTip = engine::GameObject::Create("SaveStatusTip");
     saveTip->MarkDontDestroyOnLoad();
     saveTip->AddComponent<SaveStatusTip>();

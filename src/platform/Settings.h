@@ -16,6 +16,10 @@ struct Settings {
     // for another account never needs a code change; the defaults are the game's own.
     std::string attributionDevKey = "Hq4TnWz8LcVb2YmPs6KdRx";
     std::string crashReportAppId = "a91c4d27be";
+    // The two policy pages the consent panel and the settings window open in the browser. The
+    // publisher's own pages belong here; the defaults are placeholders on a reserved domain.
+    std::string termsOfServiceUrl = "https://example.com/en/Terms_Service.html";
+    std::string privacyPolicyUrl = "https://example.com/en/Privacy_Policy.html";
 
     // The app store that carries the game's page, and the publisher's site with the policy pages.
     std::string storeUrl = "https://play.google.com";

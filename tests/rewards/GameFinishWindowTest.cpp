@@ -90,7 +90,7 @@ TEST_F(GameFinishWindowTest, RetryRestartsTwiceAndStartsANewGameInThisScene) {
     EXPECT_EQ(controller(), before) << "no scene change";
 }
 
-// Home and the close button both go back to the hall, which for now is a fresh game scene.
+// Home and the close button both go back to the hall; the game left behind starts afresh next time.
 class BackToHallTest : public GameFinishWindowTest, public ::testing::WithParamInterface<const char*> {
   protected:
     void SetUp() override {
@@ -99,7 +99,7 @@ class BackToHallTest : public GameFinishWindowTest, public ::testing::WithParamI
     }
 };
 
-TEST_P(BackToHallTest, GoesThroughTheLoadingSceneIntoAFreshGameScene) {
+TEST_P(BackToHallTest, GoesThroughTheLoadingSceneIntoTheHall) {
     GameFinishWindow* w = OpenAt(1, 120, 120);
     driver->stepSeconds(0.5);
     engine::Ref<ClassicGameController> before(controller());
@@ -114,12 +114,16 @@ TEST_P(BackToHallTest, GoesThroughTheLoadingSceneIntoAFreshGameScene) {
     EXPECT_FALSE(GameSetting::Instance().musicChannel()->isPlaying()) << "the music has faded out";
     ASSERT_TRUE(driver->stepUntil([&] { return eng->scenes().activeSceneName() == "loading"; }, 60));
     EXPECT_FALSE(QoConst::IsGaming) << "on the way to the hall";
-    ASSERT_TRUE(driver->stepUntil([&] { return eng->scenes().activeSceneName() == "classicgame"; }, 60));
+    ASSERT_TRUE(driver->stepUntil([&] { return eng->scenes().activeSceneName() == "hall"; }, 60));
     driver->step();
     EXPECT_FALSE(before);
-    ASSERT_NE(controller(), nullptr);
-    EXPECT_TRUE(QoConst::IsGaming);
-    EXPECT_TRUE(controller()->chessBoard->IsEmptyBoard());
+    EXPECT_FALSE(QoConst::IsGaming);
+    const auto& board = Player().data().chessboard;
+    bool empty = true;
+    for (int r = 0; board && r < board->rows(); ++r)
+        for (int c = 0; c < board->cols(); ++c)
+            empty = empty && (*board)(r, c) == 0;
+    EXPECT_TRUE(empty) << "the next game starts on an empty board";
 }
 
 INSTANTIATE_TEST_SUITE_P(HomeAndClose, BackToHallTest,

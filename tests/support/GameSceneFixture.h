@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,7 +54,9 @@ class GameSceneTest : public ::testing::Test {
 
     // A run: the engine and the game scene; the first frame runs the scene's Start. With a camera
     // (withCamera), frames can be shot.
-    void StartGame() {
+    void StartGame() { StartScene("classicgame"); }
+    // The same for another packaged scene; `beforeLoad` runs once the engine exists.
+    void StartScene(const std::string& scene, const std::function<void()>& beforeLoad = {}) {
         std::unique_ptr<engine::Backend> backend;
         if (withCamera) {
             auto shooting =
@@ -64,7 +67,8 @@ class GameSceneTest : public ::testing::Test {
         eng = std::make_unique<engine::Engine>(std::move(backend));
         eng->rethrowExceptions = true;
         driver = std::make_unique<testsupport::Driver>(*eng);
-        ASSERT_TRUE(eng->scenes().LoadSceneNow("classicgame"));
+        if (beforeLoad) beforeLoad();
+        ASSERT_TRUE(eng->scenes().LoadSceneNow(scene));
         driver->step();
     }
     // The process dies where it stands: nothing more is saved, and the next run knows only the disk.

@@ -1,0 +1,81 @@
+#include "hall/HallHomeView.h"
+
+#include <string>
+
+#include "ads/MopexController.h"
+#include "analytics/BIClientLog.h"
+#include "analytics/BiEventLevel.h"
+#include "app/GameLoadingScene.h"
+#include "app/GameSetting.h"
+#include "app/SettingWindow.h"
+#include "config/LayerConfigModel.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/TypeRegistry.h"
+#include "engine/ui/Text.h"
+#include "events/GameEvent.h"
+#include "events/QoConst.h"
+#include "player/PlayerDataModel.h"
+#include "ui/ViewHelper.h"
+
+using Script::BI::BIClientLog;
+using sdkMediaInterface::BiEventLevel;
+
+BP_REGISTER_COMPONENT(HallHomeView, ViewComponent) {
+    t.Method("OnClickStartBtn", &HallHomeView::OnClickStartBtn);
+    t.Method("OnClickSettingBtn", &HallHomeView::OnClickSettingBtn);
+    t.Method("OnClickRedPaper", &HallHomeView::OnClickRedPaper);
+}
+
+void HallHomeView::Awake() {
+    ViewComponent::Awake();
+    scoreCount = Bind<engine::Text>("best/scoreCount");
+}
+
+void HallHomeView::Start() {
+    scoreCount->text = std::to_string(PlayerDataModel::Instance().data().highscore);
+    MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
+    LayerConfigModel::Instance().RequestLayer();
+    Listen(QoConst::Event::NOTICE_MOPEX_LOAD_BANNER_SUCCESS,
+           Action::Bind(this, &HallHomeView::OnBannerLoaded));
+    Listen(GameEvent::CLASSIC_INFO_WINDOW_SHOW, Action::Bind(this, &HallHomeView::OnInfoWindowShow));
+    Listen(GameEvent::CLASSIC_INFO_WINDOW_CLOSE, Action::Bind(this, &HallHomeView::OnInfoWindowClose));
+}
+
+void HallHomeView::OnDisable() {
+    ViewComponent::OnDisable();
+    RemoveAllListener();
+}
+
+void HallHomeView::OnBannerLoaded(const Payload&) {
+    auto& ads = MopexController::Instance();
+    if (!ads.BannerIsShow() && ads.CanShowBanner()) ads.CheckAndShowBannerAd(kBannerPos, kBannerName);
+}
+
+void HallHomeView::OnInfoWindowShow(const Payload&) {
+    if (MopexController::Instance().BannerIsShow()) MopexController::Instance().hideBannerAd();
+}
+
+void HallHomeView::OnInfoWindowClose(const Payload&) {
+    if (!MopexController::Instance().BannerIsShow())
+        MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
+}
+
+void HallHomeView::OnClickStartBtn() {
+    auto& ads = MopexController::Instance();
+    if (ads.BannerIsShow()) ads.hideBannerAd();
+    GameSetting::Instance().fadeOutClip();
+    GameLoadingScene::Show(&GameLoadingScene::GoToGame, SwitchSceneData{LoadingType::defaultType, true});
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"hall_home", "start"});
+    BIClientLog::BI_COMMON(BiEventLevel::BI_START_LEVEL,
+                           {std::to_string(PlayerDataModel::Instance().data().currentLevel)});
+}
+
+void HallHomeView::OnClickSettingBtn() {
+    ViewHelper::Instance().PopupWindow<SettingWindow>({Payload(false)});
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"hall_home", "setting"});
+}
+
+void HallHomeView::OnClickRedPaper() {
+    engine::Debug::Log("hall: the cash-reward button has no window to open yet");
+}
