@@ -124,11 +124,11 @@ void SettingWindow::OnClickRateBtn() {
 }
 
 void SettingWindow::OnClickTermsBtn() {
-    engine::Application::OpenURL(platform::GetSettings().TermsOfServiceUrl());
+    engine::Application::OpenURL(platform::GetSettings().termsOfServiceUrl);
 }
 
 void SettingWindow::OnClickPrivacyBtn() {
-    engine::Application::OpenURL(platform::GetSettings().PrivacyPolicyUrl());
+    engine::Application::OpenURL(platform::GetSettings().privacyPolicyUrl);
 }
 
 void SettingWindow::OnClickRetryBtn() {

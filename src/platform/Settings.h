@@ -21,9 +21,8 @@ struct Settings {
     std::string termsOfServiceUrl = "https://example.com/en/Terms_Service.html";
     std::string privacyPolicyUrl = "https://example.com/en/Privacy_Policy.html";
 
-    // The app store that carries the game's page, and the publisher's site with the policy pages.
+    // The app store that carries the game's page.
     std::string storeUrl = "https://play.google.com";
-    std::string publisherSiteUrl = "https://www.zumbar.com";
 
     std::string HelloUrl() const { return serverUrl + "/game_info"; }
     std::string LoginUrl() const { return serverUrl + "/account"; }
@@ -31,8 +30,6 @@ struct Settings {
     std::string StorePageUrl(const std::string& packageId) const {
         return storeUrl + "/store/apps/details?id=" + packageId;
     }
-    std::string TermsOfServiceUrl() const { return publisherSiteUrl + "/en/Terms_Service.html"; }
-    std::string PrivacyPolicyUrl() const { return publisherSiteUrl + "/en/Privacy_Policy.html"; }
 };
 
 const Settings& GetSettings();

@@ -245,7 +245,8 @@ TEST_F(SettingWindowTest, TheNativeAdSitsInItsFrameAtThePositionOfTheMode) {
 TEST_F(SettingWindowTest, RateAndThePolicyLinksOpenTheirPagesInTheBrowserAndTheWindowStays) {
     platform::Settings s;
     s.storeUrl = "https://store.example.org";
-    s.publisherSiteUrl = "https://publisher.example.org";
+    s.termsOfServiceUrl = "https://publisher.example.org/en/Terms_Service.html";
+    s.privacyPolicyUrl = "https://publisher.example.org/en/Privacy_Policy.html";
     platform::SetSettings(s);
     SettingWindow* w = OpenFromTheHall();
     Click(w, "content/btnRate");
