@@ -103,12 +103,24 @@ const std::unordered_map<int, const char*>& EventNames() {
 // The sinks, in the order the report shows them.
 constexpr const char* kSinks[] = {"bi", "operating", "firebase", "attribution"};
 
+// The common record every business event ends with: shown once per row, not key by key.
+const std::set<std::string>& RecordKeys() {
+    static const std::set<std::string> keys = {
+        "BI_LOG_COUNTER",    "level",        "levelInfo",     "redbag_index", "high_score", "is_gaming",
+        "amount_withdrawal", "amount_total", "refresh_count", "delete_count", "sn",         "version",
+        "packageType"};
+    return keys;
+}
+
 struct Row {
-    std::size_t count = 0;
+    std::size_t count = 0, withRecord = 0;
     double first = 0, last = 0;
     bool timed = false;
     std::set<std::string> keys;
 };
+
+// Rows by sink, then id (numerically) or name.
+using RowKey = std::pair<long long, std::string>;
 
 struct Totals {
     std::size_t lines = 0, files = 0, unreadable = 0;
@@ -125,37 +137,40 @@ std::string Utc(double seconds) {
 
 void AddKeys(Row& row, const Json& object, std::initializer_list<const char*> skip = {}) {
     if (!object.is_object()) return;
+    const bool record = object.contains("BI_LOG_COUNTER");
+    row.withRecord += record;
     for (auto& [key, value] : object.items())
-        if (std::none_of(skip.begin(), skip.end(), [&](const char* s) { return key == s; }))
+        if (std::none_of(skip.begin(), skip.end(), [&](const char* s) { return key == s; }) &&
+            !(record && RecordKeys().count(key)))
             row.keys.insert(key);
 }
 
 // The row a line belongs to, and what it contributes to it.
-std::string Describe(const std::string& sink, const Json& line, Row*& row, std::map<std::string, Row>& rows) {
+std::string Describe(const std::string& sink, const Json& line, Row*& row, std::map<RowKey, Row>& rows) {
     std::string name;
     if (sink == "bi") {
         const int id = line.value("evtId", 0);
         auto it = EventNames().find(id);
         name = fmt::format("bi {}{}{}", id, it != EventNames().end() ? " " : "",
                            it != EventNames().end() ? it->second : "");
-        row = &rows[name];
+        row = &rows[{id, name}];
         AddKeys(*row, line.value("payload", Json()));
     } else if (sink == "operating") {
         name = "operating " + line.value("event", std::string("?"));
-        row = &rows[name];
+        row = &rows[{0, name}];
         AddKeys(*row, line.value("payload", Json()));
     } else if (sink == "attribution") {
         const std::string call = line.value("call", std::string("?"));
         name = "attribution " + call;
         if (call == "trackEvent") name += " " + line.value("event", std::string("?"));
-        row = &rows[name];
+        row = &rows[{0, name}];
         if (call == "trackEvent")
             AddKeys(*row, line.value("values", Json()));
         else
             AddKeys(*row, line, {"time", "call", "deviceId"});
     } else {
         name = sink;
-        row = &rows[name];
+        row = &rows[{0, name}];
         AddKeys(*row, line.value("payload", Json()));
     }
     return name;
@@ -184,8 +199,7 @@ std::vector<fs::path> SinkFiles(const fs::path& folder, const std::string& sink)
     return out;
 }
 
-void ReadSink(const fs::path& folder, const std::string& sink, std::map<std::string, Row>& rows,
-              Totals& totals) {
+void ReadSink(const fs::path& folder, const std::string& sink, std::map<RowKey, Row>& rows, Totals& totals) {
     for (const fs::path& path : SinkFiles(folder, sink)) {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
@@ -215,10 +229,15 @@ void ReadSink(const fs::path& folder, const std::string& sink, std::map<std::str
     }
 }
 
-std::string Join(const std::set<std::string>& keys) {
+std::string Keys(const Row& row) {
     std::string out;
-    for (const auto& k : keys)
+    for (const auto& k : row.keys)
         out += (out.empty() ? "" : ", ") + k;
+    if (row.withRecord == row.count)
+        out += out.empty() ? "common record" : " + common record";
+    else if (row.withRecord > 0)
+        out +=
+            fmt::format("{}common record in {} of {}", out.empty() ? "" : " + ", row.withRecord, row.count);
     return out.empty() ? "-" : out;
 }
 
@@ -236,9 +255,9 @@ int PrintAnalyticsReport(const fs::path& dataDir, std::ostream& out, std::ostrea
         return 1;
     }
     Totals totals;
-    std::vector<std::pair<std::string, std::map<std::string, Row>>> sinks;
+    std::vector<std::pair<std::string, std::map<RowKey, Row>>> sinks;
     for (const char* sink : kSinks) {
-        sinks.emplace_back(sink, std::map<std::string, Row>{});
+        sinks.emplace_back(sink, std::map<RowKey, Row>{});
         ReadSink(folder, sink, sinks.back().second, totals);
     }
     out << fmt::format("Analytics in {}: {} lines in {} files", folder.string(), totals.lines, totals.files);
@@ -247,15 +266,14 @@ int PrintAnalyticsReport(const fs::path& dataDir, std::ostream& out, std::ostrea
     out << "\n";
     std::size_t width = 5;
     for (const auto& [sink, rows] : sinks)
-        for (const auto& [name, row] : rows)
-            width = std::max(width, name.size());
+        for (const auto& [key, row] : rows)
+            width = std::max(width, key.second.size());
     out << fmt::format("\n{:<{}}  {:>6}  {:<19}  {:<19}  {}\n", "event", width, "count", "first (UTC)",
                        "last (UTC)", "parameter keys");
     for (const auto& [sink, rows] : sinks)
-        for (const auto& [name, row] : rows)
-            out << fmt::format("{:<{}}  {:>6}  {:<19}  {:<19}  {}\n", name, width, row.count,
-                               row.timed ? Utc(row.first) : "-", row.timed ? Utc(row.last) : "-",
-                               Join(row.keys));
+        for (const auto& [key, row] : rows)
+            out << fmt::format("{:<{}}  {:>6}  {:<19}  {:<19}  {}\n", key.second, width, row.count,
+                               row.timed ? Utc(row.first) : "-", row.timed ? Utc(row.last) : "-", Keys(row));
     return 0;
 }
 
