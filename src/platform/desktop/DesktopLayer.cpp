@@ -119,7 +119,8 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
                 UploadOptions upload;
                 upload.intervalSeconds = options_.uploadIntervalSeconds;
                 upload.maxLines = options_.uploadBatchLines;
-                uploader_ = std::make_unique<AnalyticsUploader>(*writer_, options_.dataDir / "analytics", upload);
+                uploader_ =
+                    std::make_unique<AnalyticsUploader>(*writer_, options_.dataDir / "analytics", upload);
             }
         }
         // The ad SDK starts by itself, as the phone's does.
