@@ -139,10 +139,12 @@ void AddKeys(Row& row, const Json& object, std::initializer_list<const char*> sk
     if (!object.is_object()) return;
     const bool record = object.contains("BI_LOG_COUNTER");
     row.withRecord += record;
-    for (auto& [key, value] : object.items())
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
         if (std::none_of(skip.begin(), skip.end(), [&](const char* s) { return key == s; }) &&
             !(record && RecordKeys().count(key)))
             row.keys.insert(key);
+    }
 }
 
 // The row a line belongs to, and what it contributes to it.
