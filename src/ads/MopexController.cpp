@@ -348,6 +348,7 @@ void MopexController::OnInterstitialLoadFail(const Note&) {
 
 void MopexController::OnInterstitialPlayStart(const Note&) {
     Log("OnInterstitialPlayStart");
+    BIClientLog::PLAY_INSERT_SUCCESS();
     EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_MOPEX_INTERSTITIAL_CLOSE);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,39 @@ class BIClientLog {
     // The attribution SDK's device id, bound to the user: no common record.
     static void BINDAFID(const std::string& afId);
     static void BINDGAAFID(const std::string& afId);
+
+    // Sets `key` to the ints joined by "," (nothing for an empty key).
+    static void AddExtraListInfo(Info& info, const std::string& key, const std::vector<int>& list);
+    // Sets prefix + key to the value, both decimal, for each pair.
+    static void AddExtraDicInfo(Info& info, const std::string& prefix, const std::map<int, int>& intMap);
+
+    static void GAME_ENTER_HALL() { NO_PARAM_LOG(204460005); }
+    static void PLAY_INSERT_SUCCESS() { NO_PARAM_LOG(204460047); }
+    // `reward`: item id → amount, one key per entry after "count".
+    static void PLAY_AD_SUCCESS(const std::string& window, const std::map<int, int>& reward,
+                                const std::string& count);
+    static void GAME_AD_LAYER_CHANGE(const std::string& sn);
+
+    // The cash reward. Amounts are passed as the record shows them (two decimals).
+    static void REDBAG_GET_INFO(const std::string& isOpen, const std::string& forcePopup,
+                                const std::string& isWithdrawOpen, const std::string& isWithdrawType,
+                                const std::string& countDay, const std::string& countLevel,
+                                const std::string& receiveLimitDay, const std::string& openLimitDay,
+                                const std::string& levelCount, const std::string& money,
+                                const std::string& amountWithdraw, const std::string& isNewUser,
+                                const std::string& requestSn);
+    static void REDBAG_CLICK_BTN(const std::string& pos, const std::string& canReceive);
+    static void GAME_REDPAPER_OPEN_SUCCESS(const std::string& from, const std::string& amountThisTime,
+                                           const std::string& amountTotal, const std::string& score);
+    static void HW_REDPAPER_OPEN_WINDOW_DATA_BACK(const std::string& amountTotal,
+                                                  const std::string& amountThisTime, const std::string& from);
+    static void HW_REDPAPER_CLICK_BTN(const std::string& window, const std::string& btn,
+                                      const std::string& totalAmount);
+    static void GAME_REDPAPER_CLICK_RECORD_BTN() { NO_PARAM_LOG(204460039); }
+    static void GAME_REDPAPER_WITHDRAW_SUCCESS(const std::string& amountWithdraw,
+                                               const std::string& amountTotal);
+    static void GAME_REDPAPER_WITHDRAW_FAIL(const std::string& amountWithdraw,
+                                            const std::string& amountTotal);
 
     // Events sent in this process; the sequence skips 4294967295.
     static inline uint32_t _BI_LOG_COUNTER = 0;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "analytics/AnalyticsReport.h"
 #include "app/AutoPlayer.h"
 #include "app/GameLogin.h"
 #include "app/SaveStatusTip.h"
@@ -54,6 +55,7 @@ struct Options {
     std::string scene;        // "" = where the start goes by itself (see PlanStart)
     std::string exportPrefs;  // a file, or "-" for standard output
     std::string importPrefs;
+    bool analyticsReport = false;
     platform::AdOptions ads;
     platform::Settings net;
 };
@@ -164,6 +166,9 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
                    "beside it), then exit")
         ->type_name("FILE")
         ->excludes("--export-prefs");
+    cli.add_flag("--analytics-report", o.analyticsReport,
+                 "Print what the analytics of the data folder hold, one line per event (count, first and "
+                 "last time, parameter keys), then exit");
     cli.add_option_function<std::string>(
            "--ads", [&o](const std::string& spec) { o.ads = *platform::ParseAdOptions(spec, nullptr); },
            "Test ads: fill rate, load latency, length, playback errors, e.g. "
@@ -266,6 +271,7 @@ int Run(const Options& o, const char* argv0) {
         return 1;
     }
     if (!o.exportPrefs.empty() || !o.importPrefs.empty()) return RunPrefsCommand(o, dataDir);
+    if (o.analyticsReport) return Script::BI::PrintAnalyticsReport(dataDir, std::cout, std::cerr);
     auto store = std::make_shared<engine::PreferenceStore>(dataDir / engine::kPrefsFileName);
     if (auto aside = store->Load())
         std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
@@ -322,7 +328,8 @@ int Run(const Options& o, const char* argv0) {
         offline.offline = true;
         platform::SetSettings(offline);
     } else {
-        platform::InstallDesktopLayer({.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless});
+        platform::InstallDesktopLayer(
+            {.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless, .upload = !o.net.offline});
     }
     if (auto loaded = engine.scenes().LoadSceneNow(plan.scene); !loaded) {
         Fail("cannot load the scene \"" + plan.scene + "\": " + loaded.error);

@@ -1,6 +1,7 @@
 #include "app/Splash.h"
 
 #include "analytics/BIClientLog.h"
+#include "analytics/BiEventLevel.h"
 #include "app/GameLoadingScene.h"
 #include "app/GameLogin.h"
 #include "app/PrivacyPanel.h"
@@ -10,11 +11,6 @@
 #include "engine/TypeRegistry.h"
 
 using Script::BI::BIClientLog;
-
-namespace {
-constexpr int kLoadingStart = 204462051;    // the overlay is about to be made
-constexpr int kLoadingSuccess = 204462052;  // it is made
-}  // namespace
 
 BP_REGISTER_COMPONENT(Splash, engine::Component) {}
 
@@ -37,9 +33,9 @@ void Splash::OnConsent(bool given) {
     }
     // The overlay's records are analytics too: they wait for the consent.
     if (!GameLoadingScene::Exists()) {
-        BIClientLog::BI_COMMON(kLoadingStart, {});
+        BIClientLog::BI_COMMON(sdkMediaInterface::BiEventLevel::BI_LOAD_LOADING_START, {});
         GameLoadingScene::Instance();
-        BIClientLog::BI_COMMON(kLoadingSuccess, {});
+        BIClientLog::BI_COMMON(sdkMediaInterface::BiEventLevel::BI_LOAD_LOADING_SUCCESS, {});
     }
     GameLogin::Instance().LoginForSdk();
     GameLoadingScene::Show(&GameLoadingScene::GoToHall, SwitchSceneData{LoadingType::login, false});

@@ -13,10 +13,6 @@
 
 BP_REGISTER_COMPONENT(HallController, engine::Component) {}
 
-namespace {
-constexpr int kEnterHall = 204460005;  // the analytics event of a hall start (GAME_ENTER_HALL)
-}
-
 void HallController::Awake() {
     // Windows of the hall open on this canvas; the controller sits on the scene's "Canvas".
     ViewHelper::Instance().UICanvas = gameObject();
@@ -29,7 +25,7 @@ void HallController::Start() {
     setting.replaceClip(QoConst::BACKGROUND_MUSIC);
     DailyTick();
     EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_BACK_TO_HALL);
-    Script::BI::BIClientLog::NO_PARAM_LOG(kEnterHall);
+    Script::BI::BIClientLog::GAME_ENTER_HALL();
 }
 
 bool HallController::DailyTick() {

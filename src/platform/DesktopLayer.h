@@ -30,6 +30,11 @@ struct DesktopOptions {
     uintmax_t maxFileBytes = 1u << 20;  // one analytics file, before it rotates
     int keptFiles = 3;                  // rotated files kept beside the current one
     size_t maxRecordedCalls = 10000;    // the record of calls keeps the latest ones
+    // The analytics lines go to the settings' collector in batches while the network is reachable
+    // (needs dataDir); each file's upload position is kept beside them. Off unless asked for.
+    bool upload = false;
+    double uploadIntervalSeconds = 10;  // between batches while nothing is waiting
+    size_t uploadBatchLines = 500;
 };
 
 // A new layer. It answers through SendNativeMessage and ticks on the running engine's frames.

@@ -97,6 +97,9 @@ expect("autoplay" 0 "autoplay: 3000 frames.*moves" ${noDisplay} ${EXE} --headles
 if(NOT EXISTS ${WORK}/play/prefs.sqlite3)
     message(SEND_ERROR "autoplay: nothing was saved in ${WORK}/play")
 endif()
+# What the played games recorded, one row per event; a folder with nothing yet says so.
+expect("analytics report" 0 "bi 204462020 BI_LEVEL_STATUS +[1-9][0-9]* +20[0-9-]+ [0-9:]+ +20[0-9-]+ [0-9:]+ +score, slotx, sloty [+] common record" ${EXE} --analytics-report --data-dir ${WORK}/play)
+expect("analytics report of nothing" 0 "No analytics in .*/empty/analytics yet" ${EXE} --analytics-report --data-dir ${WORK}/empty)
 file(WRITE ${WORK}/bad/prefs.sqlite3 "{ this is not")
 expect("unreadable save" 0 "could not be read.*corrupt" ${noDisplay} ${EXE} --headless --frames 2 --data-dir ${WORK}/bad)
 

@@ -24,6 +24,7 @@
 #include "platform/Http.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
+#include "platform/desktop/AnalyticsUploader.h"
 #include "platform/desktop/CrashHandler.h"
 #include "platform/desktop/JsonLinesWriter.h"
 #include "platform/desktop/TestAds.h"
@@ -111,9 +112,17 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
           ads_(
               options_.ads, rng_, [this](const std::string& json) { Answer(json); },
               [this](double s, std::function<void()> fn) { After(s, std::move(fn)); }) {
-        if (!options_.dataDir.empty())
+        if (!options_.dataDir.empty()) {
             writer_ = std::make_unique<JsonLinesWriter>(options_.dataDir / "analytics", options_.maxFileBytes,
                                                         options_.keptFiles);
+            if (options_.upload) {
+                UploadOptions upload;
+                upload.intervalSeconds = options_.uploadIntervalSeconds;
+                upload.maxLines = options_.uploadBatchLines;
+                uploader_ =
+                    std::make_unique<AnalyticsUploader>(*writer_, options_.dataDir / "analytics", upload);
+            }
+        }
         // The ad SDK starts by itself, as the phone's does.
         ads_.StartSdk();
     }
@@ -156,6 +165,7 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
             fn();
         }
         ads_.Tick(dt);
+        if (uploader_) uploader_->Tick(dt);
         Shake(dt);
     }
 
@@ -433,6 +443,7 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
     std::mt19937_64 rng_, idRng_;
     TestAds ads_;
     std::unique_ptr<JsonLinesWriter> writer_;
+    std::unique_ptr<AnalyticsUploader> uploader_;  // uses writer_: goes first
     mutable std::mutex mutex_;
     std::deque<NativeCall> calls_;
     std::vector<Timer> timers_;

@@ -31,7 +31,15 @@ void JsonLinesWriter::Append(std::string file, LineBuilder line) {
             ++dropped_;
             return;
         }
-        queue_.push_back({std::move(file), std::move(line)});
+        queue_.push_back({std::move(file), std::move(line), {}});
+    }
+    wake_.notify_one();
+}
+
+void JsonLinesWriter::Run(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({{}, {}, std::move(task)});
     }
     wake_.notify_one();
 }
@@ -55,7 +63,10 @@ void JsonLinesWriter::Run() {
         queue_.pop_front();
         busy_ = true;
         lock.unlock();
-        Write(item);
+        if (item.task)
+            item.task();
+        else
+            Write(item);
         lock.lock();
         busy_ = false;
         if (queue_.empty()) idle_.notify_all();

@@ -24,6 +24,9 @@ class JsonLinesWriter {
     JsonLinesWriter& operator=(const JsonLinesWriter&) = delete;
 
     void Append(std::string file, LineBuilder line);
+    // Runs `task` on the writer thread after what was appended before it, so a reader of the files
+    // never races a write or a rotation. Never dropped.
+    void Run(std::function<void()> task);
     void Flush();  // returns once everything appended so far is on disk
     uint64_t dropped() const;
 
@@ -31,6 +34,7 @@ class JsonLinesWriter {
     struct Item {
         std::string file;
         LineBuilder line;
+        std::function<void()> task;  // instead of a line
     };
     void Run();
     void Write(const Item& item);
