@@ -423,7 +423,10 @@ Json Backend::RedWithdraw(SessionState& s, const Json& p) {
     w.balanceCents -= *amount;
     _store.AddWithdrawal(s.userId, Withdrawal{accountType, email, *amount, Now(), false});
     const std::int64_t limit = _config.Campaign().withdrawalsPerPlayer;
-    if (limit > 0 && static_cast<std::int64_t>(_store.Withdrawals(s.userId, static_cast<int>(std::min<std::int64_t>(limit, 1000000))).size()) >= limit)
+    if (limit > 0 &&
+        static_cast<std::int64_t>(
+            _store.Withdrawals(s.userId, static_cast<int>(std::min<std::int64_t>(limit, 1000000))).size()) >=
+            limit)
         w.isEnd = true;
     _store.SaveWallet(s.userId, w);
     tx.Commit();

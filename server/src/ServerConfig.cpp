@@ -222,8 +222,9 @@ ServerConfig ServerConfig::FromJson(const Json& doc, const std::filesystem::path
         const auto whole = [&](const char* key) {
             if (!it->contains(key)) return std::int64_t{0};
             const auto v = IntOf(*it, key);
-            if (!v || *v < 0) throw std::runtime_error(std::string("redenvelope_campaign.") + key +
-                                                       " must be a whole number of at least 0");
+            if (!v || *v < 0)
+                throw std::runtime_error(std::string("redenvelope_campaign.") + key +
+                                         " must be a whole number of at least 0");
             return *v;
         };
         config._campaign.endsAt = whole("ends_at");

@@ -169,8 +169,12 @@ TEST_F(Ledger, LocalSyncCountsInTheServerModeTooUpToTheLastLocalLevel) {
 
     p = std::make_unique<Parts>([&] {
         Json doc = {{"redenvelope_setting",
-                     {{"is_open", "1"}, {"amount_max", "0.70"}, {"money_max", "5"}, {"level_max", "3"},
-                      {"redbag_open_list", {0.5, 0.4, 0.3, 0.2}}, {"config", {{"file", "Table.json"}}}}}};
+                     {{"is_open", "1"},
+                      {"amount_max", "0.70"},
+                      {"money_max", "5"},
+                      {"level_max", "3"},
+                      {"redbag_open_list", {0.5, 0.4, 0.3, 0.2}},
+                      {"config", {{"file", "Table.json"}}}}}};
         return ServerConfig::FromJson(doc, rules.dir);
     }());
     me = p->BoundGuest(s);
@@ -191,8 +195,8 @@ TEST_F(Ledger, TheCampaignEndsAfterTheConfiguredWithdrawals) {
     EXPECT_EQ(Withdraw(0.7)["info"], "CAMPAIGN_ENDED");
     ReachLevel(9);
     EXPECT_EQ(p->Command(s, "redenvelope_open")["info"], "CAMPAIGN_ENDED");
-    EXPECT_EQ(p->Command(s, "redenvelope_get_config")["config"].get<std::string>().find("\"btnStatus\":false") !=
-                  std::string::npos,
+    EXPECT_EQ(p->Command(s, "redenvelope_get_config")["config"].get<std::string>().find(
+                  "\"btnStatus\":false") != std::string::npos,
               true);
 }
 

@@ -209,19 +209,22 @@ void BIClientLog::GAME_REDPAPER_OPEN_SUCCESS(const std::string& from, const std:
                                       {"score", std::to_string(score)}});
 }
 void BIClientLog::HW_REDPAPER_OPEN_WINDOW_DATA_BACK(const std::string& amountTotal,
-                                                    const std::string& amountThisTime, const std::string& from) {
-    SendBiLogWithUserInfo(204460052,
-                          {{"amount_total", amountTotal}, {"amount_thistime", amountThisTime}, {"from", from}});
+                                                    const std::string& amountThisTime,
+                                                    const std::string& from) {
+    SendBiLogWithUserInfo(
+        204460052, {{"amount_total", amountTotal}, {"amount_thistime", amountThisTime}, {"from", from}});
 }
 void BIClientLog::HW_REDPAPER_CLICK_BTN(const std::string& window, const std::string& btn,
                                         const std::string& totalAmount) {
-    SendBiLogWithUserInfo(204460053, {{"window_name", window}, {"btn_name", btn}, {"amount_total", totalAmount}});
+    SendBiLogWithUserInfo(204460053,
+                          {{"window_name", window}, {"btn_name", btn}, {"amount_total", totalAmount}});
 }
 void BIClientLog::GAME_REDPAPER_WITHDRAW_SUCCESS(const std::string& amountWithdraw,
                                                  const std::string& amountTotal) {
     SendBiLogWithUserInfo(204460044, {{"amountWithdraw", amountWithdraw}, {"amountTotal", amountTotal}});
 }
-void BIClientLog::GAME_REDPAPER_WITHDRAW_FAIL(const std::string& amountWithdraw, const std::string& amountTotal) {
+void BIClientLog::GAME_REDPAPER_WITHDRAW_FAIL(const std::string& amountWithdraw,
+                                              const std::string& amountTotal) {
     SendBiLogWithUserInfo(204460045, {{"amountWithdraw", amountWithdraw}, {"amountTotal", amountTotal}});
 }
 

@@ -89,8 +89,10 @@ class BIClientLog {
     static void HW_REDPAPER_CLICK_BTN(const std::string& window, const std::string& btn,
                                       const std::string& totalAmount);
     static void GAME_REDPAPER_CLICK_RECORD_BTN() { NO_PARAM_LOG(204460039); }
-    static void GAME_REDPAPER_WITHDRAW_SUCCESS(const std::string& amountWithdraw, const std::string& amountTotal);
-    static void GAME_REDPAPER_WITHDRAW_FAIL(const std::string& amountWithdraw, const std::string& amountTotal);
+    static void GAME_REDPAPER_WITHDRAW_SUCCESS(const std::string& amountWithdraw,
+                                               const std::string& amountTotal);
+    static void GAME_REDPAPER_WITHDRAW_FAIL(const std::string& amountWithdraw,
+                                            const std::string& amountTotal);
 };
 
 }  // namespace Script::BI

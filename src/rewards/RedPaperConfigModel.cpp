@@ -30,7 +30,8 @@ constexpr int kOpenListLength = 390;
 Json DefaultOpenList() {
     Json list = Json::array();
     for (int i = 0; i < kOpenListLength; ++i) {
-        const int cents = i < static_cast<int>(kOpenListHead.size()) ? kOpenListHead[static_cast<size_t>(i)] : 1;
+        const int cents =
+            i < static_cast<int>(kOpenListHead.size()) ? kOpenListHead[static_cast<size_t>(i)] : 1;
         list.push_back(Money::ToDouble(cents));
     }
     return list;
@@ -38,11 +39,14 @@ Json DefaultOpenList() {
 
 Json NewDocument(const Json& config, const Json& levelConfig) {
     Json doc = Json::object();
-    doc["requestResult"] = {{"amountTotal", 0},  {"amountThisTime", 0},         {"amountTarget", 0},
-                            {"is_end", false},   {"withdrawTypeList", Json::array()},
+    doc["requestResult"] = {{"amountTotal", 0},
+                            {"amountThisTime", 0},
+                            {"amountTarget", 0},
+                            {"is_end", false},
+                            {"withdrawTypeList", Json::array()},
                             {"withdrawRecordList", Json::array()}};
-    doc["times"] = {{"btnStatus", false},        {"todayOpenTimes", 0},        {"levelOnceTimes", 1},
-                    {"levelTotalTimes", 5},      {"currentDayPopTimes", 0},    {"currentLevelPopTimes", 0},
+    doc["times"] = {{"btnStatus", false},         {"todayOpenTimes", 0},         {"levelOnceTimes", 1},
+                    {"levelTotalTimes", 5},       {"currentDayPopTimes", 0},     {"currentLevelPopTimes", 0},
                     {"currentDayProduceTime", 0}, {"currentLevelProduceTime", 0}};
     doc["config"] = config;
     doc["levelConfig"] = levelConfig;
@@ -94,8 +98,8 @@ RedPaperConfigModel::RedPaperConfigModel() {
     for (const char* e : {Event::NOTICE_RED_PAPER_OPEN_SUCCESS, Event::NOTICE_RED_PAPER_WITHDRAW_SUCCESS,
                           Event::NOTICE_RED_PAPER_HW_WITHDRAW_SUCCESS, Event::NOTICE_BACK_TO_HALL})
         bus.RegisterListener(e, refresh, this);
-    bus.RegisterListener(Event::NOTICE_ON_BINDUSER_FINISH, Action::Bind(this, &RedPaperConfigModel::OnBindUser),
-                         this);
+    bus.RegisterListener(Event::NOTICE_ON_BINDUSER_FINISH,
+                         Action::Bind(this, &RedPaperConfigModel::OnBindUser), this);
     bus.RegisterListener(Event::NOTICE_TODAY_TIME_CHANGE, Action::Bind(this, &RedPaperConfigModel::OnNewDay),
                          this);
 }
@@ -166,7 +170,8 @@ void RedPaperConfigModel::IndexLevels() {
         int level = 0;
         const auto* end = key.data() + key.size();
         if (std::from_chars(key.data(), end, level).ptr != end || level < 1 || level > 1'000'000) continue;
-        if (static_cast<size_t>(level) >= _levelFlags.size()) _levelFlags.resize(static_cast<size_t>(level) + 1, 0);
+        if (static_cast<size_t>(level) >= _levelFlags.size())
+            _levelFlags.resize(static_cast<size_t>(level) + 1, 0);
         _levelFlags[static_cast<size_t>(level)] = CarriesPacket(entry) ? 1 : 0;
     }
 }
@@ -247,7 +252,8 @@ bool RedPaperConfigModel::HasNewRedenvelope() const {
 
 std::optional<Money::Cents> RedPaperConfigModel::LocalAmount(int index) const {
     const Json* list = NodelEx::Get(ConfigList(), "redbag_open_list");
-    if (!list || !list->is_array() || index < 0 || static_cast<size_t>(index) >= list->size()) return std::nullopt;
+    if (!list || !list->is_array() || index < 0 || static_cast<size_t>(index) >= list->size())
+        return std::nullopt;
     return Money::FromJson(&(*list)[static_cast<size_t>(index)]);
 }
 
@@ -286,7 +292,8 @@ void RedPaperConfigModel::UpdateConfig(const Json& result) {
     ReportSettings(result);
     if (const Json* table = NodelEx::Get(result, "config")) {
         _document.UpdateFromServer(
-            *table, [this](const std::string& text) { return AdoptLevelTable(text); }, "红包关卡配置更新成功: ");
+            *table, [this](const std::string& text) { return AdoptLevelTable(text); },
+            "红包关卡配置更新成功: ");
     }
 }
 
@@ -318,7 +325,8 @@ bool RedPaperConfigModel::CheckLevelHallCanShowRedPaper(int level) const {
         if (space < 1) return false;
         return (static_cast<long long>(level) - kMasterStartLevel) % space == 0;
     }
-    return level >= 1 && static_cast<size_t>(level) < _levelFlags.size() && _levelFlags[static_cast<size_t>(level)];
+    return level >= 1 && static_cast<size_t>(level) < _levelFlags.size() &&
+           _levelFlags[static_cast<size_t>(level)];
 }
 
 int RedPaperConfigModel::FindNextRedPaperLevel(int currentLevel) const {
@@ -329,8 +337,8 @@ int RedPaperConfigModel::FindNextRedPaperLevel(int currentLevel) const {
 }
 
 int RedPaperConfigModel::FindPrevRedPaperLevel(int currentLevel) const {
-    for (int l = std::min<long long>(currentLevel - 1LL, static_cast<long long>(_levelFlags.size()) - 1); l >= 0;
-         --l) {
+    for (int l = std::min<long long>(currentLevel - 1LL, static_cast<long long>(_levelFlags.size()) - 1);
+         l >= 0; --l) {
         if (_levelFlags[static_cast<size_t>(l)]) return l;
     }
     return -1;
@@ -386,8 +394,8 @@ void RedPaperConfigModel::OnBindUser(const Payload&) {
 
 void RedPaperConfigModel::OnNewDay(const Payload&) {
     Json& times = data["times"];
-    for (const char* k : {"todayOpenTimes", "currentDayPopTimes", "currentLevelPopTimes", "currentDayProduceTime",
-                          "currentLevelProduceTime"})
+    for (const char* k : {"todayOpenTimes", "currentDayPopTimes", "currentLevelPopTimes",
+                          "currentDayProduceTime", "currentLevelProduceTime"})
         times[k] = 0;
     Save();
 }

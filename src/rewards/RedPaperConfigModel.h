@@ -19,7 +19,7 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     static constexpr auto KEY = "RED_PAPER_DATA";
     static constexpr auto VERSION_KEY = "redbagLevelConfigVersion";
     static constexpr auto ASSET = "Configs/RedPaperConfig";
-    static constexpr int kMasterStartLevel = 1200;  // past the table, packets come every "master_space"
+    static constexpr int kMasterStartLevel = 1200;   // past the table, packets come every "master_space"
     static constexpr float kFallbackThreshold = 20;  // the threshold when none is configured
 
     RedPaperConfigModel();

@@ -25,7 +25,8 @@ void RedPaperHwBtn::Awake() {
     model = &RedPaperConfigModel::Instance();
     Instance = engine::Ref<RedPaperHwBtn>(this);
     RegisterListener(QoConst::Event::NOTICE_USERLAYER_CHANGE, Action::Bind(this, &RedPaperHwBtn::Refresh));
-    RegisterListener(QoConst::Event::NOTICE_PROP_EDBAG_UPDATE_UI, Action::Bind(this, &RedPaperHwBtn::UpdateMarker));
+    RegisterListener(QoConst::Event::NOTICE_PROP_EDBAG_UPDATE_UI,
+                     Action::Bind(this, &RedPaperHwBtn::UpdateMarker));
     Refresh();
 }
 

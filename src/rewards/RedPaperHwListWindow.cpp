@@ -81,5 +81,6 @@ void RedPaperHwListItem::ScrollCell(int index) {
         ppLogo->SetActive(pp);
         amLogo->SetActive(!pp);
     }
-    desText->text = NodelEx::GetBool(record, "status") ? NodelEx::GetString(record, "qqq") : Word::GetWord("RBC_ing");
+    desText->text =
+        NodelEx::GetBool(record, "status") ? NodelEx::GetString(record, "qqq") : Word::GetWord("RBC_ing");
 }

@@ -53,7 +53,8 @@ void RedPaperHwOpen2Window::OnShow(const Payload::Array& param) {
         RegisterListener(ProtocolCmd::Notice::redenvelope_balance,
                          Action::Bind(this, &RedPaperHwOpen2Window::OnBalanceBack));
         if (BoundAccount::Has()) NetworkManager::Instance().Request(ProtocolCmd::redenvelope_balance);
-        RegisterListener(QoConst::Event::NOTICE_APP_PAUSE, Action::Bind(this, &RedPaperHwOpen2Window::Refresh));
+        RegisterListener(QoConst::Event::NOTICE_APP_PAUSE,
+                         Action::Bind(this, &RedPaperHwOpen2Window::Refresh));
     }
     amountTarget = Money::ToFloat(model->ThresholdCents());
     nextScore = RedPaperHwText::PointsToNextPacket();
@@ -68,7 +69,8 @@ void RedPaperHwOpen2Window::OnShow(const Payload::Array& param) {
 void RedPaperHwOpen2Window::ShowBalance() {
     loadingImg->SetActive(false);
     amountTotalText->gameObject()->SetActive(true);
-    amountTotalText->text = RedPaperHwText::Amount("RBopen1_stn1", std::max<Money::Cents>(Money::FromFloat(amountTotal), 0));
+    amountTotalText->text =
+        RedPaperHwText::Amount("RBopen1_stn1", std::max<Money::Cents>(Money::FromFloat(amountTotal), 0));
 }
 
 void RedPaperHwOpen2Window::OnBalanceBack(const Payload& payload) {

@@ -32,7 +32,7 @@ class RedPaperHwOpen2Window : public BaseWindow {
     void OnClose() override;
 
     void OnBalanceBack(const Payload& payload);  // "Notice_redenvelope_balance"
-    void Refresh(const Payload& payload = {});    // back from a pause
+    void Refresh(const Payload& payload = {});   // back from a pause
 
     void OnClickPaypalBtn() { OnClickWithdraw("paypal", "点击paypal提现"); }
     void OnClickAmazonBtn() { OnClickWithdraw("amazon", "点击amazon提现"); }

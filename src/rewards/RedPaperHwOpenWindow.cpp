@@ -186,8 +186,8 @@ void RedPaperHwOpenWindow::OnClose() {
     if (model) model->openWindowIsShow = false;
     const int opened = model ? model->LocalMoneyTime() : 0;
     const auto& rate = LayerConfigModel::Instance().Config();
-    const bool ratePrompt =
-        rate.rateSwitch && std::find(rate.rateArray.begin(), rate.rateArray.end(), opened) != rate.rateArray.end();
+    const bool ratePrompt = rate.rateSwitch && std::find(rate.rateArray.begin(), rate.rateArray.end(),
+                                                         opened) != rate.rateArray.end();
     // The rating window lets the bar go on when it closes; without one the bar goes on now.
     bool rateShown = false;
     if (ratePrompt) {

@@ -108,16 +108,19 @@ void RedPaperHwWithdrawWindow::RequestWithdraw(const char* platform) {
     const Money::Cents threshold =
         Money::FromFloat(amountTarget > 0 ? amountTarget : RedPaperConfigModel::kFallbackThreshold);
     engine::Ref<RedPaperHwWithdrawWindow> self(this);
-    NetworkManager::Instance().Request(
-        ProtocolCmd::redenvelope_withdraw,
-        Json{{"qqq", Money::ToDouble(threshold)}, {"type", 2}, {"account_type", platform}, {"email", input->text()}},
-        [self](const Json& result) {
-            if (self) self->OnWithdrawBack(result);
-        });
+    NetworkManager::Instance().Request(ProtocolCmd::redenvelope_withdraw,
+                                       Json{{"qqq", Money::ToDouble(threshold)},
+                                            {"type", 2},
+                                            {"account_type", platform},
+                                            {"email", input->text()}},
+                                       [self](const Json& result) {
+                                           if (self) self->OnWithdrawBack(result);
+                                       });
 }
 
 void RedPaperHwWithdrawWindow::OnWithdrawBack(const Json& result) {
-    const Money::Cents threshold = Money::FromFloat(amountTarget > 0 ? amountTarget : RedPaperConfigModel::kFallbackThreshold);
+    const Money::Cents threshold =
+        Money::FromFloat(amountTarget > 0 ? amountTarget : RedPaperConfigModel::kFallbackThreshold);
     const std::string balance = Money::Text(Money::FromFloat(amountTotal));
     if (!NodelEx::GetBool(result, "status")) {
         BIClientLog::GAME_REDPAPER_WITHDRAW_FAIL(Money::Text(threshold), balance);

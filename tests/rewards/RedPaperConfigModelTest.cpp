@@ -6,6 +6,7 @@
 
 #include "engine/PlayerPrefs.h"
 #include "events/QoConst.h"
+#include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/Money.h"
 #include "support/EventWatcher.h"
@@ -20,8 +21,9 @@ TEST(Money, AddsAndShowsInWholeCents) {
     struct Case {
         double a, b;
         const char* sum;
-    } cases[] = {{0.1, 0.2, "0.30"}, {47.99, 0.01, "48.00"}, {0, 0, "0.00"}, {6.01, 4.0, "10.01"},
-                 {-0.05, 0, "-0.05"}, {19.999, 0, "20.00"}, {1e300, 0, "100000000000.00"}};
+    } cases[] = {{0.1, 0.2, "0.30"},           {47.99, 0.01, "48.00"}, {0, 0, "0.00"},
+                 {6.01, 4.0, "10.01"},         {-0.05, 0, "-0.05"},    {19.999, 0, "20.00"},
+                 {1e300, 0, "100000000000.00"}};
     for (const auto& c : cases)
         EXPECT_EQ(Money::Text(Money::FromDouble(c.a) + Money::FromDouble(c.b)), c.sum) << c.a << " + " << c.b;
     // A balance written as a float in the record comes back as the same cents.
@@ -43,7 +45,8 @@ class RedPaperModelTest : public ModelTest {
     static Json Table(int n, std::initializer_list<int> cash) {
         Json t = Json::object();
         for (int l = 1; l <= n; ++l)
-            t[std::to_string(l)] = {{"levelHallRedPaper", std::find(cash.begin(), cash.end(), l) != cash.end() ? 1 : 0}};
+            t[std::to_string(l)] = {
+                {"levelHallRedPaper", std::find(cash.begin(), cash.end(), l) != cash.end() ? 1 : 0}};
         return t;
     }
 };
@@ -108,6 +111,16 @@ TEST_F(RedPaperModelTest, NextAndPreviousRedPacketLevels) {
     EXPECT_FALSE(Model().CheckLevelHallCanShowRedPaper(31)) << "no entry, no red packet";
 }
 
+// The level model places the red-packet marks at the ends of the packaged red-packet levels.
+TEST_F(RedPaperModelTest, TheLevelModelFindsTheScoresOfTheNextAndPreviousRedPacketLevels) {
+    auto& levels = LevelScoreModel::Instance();
+    EXPECT_EQ(levels.GetNextRedBagScore(1), levels.GetCurrentStartLevelScore(3)) << "level 2 ends in one";
+    EXPECT_EQ(levels.GetPrevRedBagScore(1), 0);
+    EXPECT_EQ(levels.GetNextRedBagScore(11), levels.GetCurrentStartLevelScore(13));
+    EXPECT_EQ(levels.GetPrevRedBagScore(12), levels.GetCurrentStartLevelScore(11));
+    EXPECT_EQ(levels.GetPrevRedBagScore(104), levels.GetCurrentStartLevelScore(104));
+}
+
 TEST_F(RedPaperModelTest, TheCampaignsEndHidesEveryRedPacketWhileTheSwitchStaysOn) {
     testsupport::EventWatcher events{QoConst::Event::NOTICE_USERLAYER_CHANGE};
     ASSERT_TRUE(Model().CheckLevelHallCanShowRedPaper(2));
@@ -116,7 +129,8 @@ TEST_F(RedPaperModelTest, TheCampaignsEndHidesEveryRedPacketWhileTheSwitchStaysO
     EXPECT_FALSE(Model().CampaignOn());
     for (int l = 1; l <= 1200; ++l)
         ASSERT_FALSE(Model().CheckLevelHallCanShowRedPaper(l)) << l;
-    EXPECT_EQ(events.Count(QoConst::Event::NOTICE_USERLAYER_CHANGE), 1) << "what shows the feature looks again";
+    EXPECT_EQ(events.Count(QoConst::Event::NOTICE_USERLAYER_CHANGE), 1)
+        << "what shows the feature looks again";
 }
 
 TEST_F(RedPaperModelTest, ServerSettingsReplaceTheLocalOnesAndAreAnnouncedEvenWhenUnchanged) {

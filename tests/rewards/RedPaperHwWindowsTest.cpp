@@ -120,13 +120,12 @@ TEST_P(CapTest, ThePacketStopsBeforeTheCap) {
     EXPECT_EQ(Opened(), c.openedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Local, CapTest,
-    ::testing::Values(CapCase{"NextWouldPassTheCap", 47.99f, 100, "0.00", "47.99", 100},
-                      CapCase{"JustBelowTheCap", 47.98f, 100, "0.01", "47.99", 101},
-                      CapCase{"TheListIsOver", 10.0f, 390, "0.00", "10.00", 390},
-                      CapCase{"NeverSetCountsAsNothing", -1.0f, 0, "6.01", "6.01", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Local, CapTest,
+                         ::testing::Values(CapCase{"NextWouldPassTheCap", 47.99f, 100, "0.00", "47.99", 100},
+                                           CapCase{"JustBelowTheCap", 47.98f, 100, "0.01", "47.99", 101},
+                                           CapCase{"TheListIsOver", 10.0f, 390, "0.00", "10.00", 390},
+                                           CapCase{"NeverSetCountsAsNothing", -1.0f, 0, "6.01", "6.01", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The packet is paid once, whenever the run ends while its window is up; the next window pays the
 // next amount of the list.
@@ -231,11 +230,18 @@ TEST(RedPaperEmail, FollowsTheFormsPattern) {
 }
 
 TEST_F(RedPaperWindowsTest, TheRecordsListShowsTheModelsRecords) {
-    Model().data["requestResult"]["withdrawRecordList"] = Json::array(
-        {{{"account_type", "paypal"}, {"email", "p@x.com"}, {"date", "2027-01-15"}, {"time", "08:00:00"},
-          {"status", true}, {"qqq", "50.00"}},
-         {{"account_type", "amazon"}, {"email", "a@x.com"}, {"date", "2027-01-16"}, {"time", "09:30:00"},
-          {"status", false}, {"qqq", "50.00"}}});
+    Model().data["requestResult"]["withdrawRecordList"] = Json::array({{{"account_type", "paypal"},
+                                                                        {"email", "p@x.com"},
+                                                                        {"date", "2027-01-15"},
+                                                                        {"time", "08:00:00"},
+                                                                        {"status", true},
+                                                                        {"qqq", "50.00"}},
+                                                                       {{"account_type", "amazon"},
+                                                                        {"email", "a@x.com"},
+                                                                        {"date", "2027-01-16"},
+                                                                        {"time", "09:30:00"},
+                                                                        {"status", false},
+                                                                        {"qqq", "50.00"}}});
     auto* w = Open<RedPaperHwListWindow>();
     driver->stepSeconds(0.6);
     EXPECT_FALSE(w->emptyText->activeSelf());
@@ -266,7 +272,8 @@ TEST_F(RedPaperWindowsTest, TheTipClosesItselfAfterThreeSecondsAndTheHelpNamesTh
 }
 
 TEST_F(RedPaperWindowsTest, TheButtonShowsWhileTheCampaignIsOnAndMarksAPossibleWithdrawal) {
-    engine::GameObject* g = ViewHelper::Instance().LoadPrefab(RedPaperHwBtn::kPrefab, {}, ViewHelper::Instance().UICanvas.get(), INT_MAX);
+    engine::GameObject* g = ViewHelper::Instance().LoadPrefab(RedPaperHwBtn::kPrefab, {},
+                                                              ViewHelper::Instance().UICanvas.get(), INT_MAX);
     driver->step();
     auto* btn = g->GetComponent<RedPaperHwBtn>();
     ASSERT_NE(btn, nullptr);
