@@ -1,6 +1,7 @@
 #pragma once
 // The withdrawal records the server logged, newest first, in a recycling list.
 #include "engine/ui/LoopVerticalScrollRect.h"
+#include "rewards/RedPaperHwListItem.h"
 #include "ui/BaseWindow.h"
 
 namespace engine {
@@ -22,19 +23,4 @@ class RedPaperHwListWindow : public BaseWindow {
     void Refill(const Payload& payload = {});
     void OnClickCloseBtn() { Close(); }
     void OnClose() override;
-};
-
-// One row: date and time, the account and its platform's logo, the amount or "pending".
-class RedPaperHwListItem : public engine::Component, public engine::IScrollCell {
-    BP_TYPE(RedPaperHwListItem)
-  public:
-    engine::Text* dateText = nullptr;
-    engine::Text* emailText = nullptr;
-    engine::Text* desText = nullptr;
-    engine::GameObject* ppLogo = nullptr;
-    engine::GameObject* amLogo = nullptr;
-    std::string claimWord;  // "RBag_claim_cont", kept but not shown
-
-    void Awake() override;
-    void ScrollCell(int index) override;
 };

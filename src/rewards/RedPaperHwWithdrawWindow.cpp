@@ -108,14 +108,23 @@ void RedPaperHwWithdrawWindow::RequestWithdraw(const char* platform) {
     const Money::Cents threshold =
         Money::FromFloat(amountTarget > 0 ? amountTarget : RedPaperConfigModel::kFallbackThreshold);
     engine::Ref<RedPaperHwWithdrawWindow> self(this);
-    NetworkManager::Instance().Request(ProtocolCmd::redenvelope_withdraw,
-                                       Json{{"qqq", Money::ToDouble(threshold)},
-                                            {"type", 2},
-                                            {"account_type", platform},
-                                            {"email", input->text()}},
-                                       [self](const Json& result) {
-                                           if (self) self->OnWithdrawBack(result);
-                                       });
+    NetworkManager::Instance().Request(
+        ProtocolCmd::redenvelope_withdraw,
+        Json{{"qqq", Money::ToDouble(threshold)},
+             {"type", 2},
+             {"account_type", platform},
+             {"email", input->text()}},
+        [self](const Json& result) {
+            if (self) {
+                self->OnWithdrawBack(result);
+            } else if (NodelEx::GetBool(result, "status") && NodelEx::Get(result, "is_end")) {
+                // The form has gone meanwhile: the campaign's end
+                // still counts.
+                auto& model = RedPaperConfigModel::Instance();
+                model.IsEnd(NodelEx::GetBool(result, "is_end"));
+                model.Save();
+            }
+        });
 }
 
 void RedPaperHwWithdrawWindow::OnWithdrawBack(const Json& result) {
