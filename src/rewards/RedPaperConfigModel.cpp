@@ -257,6 +257,20 @@ std::optional<Money::Cents> RedPaperConfigModel::LocalAmount(int index) const {
     return Money::FromJson(&(*list)[static_cast<size_t>(index)]);
 }
 
+int RedPaperConfigModel::PendingPacketLevel() const {
+    return NodelEx::GetInt(data, "pendingPacket");
+}
+
+void RedPaperConfigModel::PendingPacketLevel(int level) {
+    if (level == PendingPacketLevel()) return;
+    if (level > 0) {
+        data["pendingPacket"] = level;
+    } else {
+        data.erase("pendingPacket");
+    }
+    Save();
+}
+
 void RedPaperConfigModel::ConfigList(const Json& value) {
     data["config"] = value;
     SetLocalRedPaperData();

@@ -80,6 +80,7 @@ void RedPaperHwOpenWindow::OnShow(const Payload::Array& param) {
 void RedPaperHwOpenWindow::TryOpenRedpaper() {
     if (_opened) return;
     _opened = true;
+    model->PendingPacketLevel(0);  // paid here, or by the server, which counts its own
     const int level = RedPaperHwText::Level();
     if (model->IsLocalMode(level)) {
         // A balance of -1 was never set: it counts as nothing.
@@ -183,7 +184,10 @@ void RedPaperHwOpenWindow::OnClickHelpBtn() {
 
 void RedPaperHwOpenWindow::OnClose() {
     BaseWindow::OnClose();
-    if (model) model->openWindowIsShow = false;
+    if (model) {
+        model->openWindowIsShow = false;
+        model->PendingPacketLevel(0);  // dismissed: it does not come back
+    }
     const int opened = model ? model->LocalMoneyTime() : 0;
     const auto& rate = LayerConfigModel::Instance().Config();
     const bool ratePrompt = rate.rateSwitch && std::find(rate.rateArray.begin(), rate.rateArray.end(),

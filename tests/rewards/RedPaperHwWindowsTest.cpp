@@ -171,6 +171,29 @@ TEST_F(RedPaperWindowsTest, AGiftBarThatEndsACashLevelFliesTheIconAndOpensThePac
     EXPECT_TRUE(hud()->cashIcon->activeSelf()) << "level 3 ends in a red packet too";
 }
 
+// A run that ends while the cash icon flies, before the window opens: the next start opens the packet
+// then, once; a run that ends after it was paid does not open it again.
+TEST_F(RedPaperWindowsTest, APacketCompletedButNotYetOpenedOpensAtTheNextStart) {
+    auto& record = Player().data();
+    record.currentLevel = 2;
+    record.totalscore = LevelScoreModel::Instance().GetCurrentStartLevelScore(3) - 10;
+    Player().Save();
+    KillAndRestart();
+    Player().AddScore(20);
+    ASSERT_TRUE(driver->stepUntil([&] { return hud()->collectCash->gameObject()->activeSelf(); }, 600));
+    ASSERT_EQ(Shown<RedPaperHwOpenWindow>(), nullptr);
+    KillAndRestart();
+    EXPECT_EQ(Opened(), 0);
+    ASSERT_TRUE(driver->stepUntil([&] { return Shown<RedPaperHwOpenWindow>() != nullptr; }, 120));
+    EXPECT_EQ(Money::Text(Balance()), "6.01");
+    EXPECT_TRUE(hud()->seqStop);
+    KillAndRestart();
+    driver->stepSeconds(1.5);
+    EXPECT_EQ(Shown<RedPaperHwOpenWindow>(), nullptr) << "paid once";
+    EXPECT_EQ(Opened(), 1);
+    EXPECT_FALSE(hud()->seqStop);
+}
+
 TEST_F(RedPaperWindowsTest, BelowTheThresholdTheWithdrawalButtonsOnlyTellSo) {
     RedPaperHwOpenWindow* w = OpenPacket();
     Click(w, "content/a_btnNode/paypalBtn");
