@@ -102,6 +102,8 @@ RedPaperConfigModel::RedPaperConfigModel() {
                          Action::Bind(this, &RedPaperConfigModel::OnBindUser), this);
     bus.RegisterListener(Event::NOTICE_TODAY_TIME_CHANGE, Action::Bind(this, &RedPaperConfigModel::OnNewDay),
                          this);
+    bus.RegisterListener("Notice_profile_sync", Action::Bind(this, &RedPaperConfigModel::OnRecordSynced),
+                         this);
 }
 
 RedPaperConfigModel::~RedPaperConfigModel() {
@@ -398,12 +400,23 @@ void RedPaperConfigModel::OnBindUser(const Payload&) {
     RequestRedpaperStatus();
     Save();
     GetDateFromServer();
-    // Packets opened offline in the local mode reach the server's ledger now, not only at the next one.
-    if (BoundAccount::Has() && IsLocalMode() && _localMoneyTime > 0) {
-        NetworkManager::Instance().Request(
-            ProtocolCmd::redenvelope_sync,
-            Json{{"qqq", Money::ToDouble(AmountTotalCents())}, {"total", _localMoneyTime}});
-    }
+    // Packets opened offline in the local mode reach the server's ledger now, not only at the next one;
+    // once more after the record's sync, since the server credits only levels it knows were played.
+    _syncOwed = BoundAccount::Has() && IsLocalMode() && _localMoneyTime > 0;
+    SyncOpenedPackets();
+}
+
+void RedPaperConfigModel::SyncOpenedPackets() {
+    if (!BoundAccount::Has() || _localMoneyTime <= 0) return;
+    NetworkManager::Instance().Request(
+        ProtocolCmd::redenvelope_sync,
+        Json{{"qqq", Money::ToDouble(AmountTotalCents())}, {"total", _localMoneyTime}});
+}
+
+void RedPaperConfigModel::OnRecordSynced(const Payload&) {
+    if (!_syncOwed) return;
+    _syncOwed = false;
+    SyncOpenedPackets();
 }
 
 void RedPaperConfigModel::OnNewDay(const Payload&) {

@@ -103,6 +103,8 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     void IndexLevels();
     void OnBindUser(const Payload& payload);
     void OnNewDay(const Payload& payload);
+    void SyncOpenedPackets();
+    void OnRecordSynced(const Payload& payload);
     void ReportSettings(const Json& result) const;
 
     float _amountTotal = -1;
@@ -113,6 +115,7 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     bool _newPlayer = false;
     float _amountMax = 20;
     int _localMoneyTime = 0;
+    bool _syncOwed = false;  // the opened packets go to the server again after the record's sync
     // levelHallRedPaper of each table entry, by level (index 0 unused), and the number of entries.
     std::vector<char> _levelFlags;
     int _levelCount = 0;

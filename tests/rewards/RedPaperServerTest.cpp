@@ -95,6 +95,34 @@ TEST_F(RedPaperServerTest, AnOpenedPacketsAmountIsTheServers) {
     EXPECT_EQ(Model().AmountTotalCents(), 601);
 }
 
+// Packets opened offline in the local mode reach the server's ledger at the bind, once the server
+// knows the level they were played to; it replays them by its own list.
+TEST_F(RedPaperServerTest, PacketsOpenedOfflineReachTheLedgerAtTheBind) {
+    GameServer server(OperatorFile());
+    ASSERT_TRUE(eng.scenes().LoadSceneNow("classicgame"));
+    Frames(2);
+    auto& player = PlayerDataModel::Instance();
+    player.data().currentLevel = 5;  // levels 2, 3 and 4 done, three packets opened offline
+    player.data().totalscore = LevelScoreModel::Instance().GetCurrentStartLevelScore(5);
+    player.data().amountTotal = 14.17f;
+    player.Save();
+    Model().LocalMoneyTime(3);
+    account = NewGuest(server);
+    LayerConfigModel::Instance();
+    ASSERT_TRUE(Bind(server, account));
+    ASSERT_TRUE(WaitForBindReplies());
+    ASSERT_TRUE(WaitFor("Notice_redenvelope_sync", 2));
+    EXPECT_EQ(Wallet(server).opened, 3);
+    EXPECT_EQ(Wallet(server).balanceCents, 1417);
+    EXPECT_FALSE(Model().IsLocalMode()) << "from now on the server decides";
+
+    Model().PendingPacketLevel(0);
+    player.data().currentLevel = 6;
+    RedPaperHwOpenWindow* w = Open<RedPaperHwOpenWindow>();
+    ASSERT_TRUE(RunUntil([&] { return !w->Paid() && rec.Count("Notice_redenvelope_open") > 0; }));
+    EXPECT_FALSE(w->Paid()) << "the server has not heard of level 6 yet: no fourth packet";
+}
+
 TEST_F(RedPaperServerTest, WithdrawalsOverTheBalanceOrWithABadAddressAreRefusedByBothSides) {
     GameServer server(OperatorFile());
     Start(server, 3);
