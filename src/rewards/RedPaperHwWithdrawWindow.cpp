@@ -120,9 +120,9 @@ void RedPaperHwWithdrawWindow::RequestWithdraw(const char* platform) {
             } else if (NodelEx::GetBool(result, "status") && NodelEx::Get(result, "is_end")) {
                 // The form has gone meanwhile: the campaign's end
                 // still counts.
-                auto& model = RedPaperConfigModel::Instance();
-                model.IsEnd(NodelEx::GetBool(result, "is_end"));
-                model.Save();
+                auto& cash = RedPaperConfigModel::Instance();
+                cash.IsEnd(NodelEx::GetBool(result, "is_end"));
+                cash.Save();
             }
         });
 }
