@@ -85,6 +85,8 @@ class Backend {
     Json RedWithdraw(SessionState& s, const Json& p);
 
     Wallet TodayWallet(std::int64_t userId);
+    // The campaign is over for the player: ended for them, or for everyone by now.
+    bool CampaignOver(const Wallet& w) const;
 
     Store& _store;
     AuthorCodes& _codes;

@@ -287,9 +287,14 @@ Wallet Backend::TodayWallet(std::int64_t userId) {
     return w;
 }
 
+bool Backend::CampaignOver(const Wallet& w) const {
+    const std::int64_t endsAt = _config.Campaign().endsAt;
+    return w.isEnd || (endsAt > 0 && Now() >= endsAt);
+}
+
 Json Backend::RedGetConfig(SessionState& s, const Json&) {
     const Wallet w = TodayWallet(s.userId);
-    const Json times = {{"btnStatus", !w.isEnd},
+    const Json times = {{"btnStatus", !CampaignOver(w)},
                         {"todayOpenTimes", w.openedToday},
                         {"levelOnceTimes", 1},
                         {"levelTotalTimes", 5},
@@ -304,7 +309,7 @@ Json Backend::RedGetConfig(SessionState& s, const Json&) {
 
 Json Backend::RedStatus(SessionState& s, const Json&) {
     Json result = Ok();
-    result["is_end"] = _store.LoadWallet(s.userId).isEnd;
+    result["is_end"] = CampaignOver(_store.LoadWallet(s.userId));
     return result;
 }
 
@@ -338,15 +343,16 @@ Json Backend::RedBalance(SessionState& s, const Json&) {
 
 // Local mode: the client opened packets itself and reports how many. The server replays the same
 // rules over its own ledger, so neither the claimed balance nor a count past the player's red-packet
-// levels or the daily limit adds a cent.
+// levels up to "level_max", the daily limit or the local cap adds a cent. It does so whichever mode
+// it serves now: a player who opened packets offline before it sent its settings keeps them.
 Json Backend::RedSync(SessionState& s, const Json& p) {
     const auto claimed = IntOf(p, "total");
     if (!claimed || *claimed < 0) return Error(ReplyCode::BadRequest, "BAD_PARAMS");
     const CashRules& rules = _config.Cash();
     auto tx = _store.Begin();
     Wallet w = TodayWallet(s.userId);
-    const std::int64_t level = _store.Level(s.userId);
-    if (rules.localMode && level <= rules.levelMax && !w.isEnd) {
+    const std::int64_t level = std::min(_store.Level(s.userId), rules.levelMax + 1);
+    if (!CampaignOver(w)) {
         const std::int64_t target = std::min(*claimed, rules.PacketsAllowed(level));
         while (w.opened < target && w.openedToday < rules.openLimitDay) {
             const std::int64_t amount = rules.AmountOf(w.opened);
@@ -370,7 +376,7 @@ Json Backend::RedOpen(SessionState& s, const Json&) {
     Wallet w = TodayWallet(s.userId);
     const char* refusal = nullptr;
     std::int64_t amount = 0;
-    if (w.isEnd) {
+    if (CampaignOver(w)) {
         refusal = "CAMPAIGN_ENDED";
     } else if (w.opened >= rules.PacketsAllowed(_store.Level(s.userId))) {
         refusal = "NO_PACKET_WAITING";
@@ -412,14 +418,21 @@ Json Backend::RedWithdraw(SessionState& s, const Json& p) {
 
     auto tx = _store.Begin();
     Wallet w = TodayWallet(s.userId);
+    if (CampaignOver(w)) return refuse("CAMPAIGN_ENDED");
     if (*amount > w.balanceCents) return refuse("INSUFFICIENT_BALANCE");
     w.balanceCents -= *amount;
-    _store.SaveWallet(s.userId, w);
     _store.AddWithdrawal(s.userId, Withdrawal{accountType, email, *amount, Now(), false});
+    const std::int64_t limit = _config.Campaign().withdrawalsPerPlayer;
+    if (limit > 0 &&
+        static_cast<std::int64_t>(
+            _store.Withdrawals(s.userId, static_cast<int>(std::min<std::int64_t>(limit, 1000000))).size()) >=
+            limit)
+        w.isEnd = true;
+    _store.SaveWallet(s.userId, w);
     tx.Commit();
     Json result = Ok();
     result["status"] = true;
-    result["is_end"] = w.isEnd;
+    result["is_end"] = CampaignOver(w);
     return result;
 }
 

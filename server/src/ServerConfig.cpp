@@ -217,6 +217,19 @@ ServerConfig ServerConfig::FromJson(const Json& doc, const std::filesystem::path
         }
     }
     config._cash = ReadCashRules(config._redenvelope, config);
+    if (const auto it = doc.find("redenvelope_campaign"); it != doc.end()) {
+        if (!it->is_object()) throw std::runtime_error("redenvelope_campaign must be an object");
+        const auto whole = [&](const char* key) {
+            if (!it->contains(key)) return std::int64_t{0};
+            const auto v = IntOf(*it, key);
+            if (!v || *v < 0)
+                throw std::runtime_error(std::string("redenvelope_campaign.") + key +
+                                         " must be a whole number of at least 0");
+            return *v;
+        };
+        config._campaign.endsAt = whole("ends_at");
+        config._campaign.withdrawalsPerPlayer = whole("withdrawals_per_player");
+    }
     return config;
 }
 

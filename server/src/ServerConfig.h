@@ -31,6 +31,13 @@ struct CashRules {
     std::int64_t AmountOf(std::int64_t index) const;
 };
 
+// When the cash campaign ends, server-side only ("redenvelope_campaign"): at a time for everyone,
+// or for a player after a number of withdrawals. 0 means never.
+struct CampaignRules {
+    std::int64_t endsAt = 0;                // unix seconds
+    std::int64_t withdrawalsPerPlayer = 0;  // the withdrawal that reaches it ends the campaign
+};
+
 // An operator's rule that gives a layer to some players only: by a band of levels, by buckets of a
 // hash of the user id, or by both. The hash is salted with the rule's "experiment" name (the group's
 // name when none is given), so that several groups can split players the same way.
@@ -63,6 +70,7 @@ class ServerConfig {
     Json Served(const Json& value, const std::string& publicBase) const;  // {"file"} → {"version","url"}
     const Json& RedEnvelopeSetting() const { return _redenvelope; }
     const CashRules& Cash() const { return _cash; }
+    const CampaignRules& Campaign() const { return _campaign; }
     const std::filesystem::path& FilesDir() const { return _filesDir; }
     const std::string& LocationName() const { return _locationName; }
     // The path of a downloadable table, or nothing for a name that is not a plain file in the folder.
@@ -72,6 +80,7 @@ class ServerConfig {
     std::map<std::string, std::vector<Layer>> _groups;
     Json _redenvelope = Json::object();
     CashRules _cash;
+    CampaignRules _campaign;
     std::filesystem::path _filesDir;
     std::string _locationName;
     std::map<std::string, std::string> _fileVersions;  // name → content hash

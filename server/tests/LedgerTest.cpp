@@ -19,7 +19,7 @@ struct SmallRules {
         std::ofstream(dir / "Table.json") << table.dump();
     }
     ~SmallRules() { std::filesystem::remove_all(dir); }
-    ServerConfig Config(bool localMode, int dailyLimit = 50) const {
+    ServerConfig Config(bool localMode, int dailyLimit = 50, Json campaign = nullptr) const {
         Json setting = {{"is_open", "1"},
                         {"amount_max", "0.70"},
                         {"money_max", "0.85"},
@@ -29,7 +29,9 @@ struct SmallRules {
                         {"redbag_open_list", {0.5, 0.4, 0.3, 0.2}},
                         {"config", {{"file", "Table.json"}}}};
         if (localMode) setting["new_redenvelope"] = true;
-        return ServerConfig::FromJson(Json{{"redenvelope_setting", setting}}, dir);
+        Json doc = {{"redenvelope_setting", setting}};
+        if (!campaign.is_null()) doc["redenvelope_campaign"] = campaign;
+        return ServerConfig::FromJson(doc, dir);
     }
 };
 
@@ -38,8 +40,8 @@ struct Ledger : ::testing::Test {
     std::unique_ptr<Parts> p;
     SessionState s;
     std::int64_t me = 0;
-    void Start(bool localMode, int dailyLimit = 50) {
-        p = std::make_unique<Parts>(rules.Config(localMode, dailyLimit));
+    void Start(bool localMode, int dailyLimit = 50, Json campaign = nullptr) {
+        p = std::make_unique<Parts>(rules.Config(localMode, dailyLimit, std::move(campaign)));
         me = p->BoundGuest(s);
     }
     void ReachLevel(int level) {
@@ -154,6 +156,57 @@ TEST_F(Ledger, TwoSessionsOfOneAccountShareOneBalance) {
                    {{"qqq", 0.7}, {"type", 2}, {"account_type", "paypal"}, {"email", "a@b.cc"}})["info"],
         "INSUFFICIENT_BALANCE");
     EXPECT_NEAR(p->Command(other, "redenvelope_balance")["qqq"].get<double>(), 0.5, 1e-9);
+}
+
+// Packets a player opened offline before the server sent its own settings count in either mode, but
+// only those of red-packet levels up to the local mode's last level.
+TEST_F(Ledger, LocalSyncCountsInTheServerModeTooUpToTheLastLocalLevel) {
+    Start(false);
+    ReachLevel(7);
+    EXPECT_EQ(p->Command(s, "redenvelope_sync", {{"qqq", 0.5}, {"total", 1}})["total"], 1);
+    EXPECT_EQ(Balance(), 0.5);
+    EXPECT_EQ(p->Command(s, "redenvelope_open")["qqq"], 0.4) << "the list goes on where the sync left it";
+
+    p = std::make_unique<Parts>([&] {
+        Json doc = {{"redenvelope_setting",
+                     {{"is_open", "1"},
+                      {"amount_max", "0.70"},
+                      {"money_max", "5"},
+                      {"level_max", "3"},
+                      {"redbag_open_list", {0.5, 0.4, 0.3, 0.2}},
+                      {"config", {{"file", "Table.json"}}}}}};
+        return ServerConfig::FromJson(doc, rules.dir);
+    }());
+    me = p->BoundGuest(s);
+    ReachLevel(9);  // levels 2, 4 and 6 done, but only level 2 is at most level_max 3
+    EXPECT_EQ(p->Command(s, "redenvelope_sync", {{"qqq", 1.2}, {"total", 3}})["total"], 1);
+}
+
+TEST_F(Ledger, TheCampaignEndsAfterTheConfiguredWithdrawals) {
+    Start(false, 50, Json{{"withdrawals_per_player", 1}});
+    ReachLevel(7);
+    for (int i = 0; i < 3; ++i)
+        p->Command(s, "redenvelope_open");
+    EXPECT_EQ(p->Command(s, "redenvelope_status")["is_end"], false);
+    const Json r = Withdraw(0.7);
+    EXPECT_EQ(r["status"], true);
+    EXPECT_EQ(r["is_end"], true);
+    EXPECT_EQ(p->Command(s, "redenvelope_status")["is_end"], true);
+    EXPECT_EQ(Withdraw(0.7)["info"], "CAMPAIGN_ENDED");
+    ReachLevel(9);
+    EXPECT_EQ(p->Command(s, "redenvelope_open")["info"], "CAMPAIGN_ENDED");
+    EXPECT_EQ(p->Command(s, "redenvelope_get_config")["config"].get<std::string>().find(
+                  "\"btnStatus\":false") != std::string::npos,
+              true);
+}
+
+TEST_F(Ledger, TheCampaignEndsForEveryoneAtItsTime) {
+    Start(false, 50, Json{{"ends_at", kStart + 60}});
+    EXPECT_EQ(p->Command(s, "redenvelope_status")["is_end"], false);
+    p->clock.now = kStart + 60;
+    EXPECT_EQ(p->Command(s, "redenvelope_status")["is_end"], true);
+    EXPECT_THROW(rules.Config(false, 50, Json{{"ends_at", -1}}), std::runtime_error);
+    EXPECT_THROW(rules.Config(false, 50, Json("soon")), std::runtime_error);
 }
 
 TEST(Email, FollowsTheClientsPattern) {

@@ -247,4 +247,55 @@ void BIClientLog::BINDGAAFID(const std::string& afId) {
     SDKInterface::sendBiLog(-1, Info{{"af_device_id", afId}}.dump());
 }
 
+void BIClientLog::REDBAG_GET_INFO(const std::string& isOpen, const std::string& forcePopup,
+                                  const std::string& isWithdrawOpen, const std::string& isWithdrawType,
+                                  const std::string& countDay, const std::string& countLevel,
+                                  const std::string& receiveLimitDay, const std::string& openLimitDay,
+                                  const std::string& levelCount, const std::string& money,
+                                  const std::string& amountWithdraw, const std::string& isNewUser,
+                                  const std::string& requestSn) {
+    SendBiLogWithUserInfo(204460046, {{"is_open", isOpen},
+                                      {"force_popup", forcePopup},
+                                      {"is_withdraw_open", isWithdrawOpen},
+                                      {"is_withdraw_type", isWithdrawType},
+                                      {"count_day", countDay},
+                                      {"count_level", countLevel},
+                                      {"redbag_receive_limit_day", receiveLimitDay},
+                                      {"redbag_open_limit_day", openLimitDay},
+                                      {"levelCount", levelCount},
+                                      {"money", money},
+                                      {"amountWithdraw", amountWithdraw},
+                                      {"isNewUser", isNewUser},
+                                      {"request_sn", requestSn}});
+}
+void BIClientLog::REDBAG_CLICK_BTN(const std::string& pos, const std::string& canReceive) {
+    SendBiLogWithUserInfo(204460033, {{"position", pos}, {"state", canReceive}});
+}
+void BIClientLog::GAME_REDPAPER_OPEN_SUCCESS(const std::string& from, const std::string& amountThisTime,
+                                             const std::string& amountTotal, int score) {
+    SendBiLogWithUserInfo(204460036, {{"from", from},
+                                      {"amountThisTime", amountThisTime},
+                                      {"amountTotal", amountTotal},
+                                      {"score", std::to_string(score)}});
+}
+void BIClientLog::HW_REDPAPER_OPEN_WINDOW_DATA_BACK(const std::string& amountTotal,
+                                                    const std::string& amountThisTime,
+                                                    const std::string& from) {
+    SendBiLogWithUserInfo(
+        204460052, {{"amount_total", amountTotal}, {"amount_thistime", amountThisTime}, {"from", from}});
+}
+void BIClientLog::HW_REDPAPER_CLICK_BTN(const std::string& window, const std::string& btn,
+                                        const std::string& totalAmount) {
+    SendBiLogWithUserInfo(204460053,
+                          {{"window_name", window}, {"btn_name", btn}, {"amount_total", totalAmount}});
+}
+void BIClientLog::GAME_REDPAPER_WITHDRAW_SUCCESS(const std::string& amountWithdraw,
+                                                 const std::string& amountTotal) {
+    SendBiLogWithUserInfo(204460044, {{"amountWithdraw", amountWithdraw}, {"amountTotal", amountTotal}});
+}
+void BIClientLog::GAME_REDPAPER_WITHDRAW_FAIL(const std::string& amountWithdraw,
+                                              const std::string& amountTotal) {
+    SendBiLogWithUserInfo(204460045, {{"amountWithdraw", amountWithdraw}, {"amountTotal", amountTotal}});
+}
+
 }  // namespace Script::BI

@@ -57,7 +57,8 @@ BP_REGISTER_COMPONENT(BoardUI, ViewComponent) {
 namespace {
 constexpr const char* kChangeAdPos = "ItemChangeReward";
 constexpr const char* kTrashAdPos = "ItemTrashBinReward";
-constexpr int kLevelLayoutCap = 1201;  // levels beyond use this level's boxes
+constexpr int kLevelLayoutCap = 1201;          // levels beyond use this level's boxes
+constexpr float kPendingRedPaperDelay = 0.5f;  // after a start, before a red packet left unopened
 
 ChessBoard* Board() {
     ClassicGameController* c = GlobalHelper::Instance().classicGameController.get();
@@ -114,6 +115,7 @@ void BoardUI::Awake() {
     UpdateGiftProgress(LevelProgress());
     _progressIsRunning = false;
     SetBtnShow();
+    OpenPendingRedPaper();
     // A debug button and panel may sit in the scene; players never see them.
     for (const char* debug : {"debugBtn", "debugView"}) {
         if (engine::GameObject* g = gameObject()->Find(debug)) {
@@ -542,6 +544,7 @@ void BoardUI::UpdateGiftProgressWithAni(float progress, int start, int end) {
 void BoardUI::LevelComplete(int level) {
     SendNotification(GameEvent::CLASSIC_OPEN_REDBAG);
     if (RedPaperCanShow(level) && !RedPaperConfigModel::Instance().openWindowIsShow) {
+        RedPaperConfigModel::Instance().PendingPacketLevel(level);  // until its window pays
         SetSequenceTimeScale(true);
         collectCash->gameObject()->SetActive(true);
         collectCash->SetPosition(cashIcon->transform()->position());
@@ -560,6 +563,20 @@ void BoardUI::LevelComplete(int level) {
     _lastProgressStartLevel += 1;
     engine::Debug::Log("test1 slider ++");
     onOpenRedbag();
+}
+
+// A red packet the last run completed but never opened opens once the game is up again.
+void BoardUI::OpenPendingRedPaper() {
+    auto& cash = RedPaperConfigModel::Instance();
+    if (cash.PendingPacketLevel() <= 0 || cash.openWindowIsShow) return;
+    SetSequenceTimeScale(true);
+    Timer::RegisterOnComplete(
+        kPendingRedPaperDelay,
+        [] {
+            if (!RedPaperConfigModel::Instance().openWindowIsShow)
+                ViewHelper::Instance().PopupWindow<RedPaperHwOpenWindow>();
+        },
+        this);
 }
 
 void BoardUI::onOpenRedbag() {

@@ -123,6 +123,7 @@ class BoardUI : public ViewComponent {
     void ClearSlots();
     void CountFirstUse();
     void LevelComplete(int level);
+    void OpenPendingRedPaper();
     void SetItemButton(GameItemType type);
     void OnItemButton(GameItemType type);
     void SetHighScoreWordForm();

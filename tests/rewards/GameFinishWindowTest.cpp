@@ -42,8 +42,10 @@ TEST_P(ResultTextsTest, ShowTheScoreWhatTheNextLevelNeedsAndTheProgress) {
     EXPECT_EQ(w->score->text, std::to_string(c.score));
     EXPECT_EQ(w->needScore->text, c.need);
     EXPECT_NEAR(w->progress->fillAmount(), c.fill, 1e-4);
-    EXPECT_TRUE(w->giftNode->activeSelf()) << "no level carries a cash reward yet";
-    EXPECT_FALSE(w->cashNode->activeSelf());
+    // Level 1 ends in a gift, levels 2 and 3 in a cash reward (the packaged red-packet table).
+    const bool cash = c.level > 1;
+    EXPECT_EQ(w->cashNode->activeSelf(), cash);
+    EXPECT_EQ(w->giftNode->activeSelf(), !cash);
     EXPECT_EQ(w->title->text, Word::GetWord("Block_good_job"));
 }
 

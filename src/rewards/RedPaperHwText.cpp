@@ -1,0 +1,38 @@
+#include "rewards/RedPaperHwText.h"
+
+#include "app/Word.h"
+#include "player/LevelScoreModel.h"
+#include "player/PlayerDataModel.h"
+#include "rewards/RedPaperHwTipWindow.h"
+#include "ui/ViewHelper.h"
+#include "util/TextFormat.h"
+
+namespace RedPaperHwText {
+
+std::string Amount(const std::string& key, Money::Cents cents) {
+    return TextFormat::Format(Word::GetWord(key), Money::Text(cents));
+}
+
+std::string NextPacket(int pointsNeeded) {
+    if (pointsNeeded == -1) return "";
+    return TextFormat::Format(Word::GetWord("RBopen2_stn2"), std::to_string(pointsNeeded));
+}
+
+int PointsToNextPacket() {
+    return LevelScoreModel::Instance().NextRedbagScore() - PlayerDataModel::Instance().data().totalscore;
+}
+
+int PacketScore() {
+    auto& levels = LevelScoreModel::Instance();
+    return levels.NextRedbagScore() - levels.PrevRedBagScore();
+}
+
+void Tip(const std::string& key) {
+    ViewHelper::Instance().PopupWindow<RedPaperHwTipWindow>({Payload(Word::GetWord(key))});
+}
+
+int Level() {
+    return PlayerDataModel::Instance().data().currentLevel;
+}
+
+}  // namespace RedPaperHwText
