@@ -116,6 +116,9 @@ void MopexController::MopexRegister() {
                          Action::From([this](const Payload&) { _canShowBanner = false; }), this);
     bus.RegisterListener(GameEvent::CLASSIC_INFO_WINDOW_CLOSE,
                          Action::From([this](const Payload&) { _canShowBanner = true; }), this);
+    // The SDK starts with the process and may have answered before anyone listened (the consent
+    // comes first): ask again, so that its state is heard.
+    if (_moPexInitState == MoPexInitState::None) SDKInterface::reInitMopex();
 }
 
 void MopexController::OnInitSuccess(const Note&) {

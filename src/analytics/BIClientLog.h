@@ -106,27 +106,6 @@ class BIClientLog {
 
     // Events sent in this process; the sequence skips 4294967295.
     static inline uint32_t _BI_LOG_COUNTER = 0;
-
-    // The cash reward's settings, packets and withdrawals; amounts as text with two decimals.
-    static void REDBAG_GET_INFO(const std::string& isOpen, const std::string& forcePopup,
-                                const std::string& isWithdrawOpen, const std::string& isWithdrawType,
-                                const std::string& countDay, const std::string& countLevel,
-                                const std::string& receiveLimitDay, const std::string& openLimitDay,
-                                const std::string& levelCount, const std::string& money,
-                                const std::string& amountWithdraw, const std::string& isNewUser,
-                                const std::string& requestSn);
-    static void REDBAG_CLICK_BTN(const std::string& pos, const std::string& canReceive);
-    static void GAME_REDPAPER_OPEN_SUCCESS(const std::string& from, const std::string& amountThisTime,
-                                           const std::string& amountTotal, int score);
-    static void HW_REDPAPER_OPEN_WINDOW_DATA_BACK(const std::string& amountTotal,
-                                                  const std::string& amountThisTime, const std::string& from);
-    static void HW_REDPAPER_CLICK_BTN(const std::string& window, const std::string& btn,
-                                      const std::string& totalAmount);
-    static void GAME_REDPAPER_CLICK_RECORD_BTN() { NO_PARAM_LOG(204460039); }
-    static void GAME_REDPAPER_WITHDRAW_SUCCESS(const std::string& amountWithdraw,
-                                               const std::string& amountTotal);
-    static void GAME_REDPAPER_WITHDRAW_FAIL(const std::string& amountWithdraw,
-                                            const std::string& amountTotal);
 };
 
 }  // namespace Script::BI

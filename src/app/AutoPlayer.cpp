@@ -132,9 +132,14 @@ bool AutoPlayer::AnswerWindows() {
         return Press(retry);
     }
     if (Press(ButtonCalling("SettingWindow.OnClickCloseBtn"))) return true;
-    // Any other normal window (items flying in, a tip) is waited out.
+    // Any other window with a way out (an offer, a cash packet, the rating) is declined or closed;
+    // one without (items flying in, a tip) is waited out.
     BaseWindow* top = BaseWindow::topWindow.get();
-    return top && top->isShown;
+    if (!top || !top->isShown) return false;
+    const std::string type = top->TypeName();
+    if (Press(ButtonCalling(type + ".OnClickNoThanksBtn"))) return true;
+    Press(ButtonCalling(type + ".OnClickCloseBtn"));
+    return true;
 }
 
 engine::Vector2 AutoPlayer::HandFor(CombinedSquares* piece, int row, int col) const {

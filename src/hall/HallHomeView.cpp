@@ -16,6 +16,8 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "player/PlayerDataModel.h"
+#include "rewards/RedPaperConfigModel.h"
+#include "rewards/RedPaperHwOpen2Window.h"
 #include "ui/ViewHelper.h"
 
 using Script::BI::BIClientLog;
@@ -34,6 +36,9 @@ void HallHomeView::Awake() {
 
 void HallHomeView::Start() {
     scoreCount->text = std::to_string(PlayerDataModel::Instance().data().highscore);
+    // The cash button only while the campaign runs.
+    if (engine::GameObject* cash = gameObject()->Find("redPaperBtn"))
+        cash->SetActive(RedPaperConfigModel::Instance().CampaignOn());
     MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
     LayerConfigModel::Instance().RequestLayer();
     Listen(QoConst::Event::NOTICE_MOPEX_LOAD_BANNER_SUCCESS,
@@ -77,5 +82,7 @@ void HallHomeView::OnClickSettingBtn() {
 }
 
 void HallHomeView::OnClickRedPaper() {
-    engine::Debug::Log("hall: the cash-reward button has no window to open yet");
+    if (!RedPaperConfigModel::Instance().CampaignOn()) return;
+    BIClientLog::REDBAG_CLICK_BTN("0", "0");
+    ViewHelper::Instance().PopupWindow<RedPaperHwOpen2Window>();
 }

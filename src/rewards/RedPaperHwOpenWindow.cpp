@@ -98,7 +98,7 @@ void RedPaperHwOpenWindow::TryOpenRedpaper() {
         model->Save();
         ShowAmounts(thisTime, balance);
         BIClientLog::GAME_REDPAPER_OPEN_SUCCESS("local", Money::Text(thisTime), Money::Text(balance),
-                                                RedPaperHwText::PacketScore());
+                                                std::to_string(RedPaperHwText::PacketScore()));
         if (BoundAccount::Has()) {
             NetworkManager::Instance().Request(
                 ProtocolCmd::redenvelope_sync,
@@ -143,7 +143,7 @@ void RedPaperHwOpenWindow::OnOpenDataBack(const Payload& payload) {
         model->RecordOpened(balance, model->LocalMoneyTime() + 1);
         model->Save();
         BIClientLog::GAME_REDPAPER_OPEN_SUCCESS("server", Money::Text(thisTime), Money::Text(balance),
-                                                RedPaperHwText::PacketScore());
+                                                std::to_string(RedPaperHwText::PacketScore()));
         BIClientLog::HW_REDPAPER_OPEN_WINDOW_DATA_BACK(Money::Text(balance), Money::Text(thisTime), "server");
     }
     BIClientLog::BI_COMMON(BI_GAME_REDPAPER_HW_RECEIVE, {});

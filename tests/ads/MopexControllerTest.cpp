@@ -270,28 +270,42 @@ TEST_F(MopexControllerTest, PlayingWithNothingLoadedReloadsAtMostOncePerTenSecon
     EXPECT_TRUE(notices.empty());  // nothing waits for an answer that cannot come
 }
 
+// The consent comes before the login start-up, so the SDK, which starts with the process, has
+// answered long before the controller listens.
+TEST_F(MopexControllerTest, AStartAnsweredBeforeTheControllerListenedIsAskedForAgain) {
+    Script::Sdk::SDKInterface::init();
+    platform::SetNativeLayer(platform::MakeDesktopLayer({.ads = {.fill = 1, .loadMs = 0}, .seed = 5}));
+    Frames(30);  // its answer came and nobody heard it
+    auto& c = MopexController::Instance();
+    c.MopexRegister();
+    c.LoadAd();
+    Frames(6);
+    EXPECT_EQ(c.initState(), MopexController::MoPexInitState::Init_success);
+    EXPECT_EQ(c.rewardState(), LS::Load_success);
+}
+
 TEST_F(MopexControllerTest, AFailedStartIsRetriedEveryFiveSecondsUntilItSucceeds) {
     online = false;
     auto& c = Start({.loadMs = 100});
     EXPECT_EQ(c.PlayReward("revive"), E::Init_fail);
-    EXPECT_EQ(Count("ReInitAdSdk"), 1u);
+    EXPECT_EQ(Count("ReInitAdSdk"), 2u) << "asked at the registration, and again by the play";
     Seconds(0.2);
     EXPECT_EQ(c.initState(), MopexController::MoPexInitState::Init_fail);
     Seconds(4.4);
-    EXPECT_EQ(Count("ReInitAdSdk"), 1u);
-    Seconds(1);
     EXPECT_EQ(Count("ReInitAdSdk"), 2u);
-    Seconds(5.5);  // failed again: another five seconds
+    Seconds(1);
     EXPECT_EQ(Count("ReInitAdSdk"), 3u);
+    Seconds(5.5);  // failed again: another five seconds
+    EXPECT_EQ(Count("ReInitAdSdk"), 4u);
     online = true;  // the answer to that one was already a failure
     Seconds(5.5);
-    EXPECT_EQ(Count("ReInitAdSdk"), 4u);
+    EXPECT_EQ(Count("ReInitAdSdk"), 5u);
     EXPECT_EQ(c.initState(), MopexController::MoPexInitState::Init_success);
     EXPECT_EQ(c.rewardState(), LS::Load_success);
     Script::Sdk::SDKNotificationCenter::defaultCenter().dispatchEventLisener("MOPEX_INIT_FAIL", nullptr, "");
     Seconds(12);
     EXPECT_EQ(c.initState(), MopexController::MoPexInitState::Init_success);
-    EXPECT_EQ(Count("ReInitAdSdk"), 4u);
+    EXPECT_EQ(Count("ReInitAdSdk"), 5u);
 }
 
 TEST_F(MopexControllerTest, PlaybackErrorsAreReportedAndReloaded) {

@@ -278,6 +278,7 @@ class PlayedGameAnalytics : public GameSceneTest {};
 
 TEST_F(PlayedGameAnalytics, EveryRecordOfAPlayedGameHasTheCommonRecordAndReachesTheSink) {
     platform::SetNativeLayer(platform::MakeDesktopLayer({.dataDir = data.path(), .seed = 5}));
+    testsupport::SaveARecordAboutToEnd();  // the first game ends at once, so the next one begins
     StartGame();
     engine::GameObject* player = engine::GameObject::Create("AutoPlayer");
     auto* ap = player->AddComponent<AutoPlayer>();

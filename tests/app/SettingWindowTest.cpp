@@ -16,6 +16,7 @@
 #include "player/PlayerDataModel.h"
 #include "sdk/SDKBaseInfo.h"
 #include "sdk/SDKInterface.h"
+#include "support/AdRules.h"
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
@@ -48,16 +49,10 @@ class SettingWindowTest : public testsupport::GameSceneTest {
             platform::MakeDesktopLayer({.ads = {.fill = fill, .loadMs = 0, .watchSeconds = 1}, .seed = 5}));
         platform::SetReachabilitySource([online] { return online; });
         auto& ads = MopexController::Instance();
-        MopexController::Sources s = MopexController::DefaultSources();
         // The packaged interstitial rules, at a level past their start levels.
-        auto& rules = InsertAdConfigModel::Instance();
-        rules.SetLevelSource([] { return 20; });
-        s.displayConfig = [display] { return display; };
-        s.insertSwitch = [&rules] { return rules.InsertSwitch() ? 1 : 0; };
-        s.insertStartLevel = [&rules](const std::string& pos) { return rules.InsertStartLevel(pos); };
-        s.canPlayShowInsertAd = [&rules](const std::string& pos) { return rules.CanPlayShowInsertAd(pos); };
-        s.insertLevel = [] { return 20; };
-        ads.SetSources(std::move(s));
+        InsertAdConfigModel::Instance().SetLevelSource([] { return 20; });
+        testsupport::UseAdDisplay(display);
+        ads.SetSources(MopexController::DefaultSources());
         ads.MopexRegister();
         ads.LoadAd();
         driver->step(6);

@@ -10,6 +10,7 @@
 #include "app/PrivacyPanel.h"
 #include "app/SettingWindow.h"
 #include "e2e/GameStart.h"
+#include "engine/ui/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
@@ -25,6 +26,8 @@
 #include "player/PlayerDataModel.h"
 #include "rewards/GameFinishWindow.h"
 #include "rewards/GameReviveWindow.h"
+#include "support/AdRules.h"
+#include "support/Boards.h"
 #include "support/Driver.h"
 #include "support/NativeRecord.h"
 #include "ui/ViewHelper.h"
@@ -62,22 +65,15 @@ class WholeFlow : public GameStart, public ::testing::WithParamInterface<FlowCas
         ASSERT_TRUE(eng->scenes().LoadSceneNow("splash"));
         Step();
     }
-    // The ad rules of this build publish no display configuration yet; these let every position
-    // show, so that the flow meets a revive offer and interstitials.
+    // Every position may show, so that the flow meets a revive offer and interstitials.
     static void AllowEveryAd() {
-        MopexController::Sources s = MopexController::DefaultSources();
-        s.displayConfig = [] {
-            Json d = Json::parse(R"({"switch": {"RewardSwitch": "1", "InsertSwitch": "1", "InfoSwitch": "1",
-                                                "BannerSwitch": "1"}, "maxAdsTimes": {}})");
-            for (const char* pos : {"HallBanner", "GameBanner", "GameReviveReward", "GameReviveInfo",
-                                    "GameFinishInfo", "HallItemInfo", "HallSettingInfo"})
-                d["maxAdsTimes"][pos] = 99;
-            return d;
-        };
-        s.adSn = [] { return std::string("flow"); };
-        s.insertSwitch = [] { return 1; };
-        s.canPlayShowInsertAd = [](const std::string&) { return true; };
-        MopexController::Instance().SetSources(std::move(s));
+        Json d = Json::parse(R"({"switch": {"RewardSwitch": "1", "InsertSwitch": "1", "InfoSwitch": "1",
+                                            "BannerSwitch": "1"}, "maxAdsTimes": {}})");
+        for (const char* pos : {"HallBanner", "GameBanner", "GameReviveReward", "GameReviveInfo",
+                                "GameFinishInfo", "HallItemInfo", "HallSettingInfo"})
+            d["maxAdsTimes"][pos] = 99;
+        testsupport::UseAdDisplay(d, "flow");
+        MopexController::Instance().SetSources(testsupport::EveryInterstitial());
     }
     void TearDown() override {
         driver.reset();
@@ -107,19 +103,17 @@ class WholeFlow : public GameStart, public ::testing::WithParamInterface<FlowCas
         driver->click(g);
         Step();
     }
+    // The test ads' full-screen overlay, while one plays.
+    static engine::GameObject* AdOverlay() {
+        for (auto* c : engine::FindObjectsOfType<engine::Canvas>())
+            if (c->gameObject()->name == "TestAdOverlay") return c->gameObject();
+        return nullptr;
+    }
     void Click(const std::string& scenePath) { Click(eng->scenes().Find(scenePath)); }
     template <class T>
     T* Shown() const {
         T* w = ViewHelper::Instance().GetWindow<T>();
         return w && w->isShown && w->gameObject()->activeInHierarchy() ? w : nullptr;
-    }
-
-    // Two holes in every row and column that no line can close: only single squares fit.
-    static IntGrid Riddled() {
-        IntGrid g(10, 10, 1);
-        for (int i = 0; i < 10; ++i)
-            g(i, i) = g(i, (i + 5) % 10) = 0;
-        return g;
     }
 
     std::unique_ptr<testsupport::Driver> driver;
@@ -142,11 +136,7 @@ TEST_P(WholeFlow, ConsentHallGameOverRevivalResultHomeSettingsAndBack) {
     EXPECT_EQ(scenes, (std::vector<std::string>{"splash", "loading", "hall"}));
 
     // A board where one single square fits, then nothing: the next drop ends the game.
-    auto& player = PlayerDataModel::Instance();
-    player.data().chessboard = Riddled();
-    player.data().slotbricks = {static_cast<int>(MatrixType::R1), static_cast<int>(MatrixType::R9),
-                                static_cast<int>(MatrixType::H2)};
-    player.Save();
+    testsupport::SaveARecordAboutToEnd();
     Click("Canvas/home/startBtn");
     ASSERT_TRUE(StepUntil([&] { return Arrived("classicgame"); }));
     EXPECT_TRUE(QoConst::IsGaming);
@@ -178,7 +168,15 @@ TEST_P(WholeFlow, ConsentHallGameOverRevivalResultHomeSettingsAndBack) {
     Click(Shown<GameReviveWindow>()->gameObject()->Find("content/closeBtn"));
     ASSERT_TRUE(StepUntil([&] { return Shown<GameFinishWindow>() != nullptr; }));
     Click(Shown<GameFinishWindow>()->gameObject()->Find("content/homeBtn"));
+    if (fills) {
+        // The way home shows an interstitial first: watched to its end, then closed by finger.
+        ASSERT_TRUE(StepUntil([&] { return AdOverlay() != nullptr; })) << "the interstitial plays";
+        for (int i = 0; i < 90; ++i)
+            Step();
+        Click(AdOverlay()->FindDeep("close"));
+    }
     ASSERT_TRUE(StepUntil([&] { return Arrived("hall"); }));
+    EXPECT_EQ(AdOverlay(), nullptr);
     EXPECT_FALSE(QoConst::IsGaming);
 
     // The settings of the hall, and back.

@@ -20,6 +20,8 @@
 #include "platform/DesktopLayer.h"
 #include "platform/Reachability.h"
 #include "sdk/SDKInterface.h"
+#include "rewards/RedPaperHwOpen2Window.h"
+#include "support/AdRules.h"
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
@@ -51,6 +53,12 @@ class HallTest : public testsupport::GameSceneTest {
     }
     bool reachable = true;
 };
+
+// Rules under which no ad may show.
+void NoAdRules() {
+    testsupport::UseAdDisplay(Json::parse(
+        R"({"switch": {"RewardSwitch": "0", "InsertSwitch": "0", "InfoSwitch": "0", "BannerSwitch": "0"}})"));
+}
 
 TEST_F(HallTest, TheFirstHallStartOfALocalDayAnnouncesTheNewDayBeforeTheHall) {
     struct Start {
@@ -96,8 +104,12 @@ TEST_F(HallTest, TheHomeScreenShowsTheBestScoreAndItsButtonsOpenTheirWindows) {
     EXPECT_EQ(testsupport::BiLogs(204462050).back().value("param_1", ""), "setting");
     Click(settings, "content/closeBtn");
 
-    driver->click(Home("redPaperBtn"));  // the cash windows are not in this build: nothing opens
-    EXPECT_EQ(BaseWindow::topWindow.get(), nullptr);
+    driver->click(Home("redPaperBtn"));  // the balance, and the way to withdraw
+    auto* cash = Shown<RedPaperHwOpen2Window>();
+    ASSERT_NE(cash, nullptr);
+    Click(cash, "content/closeBtn");
+    driver->stepSeconds(0.5);
+    EXPECT_EQ(Shown<RedPaperHwOpen2Window>(), nullptr);
 
     auto* help = Open<HelpWindow>();
     ASSERT_NE(help, nullptr);
@@ -106,6 +118,7 @@ TEST_F(HallTest, TheHomeScreenShowsTheBestScoreAndItsButtonsOpenTheirWindows) {
 }
 
 TEST_F(HallTest, TheItemButtonAlternatesItsIconsEverySecondStartingWithTheChangeItem) {
+    NoAdRules();
     StartHall();
     auto* btn = Home("itemBtn")->GetComponent<HallItemBtn>();
     EXPECT_FALSE(btn->freeObj->activeSelf()) << "no ad can play";
@@ -120,6 +133,7 @@ TEST_F(HallTest, TheItemButtonAlternatesItsIconsEverySecondStartingWithTheChange
 
 TEST_F(HallTest, WithoutAdsTheItemWindowGreysBothButtonsAndTellsWhy) {
     Player().AddItem(GameItemType::ChangeItem, 2);
+    NoAdRules();
     StartHall();
     driver->click(Home("itemBtn"));
     auto* w = Shown<HallItemWindow>();
@@ -153,6 +167,7 @@ TEST_F(HallTest, WithoutAdsTheItemWindowGreysBothButtonsAndTellsWhy) {
 // pixels prove that each is drawn where it should be.
 TEST_F(HallTest, TheHallAndItsWindowsAreDrawn) {
     withCamera = true;
+    NoAdRules();
     StartHall();
     driver->stepSeconds(0.5);
     auto& home = Shoot("hall_home");
@@ -167,27 +182,23 @@ TEST_F(HallTest, TheHallAndItsWindowsAreDrawn) {
     Shoot("help_window");
 }
 
-// The ad rules of this build publish no display configuration yet: these let the item ads play,
-// on a test-ad network that fills at once.
+// Rules that let the item ads play, on a test-ad network that fills at once.
 void AllowItemAds(bool load = true) {
-    MopexController::Sources s = MopexController::DefaultSources();
-    s.displayConfig = [] {
-        return Json::parse(R"({"switch": {"RewardSwitch": "1", "InsertSwitch": "0", "InfoSwitch": "1",
-                                          "BannerSwitch": "0"},
-                               "maxAdsTimes": {"ItemChangeReward": 99, "ItemTrashBinReward": 99, "HallItemInfo": 99}})");
-    };
-    s.adSn = [] { return std::string("hall"); };
-    MopexController::Instance().SetSources(std::move(s));
+    testsupport::UseAdDisplay(
+        Json::parse(R"({"switch": {"RewardSwitch": "1", "InsertSwitch": "0", "InfoSwitch": "1",
+                                   "BannerSwitch": "0"},
+                        "maxAdsTimes": {"ItemChangeReward": 99, "ItemTrashBinReward": 99, "HallItemInfo": 99}})"),
+        "hall");
     Script::Sdk::SDKInterface::init();
     platform::SetNativeLayer(platform::MakeDesktopLayer(
-        {.ads = {.fill = load ? 1.0 : 0.0, .loadMs = 0, .watchSeconds = 1}, .seed = 5}));
+        {.ads = {.fill = load ? 1.0 : 0.0, .loadMs = load ? 0 : 600000, .watchSeconds = 1}, .seed = 5}));
     MopexController::Instance().MopexRegister();
     if (load) MopexController::Instance().LoadAd();
 }
 
 TEST_F(HallTest, AnItemAdThatCannotStartSaysSoAndIsReportedTwice) {
     StartHall();
-    AllowItemAds(false);  // allowed, but nothing fills
+    AllowItemAds(false);  // allowed, but the SDK has nothing ready
     driver->stepSeconds(0.5);
     driver->click(Home("itemBtn"));
     auto* w = Shown<HallItemWindow>();

@@ -18,6 +18,7 @@
 #include "platform/Reachability.h"
 #include "sdk/SDKInterface.h"
 #include "sdk/SDKNotificationCenter.h"
+#include "support/AdRules.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
 
@@ -56,23 +57,12 @@ class AdSceneTest : public testsupport::GameSceneTest {
     // What the controller asks of the ad rules: the models themselves, and interstitial rules of
     // the test's choosing.
     MopexController::Sources Rules() {
-        MopexController::Sources s = MopexController::DefaultSources();
-        s.displayConfig = [] {
-            const Json& d = AdsConfigModel::Instance().data();
-            return d.contains("displayConfig") ? d["displayConfig"] : Json(nullptr);
+        MopexController::Sources s = testsupport::EveryInterstitial(
+            [this](const std::string& pos) { insertPlays.push_back(pos); });
+        s.insertRules = [this](const std::string&, double) {
+            return MopexController::CheckResult{insertSwitch ? MopexController::MoPexErrorType::None
+                                                             : MopexController::MoPexErrorType::switch_close};
         };
-        s.hasPlayTimes = [] {
-            const Json& d = AdsConfigModel::Instance().data();
-            return d.contains("hasPlayTimes") ? d["hasPlayTimes"] : Json::object();
-        };
-        s.adStartLevel = [](const std::string& pos) {
-            return AdsConfigModel::Instance().GetAdStartLevel(pos);
-        };
-        s.insertSwitch = [this] { return insertSwitch; };
-        s.insertSpaceSecondByReward = [] { return 0.0; };
-        s.insertStartLevel = [](const std::string&) { return 0; };
-        s.canPlayShowInsertAd = [](const std::string&) { return true; };
-        s.afterInsertPlay = [this](const std::string& pos) { insertPlays.push_back(pos); };
         return s;
     }
 

@@ -179,8 +179,8 @@ TEST_P(ItemWindowFallbackTest, TheWindowStaysUsableAndGrantsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fallbacks, ItemWindowFallbackTest,
-    ::testing::Values(Fallback{"NoFill", {.fill = 0, .loadMs = 0}, false, true},
-                      Fallback{"PlaybackError", {.fill = 1, .loadMs = 0, .errorRate = 1}, false, true},
+    // No fill at all never opens the window: the offline path runs (the ad flow tests show it).
+    ::testing::Values(Fallback{"PlaybackError", {.fill = 1, .loadMs = 0, .errorRate = 1}, false, true},
                       Fallback{"SdkNeverStarts", {.fill = 1, .loadMs = 60000}, false, true},
                       Fallback{"PlayNeverAnswered", kReady, true, false}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -31,6 +31,7 @@
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/Square.h"
 #include "player/PlayerDataModel.h"
+#include "support/Boards.h"
 #include "support/Driver.h"
 #include "support/TestEnvironment.h"
 #include "ui/BaseWindow.h"
