@@ -57,8 +57,8 @@ class AdSceneTest : public testsupport::GameSceneTest {
     // What the controller asks of the ad rules: the models themselves, and interstitial rules of
     // the test's choosing.
     MopexController::Sources Rules() {
-        MopexController::Sources s = testsupport::EveryInterstitial(
-            [this](const std::string& pos) { insertPlays.push_back(pos); });
+        MopexController::Sources s =
+            testsupport::EveryInterstitial([this](const std::string& pos) { insertPlays.push_back(pos); });
         s.insertRules = [this](const std::string&, double) {
             return MopexController::CheckResult{insertSwitch ? MopexController::MoPexErrorType::None
                                                              : MopexController::MoPexErrorType::switch_close};
