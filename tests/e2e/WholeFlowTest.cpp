@@ -23,9 +23,11 @@
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/MatrixType.h"
 #include "gameplay/Square.h"
+#include "hall/HelpWindow.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameFinishWindow.h"
 #include "rewards/GameReviveWindow.h"
+#include "sdk/AndroidSDKClass.h"
 #include "support/AdRules.h"
 #include "support/Boards.h"
 #include "support/Driver.h"
@@ -51,6 +53,10 @@ class WholeFlow : public GameStart, public ::testing::WithParamInterface<FlowCas
         engine::Resources::SetRoot(BP_SOURCE_ASSETS);
         eng = std::make_unique<engine::Engine>();
         eng->rethrowExceptions = true;
+        engine::Application::SetUrlOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
         driver = std::make_unique<testsupport::Driver>(*eng);
         platform::Settings s;
         s.serverUrl = server.Url();
@@ -76,6 +82,7 @@ class WholeFlow : public GameStart, public ::testing::WithParamInterface<FlowCas
         MopexController::Instance().SetSources(testsupport::EveryInterstitial());
     }
     void TearDown() override {
+        engine::Application::SetUrlOpener(nullptr);
         driver.reset();
         Quit();
     }
@@ -118,6 +125,7 @@ class WholeFlow : public GameStart, public ::testing::WithParamInterface<FlowCas
 
     std::unique_ptr<testsupport::Driver> driver;
     std::vector<std::string> scenes;
+    std::vector<std::string> opened;  // addresses handed to the browser
 };
 
 TEST_P(WholeFlow, ConsentHallGameOverRevivalResultHomeSettingsAndBack) {
@@ -179,11 +187,23 @@ TEST_P(WholeFlow, ConsentHallGameOverRevivalResultHomeSettingsAndBack) {
     EXPECT_EQ(AdOverlay(), nullptr);
     EXPECT_FALSE(QoConst::IsGaming);
 
-    // The settings of the hall, and back.
+    // The settings of the hall: the help, the rating (the store page in the browser), and back.
     Click("Canvas/home/settingBtn");
     SettingWindow* settings = Shown<SettingWindow>();
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(settings->isGaming) << "opened in hall mode";
+    for (int i = 0; i < 30; ++i)
+        Step();
+    Click(settings->gameObject()->Find("content/btnHelp"));
+    HelpWindow* help = Shown<HelpWindow>();
+    ASSERT_NE(help, nullptr);
+    for (int i = 0; i < 30; ++i)
+        Step();
+    Click(help->gameObject()->Find("content/closeBtn"));
+    ASSERT_TRUE(StepUntil([&] { return Shown<HelpWindow>() == nullptr; }));
+    Click(settings->gameObject()->Find("content/btnRate"));
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          platform::GetSettings().StorePageUrl(Script::Sdk::AndroidSDKClass::UniqueID)}));
     Click(settings->gameObject()->Find("content/closeBtn"));
     EXPECT_EQ(Shown<SettingWindow>(), nullptr);
     EXPECT_EQ(eng->scenes().activeSceneName(), "hall");
