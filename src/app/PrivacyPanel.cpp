@@ -7,12 +7,24 @@
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "platform/Settings.h"
+#include "ui/MyEventTrigger.h"
 
 BP_REGISTER_COMPONENT(PrivacyPanel, engine::Component) {
     t.Method("OnClickAccept", &PrivacyPanel::OnClickAccept);
     t.Method("OnClickTerms", &PrivacyPanel::OnClickTerms);
     t.Method("OnClickPrivacy", &PrivacyPanel::OnClickPrivacy);
 }
+
+namespace {
+// One click handler per object, however often the panel starts.
+void OnClick(engine::GameObject* target, std::function<void()> fn) {
+    auto* trigger = target->GetComponent<MyEventTrigger>();
+    if (!trigger) trigger = target->AddComponent<MyEventTrigger>();
+    trigger->AddListenerSingle(
+        engine::EventTriggerType::PointerClick,
+        engine::PointerAction::From([fn = std::move(fn)](engine::PointerEventData&) { fn(); }));
+}
+}  // namespace
 
 void PrivacyPanel::Awake() {
     panel = BindObject("panel");
@@ -29,6 +41,10 @@ void PrivacyPanel::Awake() {
     if (_adEnterRoot->activeSelf()) _adEnterRoot->SetActive(false);
     if (_iosEnterRoot->activeSelf()) _iosEnterRoot->SetActive(false);
     transPos = tip->transform()->localPosition();
+    // Attached as soon as the objects are bound, so that no click can come before its handler.
+    OnClick(_adenterObj, [this] { OnClickAccept(); });
+    OnClick(_adprivacyObj, [this] { OnClickTerms(); });
+    OnClick(_aduserObj, [this] { OnClickPrivacy(); });
 }
 
 bool PrivacyPanel::HasConsent() {

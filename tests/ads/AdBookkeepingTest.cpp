@@ -20,9 +20,8 @@ struct AdBookkeeping : e2e::GameStart {
             }
         return false;
     }
-    std::int64_t Count(const char* type) {
-        return server.store.AdCount(Script::Sdk::SDKBaseInfo::UserInfo::userId, bpserver::UtcDay(server.now),
-                                    type);
+    std::int64_t Count(std::int64_t user, const char* type) {
+        return server.store.AdCount(user, bpserver::UtcDay(server.now), type);
     }
 };
 
@@ -40,11 +39,12 @@ TEST_F(AdBookkeeping, AWatchedRewardedVideoAndAnInterstitialAreCountedByTheServe
     ASSERT_EQ(ads.PlayInterstitial(), MopexController::MoPexErrorType::None);
     Frames(6 * 60);
     ASSERT_TRUE(CloseAd());
-    EXPECT_TRUE(RunUntil([&] { return Count("reward") == 1 && Count("interstitial") == 1; }));
-    Frames(30);
-    EXPECT_EQ(Count("reward"), 1);
-    EXPECT_EQ(Count("interstitial"), 1);
+    ASSERT_TRUE(ServerCaughtUp());
+    const std::int64_t user = Script::Sdk::SDKBaseInfo::UserInfo::userId;
     Quit();
+    server.Stop();
+    EXPECT_EQ(Count(user, "reward"), 1);
+    EXPECT_EQ(Count(user, "interstitial"), 1);
 }
 
 }  // namespace

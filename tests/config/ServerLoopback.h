@@ -116,6 +116,9 @@ class ServerLoopbackTest : public ::testing::Test {
         bound = false;
         engine::PlayerPrefs::Flush();  // what was saved reaches the disk
         util::SingletonRegistry::DestroyAllForTesting();
+        // The reset also drops the frozen clock; without it the frames spun while a reply is on
+        // its way over loopback would run the reply timeouts out on a loaded machine.
+        TCP::SetRealtimeSource([] { return 0.0; });
         rec.posts.clear();
         auto& folder = device == 0 ? _device0 : _device1;
         auto store = std::make_shared<engine::PreferenceStore>(folder.path() / "prefs.sqlite3");

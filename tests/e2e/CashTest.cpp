@@ -27,8 +27,7 @@ TEST_F(E2ECash, AfterTheBindThePacketIsTheServers) {
     player.data().totalscore = LevelScoreModel::Instance().GetCurrentStartLevelScore(3);
     player.Save();
     ASSERT_TRUE(RunUntil([&] { return Bound() && !cash.IsLocalMode(); })) << "the server's settings arrive";
-    ASSERT_TRUE(RunUntil([&] { return server.store.Level(player.data().userID) == 3; }))
-        << "the server knows the level";
+    ASSERT_TRUE(ServerCaughtUp()) << "the server knows the level";
 
     auto* w = ViewHelper::Instance().PopupWindow<RedPaperHwOpenWindow>();
     ASSERT_NE(w, nullptr);
@@ -39,6 +38,7 @@ TEST_F(E2ECash, AfterTheBindThePacketIsTheServers) {
     const std::int64_t user = player.data().userID;
     Quit();
     server.Stop();
+    EXPECT_EQ(server.store.Level(user), 3);
     const bpserver::Wallet wallet = server.store.LoadWallet(user);
     EXPECT_EQ(wallet.balanceCents, 601);
     EXPECT_EQ(wallet.opened, 1);

@@ -26,6 +26,8 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "events/NotificationCenter.h"
+#include "net/NetworkManager.h"
+#include "net/ProtocolCmd.h"
 #include "net/TCP.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Reachability.h"
@@ -125,6 +127,14 @@ class GameStart : public ::testing::Test {
             eng->Frame(1.0f / 60);
     }
     bool Bound() { return GameLogin::Instance().HasBindUser(); }
+    // A request the server answers: whatever the game sent before it has been handled, as one
+    // connection's messages are handled in order. The server's store is read only once it stopped.
+    bool ServerCaughtUp() {
+        bool answered = false;
+        NetworkManager::Instance().Request(ProtocolCmd::redenvelope_balance, Json::object(),
+                                           [&](const Json&) { answered = true; });
+        return RunUntil([&] { return answered; });
+    }
     bool Settled() {
         const auto s = GameLogin::Instance().state();
         return s == GameLogin::State::Bound || s == GameLogin::State::Failed;
