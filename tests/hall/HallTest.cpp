@@ -251,3 +251,24 @@ TEST_F(HallTest, AnItemAdGrantsItsItemsAndOnlyTheFirstThreeStartsAreCountedAsFir
 }
 
 }  // namespace
+
+TEST_F(HallTest, FromItsLevelTheHallShowsTheBannerAndHidesItForAWindow) {
+    Player().data().currentLevel = 5;
+    StartHall();
+    testsupport::UseAdDisplay(Json::parse(
+        R"({"switch": {"RewardSwitch": "1", "InsertSwitch": "1", "InfoSwitch": "0", "BannerSwitch": "1"},
+            "startLevel": {"HallBanner": 3}, "maxAdsTimes": {"HallBanner": 99}})"));
+    Script::Sdk::SDKInterface::init();
+    platform::SetNativeLayer(
+        platform::MakeDesktopLayer({.ads = {.fill = 1, .loadMs = 0, .watchSeconds = 1}, .seed = 5}));
+    MopexController::Instance().MopexRegister();
+    MopexController::Instance().LoadAd();
+    driver->stepSeconds(1);
+    EXPECT_TRUE(MopexController::Instance().BannerIsShow());
+    EXPECT_EQ(testsupport::CallsOf("ShowBannerVideo").size(), 1u);
+    driver->click(Home("settingBtn"));
+    EXPECT_FALSE(MopexController::Instance().BannerIsShow()) << "a window takes the banner's place";
+    Click(Shown<SettingWindow>(), "content/closeBtn");
+    driver->stepSeconds(0.5);
+    EXPECT_TRUE(MopexController::Instance().BannerIsShow()) << "and gives it back";
+}
