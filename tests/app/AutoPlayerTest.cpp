@@ -7,6 +7,7 @@
 #include "app/AutoPlayer.h"
 #include "app/GameRateWindow.h"
 #include "engine/GameObject.h"
+#include "engine/Object.h"
 #include "player/GameItemType.h"
 #include "rewards/GameItemWindow.h"
 #include "support/GameSceneFixture.h"
@@ -32,13 +33,14 @@ class AutoPlayerWindowTest : public AutoPlayerTest, public ::testing::WithParamI
 
 TEST_P(AutoPlayerWindowTest, AWindowInTheWayIsAnsweredAndTheGameGoesOn) {
     StartGame();
-    BaseWindow* w = GetParam().open();
-    ASSERT_NE(w, nullptr);
+    engine::Ref<BaseWindow> w(GetParam().open());  // a closed window may be gone
+    ASSERT_TRUE(w);
     driver->stepSeconds(0.5);
     AutoPlayer* player = Play();
-    for (int i = 0; i < 600 && (w->isShown || player->movesMade() == 0); ++i)
+    const auto up = [&] { return w && w->isShown; };
+    for (int i = 0; i < 600 && (up() || player->movesMade() == 0); ++i)
         driver->step();
-    EXPECT_FALSE(w->isShown) << "the window was answered";
+    EXPECT_FALSE(up()) << "the window was answered";
     EXPECT_GT(player->movesMade(), 0) << "and the game went on";
 }
 
