@@ -36,15 +36,19 @@ void HallHomeView::Awake() {
 
 void HallHomeView::Start() {
     scoreCount->text = std::to_string(PlayerDataModel::Instance().data().highscore);
-    // The cash button only while the campaign runs.
-    if (engine::GameObject* cash = gameObject()->Find("redPaperBtn"))
-        cash->SetActive(RedPaperConfigModel::Instance().CampaignOn());
+    ShowCashBtn();
     MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
     LayerConfigModel::Instance().RequestLayer();
     Listen(QoConst::Event::NOTICE_MOPEX_LOAD_BANNER_SUCCESS,
            Action::Bind(this, &HallHomeView::OnBannerLoaded));
     Listen(GameEvent::CLASSIC_INFO_WINDOW_SHOW, Action::Bind(this, &HallHomeView::OnInfoWindowShow));
     Listen(GameEvent::CLASSIC_INFO_WINDOW_CLOSE, Action::Bind(this, &HallHomeView::OnInfoWindowClose));
+    Listen(QoConst::Event::NOTICE_USERLAYER_CHANGE, Action::Bind(this, &HallHomeView::ShowCashBtn));
+}
+
+void HallHomeView::ShowCashBtn(const Payload&) {
+    if (engine::GameObject* cash = gameObject()->Find("redPaperBtn"))
+        cash->SetActive(RedPaperConfigModel::Instance().CampaignOn());
 }
 
 void HallHomeView::OnDisable() {

@@ -28,4 +28,5 @@ class HallHomeView : public ViewComponent {
     void OnBannerLoaded(const Payload&);
     void OnInfoWindowShow(const Payload&);
     void OnInfoWindowClose(const Payload&);
+    void ShowCashBtn(const Payload& = {});  // only while the cash campaign runs
 };

@@ -19,6 +19,7 @@
 #include "hall/HelpWindow.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Reachability.h"
+#include "rewards/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpen2Window.h"
 #include "sdk/SDKInterface.h"
 #include "support/AdRules.h"
@@ -110,6 +111,8 @@ TEST_F(HallTest, TheHomeScreenShowsTheBestScoreAndItsButtonsOpenTheirWindows) {
     Click(cash, "content/closeBtn");
     driver->stepSeconds(0.5);
     EXPECT_EQ(Shown<RedPaperHwOpen2Window>(), nullptr);
+    RedPaperConfigModel::Instance().IsEnd(true);
+    EXPECT_FALSE(Home("redPaperBtn")->activeSelf()) << "the campaign's end takes the button away";
 
     auto* help = Open<HelpWindow>();
     ASSERT_NE(help, nullptr);
