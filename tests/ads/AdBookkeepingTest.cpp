@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "sdk/SDKBaseInfo.h"
+#include "support/AdRules.h"
 
 namespace {
 
@@ -13,12 +14,9 @@ struct AdBookkeeping : e2e::GameStart {
 
     // Closes the full-screen test ad as a player does, once it may be closed.
     static bool CloseAd() {
-        for (auto* cv : engine::FindObjectsOfType<engine::Canvas>())
-            if (cv->gameObject()->name == "TestAdOverlay") {
-                cv->gameObject()->Find("close")->GetComponent<engine::Button>()->Press();
-                return true;
-            }
-        return false;
+        engine::GameObject* ad = testsupport::TestAdOnScreen();
+        if (ad) ad->Find("close")->GetComponent<engine::Button>()->Press();
+        return ad != nullptr;
     }
     std::int64_t Count(std::int64_t user, const char* type) {
         return server.store.AdCount(user, bpserver::UtcDay(server.now), type);

@@ -24,6 +24,7 @@
 #include "rewards/GameReviveWindow.h"
 #include "sdk/SDKInterface.h"
 #include "sdk/SDKNotificationCenter.h"
+#include "support/AdRules.h"
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
@@ -88,10 +89,7 @@ class AdFlowTest : public testsupport::GameSceneTest {
 
     // What the test-ad network shows: the full-screen ad, the banner, the native-feed card.
     static engine::GameObject* AdOnScreen(const std::string& name) {
-        for (auto* cv : engine::FindObjectsOfType<engine::Canvas>())
-            if (cv->gameObject()->name == name && cv->gameObject()->activeInHierarchy())
-                return cv->gameObject();
-        return nullptr;
+        return testsupport::TestAdOnScreen(name);
     }
     // Watches the full-screen ad for `seconds` and closes it with its button.
     void WatchAndClose(double seconds) {

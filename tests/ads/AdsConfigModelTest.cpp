@@ -11,6 +11,7 @@
 #include "engine/WallClock.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
+#include "support/AdRules.h"
 #include "support/ModelFixture.h"
 #include "support/NativeRecord.h"
 #include "util/NodelEx.h"
@@ -39,10 +40,7 @@ class AdsConfigModelTest : public testsupport::ModelTest {
         for (int i = 0; i < times; ++i)
             M().AddIncentiveUseTime(pos);
     }
-    static void SetDisplay(const Json& display) {
-        M().OnConfigDataBack(
-            Json{{"rule_result", {{"L1", true}}}, {"rule_config", {{"L1", {{"display", display}}}}}});
-    }
+    static void SetDisplay(const Json& display) { testsupport::UseAdDisplay(display, "L1"); }
 };
 
 TEST_F(AdsConfigModelTest, AFirstStartSavesZeroCountersAndOpensEverySwitch) {

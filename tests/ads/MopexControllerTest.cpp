@@ -18,6 +18,7 @@
 #include "platform/DesktopLayer.h"
 #include "platform/Reachability.h"
 #include "sdk/SDKInterface.h"
+#include "support/AdRules.h"
 #include "support/EngineFixture.h"
 #include "support/NativeRecord.h"
 #include "support/TestEnvironment.h"
@@ -83,8 +84,7 @@ class MopexControllerTest : public EngineFixture {
     }
     // The display rules as a server layer "sn7", and today's plays per position.
     void Apply(const Json& played = Json::object()) {
-        AdsConfigModel::Instance().OnConfigDataBack(
-            Json{{"rule_result", {{"sn7", true}}}, {"rule_config", {{"sn7", {{"display", display}}}}}});
+        testsupport::UseAdDisplay(display, "sn7");
         AdsConfigModel::Instance().ResetHasPlayAdsTimes();
         for (const auto& [pos, n] : played.items())
             for (int i = 0; i < n.get<int>(); ++i)

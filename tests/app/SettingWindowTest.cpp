@@ -85,12 +85,9 @@ class SettingWindowTest : public testsupport::GameSceneTest {
     }
     // The test ad's own close button.
     void DismissTheAd() {
-        for (auto* cv : engine::FindObjectsOfType<engine::Canvas>())
-            if (cv->gameObject()->name == "TestAdOverlay") {
-                cv->gameObject()->Find("close")->GetComponent<engine::Button>()->Press();
-                return;
-            }
-        FAIL() << "no ad on screen";
+        engine::GameObject* ad = testsupport::TestAdOnScreen();
+        ASSERT_NE(ad, nullptr) << "no ad on screen";
+        ad->Find("close")->GetComponent<engine::Button>()->Press();
     }
 
     std::vector<std::string> opened;

@@ -13,7 +13,6 @@
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
-#include "engine/ui/Canvas.h"
 #include "events/QoConst.h"
 #include "gameplay/BoardCell.h"
 #include "gameplay/BoardUI.h"
@@ -111,11 +110,7 @@ class WholeFlow : public GameStart, public ::testing::WithParamInterface<FlowCas
         Step();
     }
     // The test ads' full-screen overlay, while one plays.
-    static engine::GameObject* AdOverlay() {
-        for (auto* c : engine::FindObjectsOfType<engine::Canvas>())
-            if (c->gameObject()->name == "TestAdOverlay") return c->gameObject();
-        return nullptr;
-    }
+    static engine::GameObject* AdOverlay() { return testsupport::TestAdOnScreen(); }
     void Click(const std::string& scenePath) { Click(eng->scenes().Find(scenePath)); }
     template <class T>
     T* Shown() const {

@@ -17,6 +17,7 @@
 #include "platform/Settings.h"
 #include "sdk/SDKBaseInfo.h"
 #include "sdk/SDKInterface.h"
+#include "support/AdRules.h"
 #include "support/EngineFixture.h"
 #include "support/NativeRecord.h"
 
@@ -60,11 +61,7 @@ class DesktopLayerTest : public EngineFixture {
         answers.clear();
         return out;
     }
-    static engine::GameObject* Root(const std::string& name) {
-        for (auto* c : engine::FindObjectsOfType<engine::Canvas>())
-            if (c->gameObject()->name == name) return c->gameObject();
-        return nullptr;
-    }
+    static engine::GameObject* Root(const std::string& name) { return testsupport::TestAdOnScreen(name); }
     static void Press(engine::GameObject* root, const std::string& path) {
         ASSERT_NE(root, nullptr);
         Found(root, path)->GetComponent<engine::Button>()->Press();
@@ -489,9 +486,8 @@ TEST_F(LayerThroughTheBridgeTest, ARewardedAdReachesTheRegistryAsItsEvents) {
     Frames(10);
     Script::Sdk::SDKInterface::playRewardvideo();
     Frames(70);
-    for (auto* c : engine::FindObjectsOfType<engine::Canvas>())
-        if (c->gameObject()->name == "TestAdOverlay")
-            Found(c->gameObject(), "close")->GetComponent<engine::Button>()->Press();
+    if (engine::GameObject* ad = testsupport::TestAdOnScreen())
+        Found(ad, "close")->GetComponent<engine::Button>()->Press();
     Frames(2);
     EXPECT_EQ(events.Names(), (std::vector<std::string>{"MOPEX_INIT_SUCCESS", "MOPEX_REWARD_LOAD_SUCCESS",
                                                         "MOPEX_REWARD_START", "MOPEX_REWARD_COMPLETED",

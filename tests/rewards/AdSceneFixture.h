@@ -84,11 +84,7 @@ class AdSceneTest : public testsupport::GameSceneTest {
     }
 
     // The test ad on screen, or null.
-    static engine::GameObject* AdOverlay() {
-        for (auto* cv : engine::FindObjectsOfType<engine::Canvas>())
-            if (cv->gameObject()->name == "TestAdOverlay") return cv->gameObject();
-        return nullptr;
-    }
+    static engine::GameObject* AdOverlay() { return testsupport::TestAdOnScreen(); }
     // Watches the video on screen for `seconds`, then closes it and lets its callbacks arrive.
     void Watch(double seconds) {
         ASSERT_NE(AdOverlay(), nullptr) << "no ad on screen";
