@@ -46,6 +46,17 @@ foreach(header SDL.h SDL_ttf.h SDL_mixer.h SDL_image.h SDL2/SDL.h SDL2/SDL_ttf.h
         "#error \"only the SDL back end (src/engine/sdl) includes SDL; use the engine's interfaces\"\n")
 endforeach()
 
+# The rules core sees itself and the standard library only: these stand in front of the libraries
+# on the system's include path.
+bp_link(${BP_ROOTS}/rules/rules ${CMAKE_SOURCE_DIR}/src/rules)
+foreach(header nlohmann/json.hpp nlohmann/json_fwd.hpp spdlog/spdlog.h fmt/format.h fmt/core.h
+        boost/asio.hpp boost/beast.hpp sqlite3.h gtest/gtest.h benchmark/benchmark.h)
+    file(WRITE ${BP_ROOTS}/std-only/${header}
+        "#error \"the rules core uses the standard library only\"\n")
+endforeach()
+
+set(BP_RULES_ROOT ${BP_ROOTS}/rules)
+set(BP_STD_ONLY_ROOT ${BP_ROOTS}/std-only)
 set(BP_ENGINE_ROOT ${BP_ROOTS}/engine)
 set(BP_SDL_ROOT ${BP_ROOTS}/sdl)
 set(BP_PLATFORM_API_ROOT ${BP_ROOTS}/platform-api)
