@@ -56,6 +56,10 @@ foreach(header nlohmann/json.hpp nlohmann/json_fwd.hpp spdlog/spdlog.h fmt/forma
 endforeach()
 
 set(BP_RULES_ROOT ${BP_ROOTS}/rules)
+bp_link(${BP_ROOTS}/bots/bots ${CMAKE_SOURCE_DIR}/src/bots)
+bp_link(${BP_ROOTS}/sim/sim ${CMAKE_SOURCE_DIR}/src/sim)
+set(BP_BOTS_ROOT ${BP_ROOTS}/bots)
+set(BP_SIM_ROOT ${BP_ROOTS}/sim)
 set(BP_STD_ONLY_ROOT ${BP_ROOTS}/std-only)
 set(BP_ENGINE_ROOT ${BP_ROOTS}/engine)
 set(BP_SDL_ROOT ${BP_ROOTS}/sdl)

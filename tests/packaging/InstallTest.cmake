@@ -11,7 +11,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(sizes 16 24 32 48 64 128 256 512)
-set(expected bin/blockpuzzle bin/blockpuzzle-server share/applications/blockpuzzle.desktop
+set(expected bin/blockpuzzle bin/blockpuzzle-server bin/blockpuzzle-sim share/applications/blockpuzzle.desktop
     share/blockpuzzle/assets/scenes/classicgame.json share/blockpuzzle/assets/Configs/GameConfig.json
     share/blockpuzzle/assets/music/map1.wav share/blockpuzzle/assets/sounds/ui_click.wav
     share/blockpuzzle-server/data/server.json)
@@ -85,4 +85,10 @@ execute_process(COMMAND ${prefix}/bin/blockpuzzle-server --address nowhere --db 
     WORKING_DIRECTORY ${WORK}/elsewhere RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 if(NOT "${out}${err}" MATCHES "not an IP address: nowhere")
     message(SEND_ERROR "the installed server did not load its configuration (${rc}):\n${out}${err}")
+endif()
+# The installed simulator plays the installed generator document.
+execute_process(COMMAND ${prefix}/bin/blockpuzzle-sim --bot greedy --games 2 --max-moves 20 --threads 1 --json
+    WORKING_DIRECTORY ${WORK}/elsewhere RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\"games\":2,")
+    message(SEND_ERROR "the installed simulator did not run (${rc}):\n${out}${err}")
 endif()
