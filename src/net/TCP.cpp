@@ -9,6 +9,7 @@
 #include "events/QoConst.h"
 #include "net/NetIdentity.h"
 #include "net/NetworkManager.h"
+#include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
 #include "net/ProtocolConfig.h"
 #include "platform/Reachability.h"
@@ -134,6 +135,7 @@ void TCP::SendHeartBeat() {
 void TCP::Update() {
     const double now = RealtimeNow();
     NetworkManager::Instance().ExpireCallbacks(now);
+    if (Outbox::HasInstance()) Outbox::Instance().Tick(now);
     if (!heartBeatSwitch || now - lastCheckTime <= kHeartbeatSeconds) return;
     lastCheckTime = now;
     if (IsConnected()) SendHeartBeat();

@@ -9,7 +9,6 @@
 #include "analytics/AFClientLog.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "config/BoundAccount.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
@@ -17,6 +16,7 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "net/NetworkManager.h"
+#include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
 #include "player/LevelScoreModel.h"
 #include "rewards/RedPaperConfigModel.h"
@@ -84,6 +84,15 @@ IsoDateTime LocalMidnightWithItsOffset() {
 PlayerDataModel::PlayerDataModel() {
     Init();
     Load();
+    auto& outbox = Outbox::Instance();
+    outbox.OnReply(ProtocolCmd::level_set_level, [](const Outbox::Entry&, const Json& reply) {
+        engine::Debug::Log("{}", NodelEx::GetString(&reply));
+        engine::Debug::Log("提交过关胜利信息");
+        PlayerDataModel::Instance().SyncLocalDataToServer();
+    });
+    outbox.OnReply(ProtocolCmd::profile_sync, [](const Outbox::Entry&, const Json& reply) {
+        if (NodelEx::GetInt(reply, "code") == 0) engine::Debug::Log("本地数据同步成功");
+    });
 }
 
 PlayerDataModel::~PlayerDataModel() {
@@ -246,14 +255,9 @@ void PlayerDataModel::AddScore(int score) {
 
 void PlayerDataModel::OnLevelChange() {
     const int level = _data.currentLevel;
-    if (BoundAccount::Has()) {
-        NetworkManager::Instance().Request(ProtocolCmd::level_set_level, Json{{"level", level - 1}},
-                                           [](const Json& reply) {
-                                               engine::Debug::Log("{}", NodelEx::GetString(&reply));
-                                               engine::Debug::Log("提交过关胜利信息");
-                                               PlayerDataModel::Instance().SyncLocalDataToServer();
-                                           });
-    }
+    // Queued even offline: the caller's save after the move writes it with the new level, and it goes
+    // out once the account is bound.
+    Outbox::Instance().Add(ProtocolCmd::level_set_level, Json{{"level", level - 1}}, _data.userID);
     Script::BI::AFClientLog::AF_LEVEL_ACHIEVED(level);
     Script::BI::BIClientLog::BI_COMMON(sdkMediaInterface::BiEventLevel::BI_START_LEVEL,
                                        {std::to_string(level)});
@@ -296,13 +300,10 @@ void PlayerDataModel::UseItem(GameItemType type, int num) {
     Save();
 }
 
+// Queued and saved with the record; the server answers it once the account is bound.
 void PlayerDataModel::SyncLocalDataToServer() {
-    if (!BoundAccount::Has()) return;
-    NetworkManager::Instance().Request(ProtocolCmd::profile_sync, Json{{"server", _data.ToJson()}},
-                                       [](const Json& reply) {
-                                           if (NodelEx::GetInt(reply, "code") == 0)
-                                               engine::Debug::Log("本地数据同步成功");
-                                       });
+    Outbox::Instance().Add(ProtocolCmd::profile_sync, Json{{"server", _data.ToJson()}}, _data.userID);
+    PlayerPrefs::Save();
 }
 
 std::string PlayerDataModel::KeptRecordKey(int userId) const {

@@ -2,6 +2,7 @@
 // on a first start and on a later one, and the game keeps binding the account it had, with its record.
 #include "e2e/GameStart.h"
 #include "engine/SceneManager.h"
+#include "net/Outbox.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 #include "sdk/SDKBaseInfo.h"
@@ -60,6 +61,7 @@ TEST_F(E2EAccount, AServerOutageAtAnyLinkNeverMakesASecondAccountNorResetsTheRec
             server.Start();
             now = 10.5;
             ASSERT_TRUE(RunUntil([&] { return GameLogin::Instance().state() == GameLogin::State::Bound; }));
+            ASSERT_TRUE(RunUntil([] { return Outbox::Instance().entries().empty(); }));
             ASSERT_TRUE(ServerCaughtUp());
             auto& record = PlayerDataModel::Instance().data();
             EXPECT_EQ(SDKBaseInfo::UserInfo::userId, user);
