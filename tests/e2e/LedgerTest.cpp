@@ -34,10 +34,14 @@ struct E2ELedger : GameStart {
         Player().Save();
     }
     // Bound, the outbox emptied and the server caught up.
+    // A loaded machine (CI with two cores) may take a while: generous bounds, never open ones.
     bool Settle() {
-        return RunUntil(
-                   [&] { return Bound() && GameLogin::Instance().state() == GameLogin::State::Bound; }) &&
-               RunUntil([] { return Box().entries().empty(); }) && ServerCaughtUp();
+        constexpr std::chrono::seconds kBound{30};
+        const auto bound = [&] {
+            return Bound() && GameLogin::Instance().state() == GameLogin::State::Bound;
+        };
+        return RunUntil(bound, kBound) && RunUntil([] { return Box().entries().empty(); }, kBound) &&
+               ServerCaughtUp();
     }
 };
 
