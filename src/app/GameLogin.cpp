@@ -184,16 +184,10 @@ void GameLogin::OnBindUser(const Payload& message) {
     }
     _hasBindUser = true;
     _state = State::Bound;
+    // The player model writes what the reply says about the player into its record.
     auto& player = PlayerDataModel::Instance();
     player.Parse(*res);
-    auto& data = player.data();
-    data.name = NodelEx::GetString(*res, "user_info", "name");
-    data.userID = NodelEx::GetInt(*res, "user_info", "user_id");
-    data.sessionID = NodelEx::GetString(*res, "session_id");
-    data.locationName = NodelEx::GetString(*res, "user_info", "location_name");
-    const std::string absn = NodelEx::GetString(*res, "absn");
-    if (!absn.empty()) data.abSN = absn;
-    player.Save();
+    const auto& data = player.data();
 
     const bool isCreate = NodelEx::GetBool(*res, "is_create");
     const int sdkUser = SDKBaseInfo::UserInfo::userId;
@@ -254,11 +248,13 @@ void GameLogin::Tick() {
 
 void GameLogin::OnTcpError(const Payload& error) {
     engine::Debug::LogWarning("login: the socket failed: {}", error.IsString() ? error.AsString() : "");
-    Fail(State::Connecting);
-    Fail(State::BindPending);
+    OnTcpClose();
 }
 
+// A bound session that loses its socket binds again by itself (throttled), so that what waits for
+// the server goes out without waiting for a request to fail first.
 void GameLogin::OnTcpClose() {
     Fail(State::Connecting);
     Fail(State::BindPending);
+    Fail(State::Bound);
 }

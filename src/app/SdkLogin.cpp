@@ -12,6 +12,7 @@
 #include "platform/Attribution.h"
 #include "platform/CrashReporter.h"
 #include "platform/Settings.h"
+#include "player/PlayerDataModel.h"
 #include "sdk/PlatformHelper.h"
 #include "sdk/SDKBaseInfo.h"
 #include "sdk/SDKEventType.h"
@@ -46,7 +47,8 @@ SdkLogin::SdkLogin() {
     // The server would refuse it anyway; asking costs a round trip before the guest login.
     const std::int64_t expires = StoredExpiry();
     if (!_token.empty() && expires > 0 && engine::WallClock::Now() >= static_cast<double>(expires)) {
-        engine::Debug::Log("SdkLogin: the stored token has expired; logging in as guest");
+        engine::Debug::Log("SdkLogin: the stored token has expired");
+        RememberAccount();
         Forget();
     }
 
@@ -76,14 +78,30 @@ SdkLogin::~SdkLogin() {
     center.removeEventLisener(SDKEventType::LOGIN_FAIL, this);
 }
 
+bool SdkLogin::HasAccount() {
+    if (!PlayerPrefs::GetString(_PlayerPrefs_UserId_Key).empty()) return true;
+    return PlayerDataModel::HasInstance() && PlayerDataModel::Instance().data().userID != 0;
+}
+
+// A folder of an earlier version holds a token but no user id: the token itself says an account exists.
+void SdkLogin::RememberAccount() {
+    if (!_token.empty() && PlayerPrefs::GetString(_PlayerPrefs_UserId_Key).empty())
+        PlayerPrefs::SetString(_PlayerPrefs_UserId_Key, "unknown");
+}
+
 void SdkLogin::Login(Callback funSuccess, Callback funFail) {
     _cbFunSuccess = std::move(funSuccess);
     _cbFunFail = std::move(funFail);
     _byToken = !_token.empty();
-    if (_byToken)
+    if (_byToken) {
         sdkMediaInterface::androidSDKInterface::loginByToken(_token, _loginType);
-    else
+    } else if (HasAccount()) {
+        // A guest login would bind a second, empty account; the game plays offline with its record.
+        engine::Debug::LogWarning("SdkLogin: this folder's account has no usable token; staying offline");
+        if (_cbFunFail) _cbFunFail(Json{{"info", "NO_TOKEN"}});
+    } else {
         sdkMediaInterface::androidSDKInterface::login(_loginType);
+    }
 }
 
 void SdkLogin::SetLoginType(const std::string& loginType) {
@@ -106,7 +124,11 @@ void SdkLogin::OnLoginSuccess(const SDKNotification& n) {
         const Json& r = result != parsed.end() && result->is_object() ? *result : parsed;
         if (!r.is_object()) throw std::runtime_error("the login reply is not an object");
         if (r.contains("token")) {
-            PlayerPrefs::SetString(_PlayerPrefs_Token_Key, NodelEx::GetString(r, "token"));
+            // Every later login of this session uses it: the one read at start may be gone by then.
+            _token = NodelEx::GetString(r, "token");
+            PlayerPrefs::SetString(_PlayerPrefs_Token_Key, _token);
+            if (const int user = NodelEx::GetInt(r, "userId"); user != 0)
+                PlayerPrefs::SetString(_PlayerPrefs_UserId_Key, std::to_string(user));
             const std::int64_t expires = NodelEx::Getlong(r, "tokenExpiresAt");
             PlayerPrefs::SetString(_PlayerPrefs_TokenExpiresAt_Key,
                                    expires > 0 ? std::to_string(expires) : "");
@@ -133,9 +155,11 @@ void SdkLogin::OnLoginFail(const SDKNotification& n) {
     if (n.UserInfo.empty()) return;
     const Json parsed = Json::parse(n.UserInfo, nullptr, false);
     if (NodelEx::GetString(parsed, "info") == "TOKEN_EXPIRED_ERROR") {
+        RememberAccount();
         Forget();
-        // A dead token would fail every later attempt of this session too: the guest login follows now.
-        if (_byToken) {
+        // A dead token would fail every later attempt of this session too. Only a folder that never
+        // had an account logs in as a guest now; one that has stays offline rather than start anew.
+        if (_byToken && !HasAccount()) {
             engine::Debug::Log("SdkLogin: the token was refused; logging in as guest");
             Login(std::move(_cbFunSuccess), std::move(_cbFunFail));
             return;

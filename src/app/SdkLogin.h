@@ -19,6 +19,9 @@ class SdkLogin : public Singleton<SdkLogin> {
     static constexpr auto _PlayerPrefs_LoginType_Key = "SdkLogin_LoginType_Key";
     // When the stored token stops being accepted (unix seconds as text); an expired one is never sent.
     static constexpr auto _PlayerPrefs_TokenExpiresAt_Key = "SdkLogin_TokenExpiresAt_Key";
+    // The SDK user id of this data folder's account, once a login reported one: a folder that has an
+    // account never logs in as a guest by itself, which would make a second account.
+    static constexpr auto _PlayerPrefs_UserId_Key = "SdkLogin_UserId_Key";
     static constexpr auto YesterDayKey = "YesterDay";
     static constexpr auto SceneName = "login";
     static constexpr auto kCrashChannel = "and_gg";
@@ -30,12 +33,15 @@ class SdkLogin : public Singleton<SdkLogin> {
     void SetLoginType(const std::string& loginType);
 
     bool HoldsToken() const { return !_token.empty(); }
+    // The folder has an account: a login reported one, or the player's record was bound to one.
+    static bool HasAccount();
     const std::string& LoginType() const { return _loginType; }
 
   private:
     void OnLoginSuccess(const Script::Sdk::SDKNotification& n);
     void OnLoginFail(const Script::Sdk::SDKNotification& n);
     void Forget();
+    void RememberAccount();
 
     std::string _token;
     std::string _loginType;

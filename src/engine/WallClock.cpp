@@ -6,7 +6,14 @@
 namespace engine {
 
 namespace {
+// The process's start, for the steady clock's elapsed seconds.
+const std::chrono::steady_clock::time_point kStart = std::chrono::steady_clock::now();
+
 std::function<double()>& NowProvider() {
+    static std::function<double()> provider;
+    return provider;
+}
+std::function<double()>& ElapsedProvider() {
     static std::function<double()> provider;
     return provider;
 }
@@ -22,6 +29,12 @@ double WallClock::Now() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+double WallClock::Elapsed() {
+    if (auto& p = ElapsedProvider()) return p();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now() - kStart).count();
+}
+
 int WallClock::UtcOffsetSeconds(double unixSeconds) {
     if (auto& p = OffsetProvider()) return p(unixSeconds);
     std::time_t t = static_cast<std::time_t>(unixSeconds);
@@ -32,6 +45,9 @@ int WallClock::UtcOffsetSeconds(double unixSeconds) {
 
 void WallClock::SetNowProvider(std::function<double()> provider) {
     NowProvider() = std::move(provider);
+}
+void WallClock::SetElapsedProvider(std::function<double()> provider) {
+    ElapsedProvider() = std::move(provider);
 }
 void WallClock::SetUtcOffsetProvider(std::function<int(double)> provider) {
     OffsetProvider() = std::move(provider);
@@ -44,6 +60,7 @@ void WallClock::Fix(double unixSeconds, int utcOffsetSeconds) {
 
 void WallClock::Reset() {
     NowProvider() = nullptr;
+    ElapsedProvider() = nullptr;
     OffsetProvider() = nullptr;
 }
 

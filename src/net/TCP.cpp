@@ -4,10 +4,12 @@
 
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
+#include "engine/WallClock.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
 #include "net/NetIdentity.h"
 #include "net/NetworkManager.h"
+#include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
 #include "net/ProtocolConfig.h"
 #include "platform/Reachability.h"
@@ -17,11 +19,6 @@ BP_REGISTER_COMPONENT(TCP, engine::Component) {}
 
 namespace Utils {
 namespace {
-
-std::function<double()>& Realtime() {
-    static std::function<double()> source;
-    return source;
-}
 
 void Post(const char* name, const Payload& payload = {}) {
     EventManager::Instance().DispatchNotice(name, payload);
@@ -39,11 +36,11 @@ bool IsReconnectCode(const TCP::Json& result) {
 }  // namespace
 
 void TCP::SetRealtimeSource(std::function<double()> source) {
-    Realtime() = std::move(source);
+    engine::WallClock::SetElapsedProvider(std::move(source));
 }
 
 double TCP::RealtimeNow() {
-    return Realtime() ? Realtime()() : engine::Time::realtimeSinceStartup();
+    return engine::WallClock::Elapsed();
 }
 
 void TCP::ResetForTesting() {
@@ -56,7 +53,6 @@ void TCP::ResetForTesting() {
         waitCmd.reset();
         isConnecting = false;
         heartBeatSwitch = false;
-        Realtime() = nullptr;
         connectTimeout = kConnectTimeout;
         registered = false;
     });
@@ -139,6 +135,7 @@ void TCP::SendHeartBeat() {
 void TCP::Update() {
     const double now = RealtimeNow();
     NetworkManager::Instance().ExpireCallbacks(now);
+    if (Outbox::HasInstance()) Outbox::Instance().Tick(now);
     if (!heartBeatSwitch || now - lastCheckTime <= kHeartbeatSeconds) return;
     lastCheckTime = now;
     if (IsConnected()) SendHeartBeat();

@@ -50,8 +50,8 @@ class TCP : public SceneSingleton<TCP> {
     static void StopCheckTime() { heartBeatSwitch = false; }
     static void SendHeartBeat();
 
-    // Real seconds since start, unaffected by the time scale; tests install their own clock.
-    // An empty function restores the engine's real time.
+    // The wall clock's elapsed seconds (engine::WallClock::Elapsed), which every network timer uses;
+    // setting a source injects it there. An empty function restores the steady clock.
     static void SetRealtimeSource(std::function<double()> source);
     static double RealtimeNow();
 

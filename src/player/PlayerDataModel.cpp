@@ -9,7 +9,6 @@
 #include "analytics/AFClientLog.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "config/BoundAccount.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
@@ -17,6 +16,7 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "net/NetworkManager.h"
+#include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
 #include "player/LevelScoreModel.h"
 #include "rewards/RedPaperConfigModel.h"
@@ -84,6 +84,15 @@ IsoDateTime LocalMidnightWithItsOffset() {
 PlayerDataModel::PlayerDataModel() {
     Init();
     Load();
+    auto& outbox = Outbox::Instance();
+    outbox.OnReply(ProtocolCmd::level_set_level, [](const Outbox::Entry&, const Json& reply) {
+        engine::Debug::Log("{}", NodelEx::GetString(&reply));
+        engine::Debug::Log("提交过关胜利信息");
+        PlayerDataModel::Instance().SyncLocalDataToServer();
+    });
+    outbox.OnReply(ProtocolCmd::profile_sync, [](const Outbox::Entry&, const Json& reply) {
+        if (NodelEx::GetInt(reply, "code") == 0) engine::Debug::Log("本地数据同步成功");
+    });
 }
 
 PlayerDataModel::~PlayerDataModel() {
@@ -246,14 +255,9 @@ void PlayerDataModel::AddScore(int score) {
 
 void PlayerDataModel::OnLevelChange() {
     const int level = _data.currentLevel;
-    if (BoundAccount::Has()) {
-        NetworkManager::Instance().Request(ProtocolCmd::level_set_level, Json{{"level", level - 1}},
-                                           [](const Json& reply) {
-                                               engine::Debug::Log("{}", NodelEx::GetString(&reply));
-                                               engine::Debug::Log("提交过关胜利信息");
-                                               PlayerDataModel::Instance().SyncLocalDataToServer();
-                                           });
-    }
+    // Queued even offline: the caller's save after the move writes it with the new level, and it goes
+    // out once the account is bound.
+    Outbox::Instance().Add(ProtocolCmd::level_set_level, Json{{"level", level - 1}}, _data.userID);
     Script::BI::AFClientLog::AF_LEVEL_ACHIEVED(level);
     Script::BI::BIClientLog::BI_COMMON(sdkMediaInterface::BiEventLevel::BI_START_LEVEL,
                                        {std::to_string(level)});
@@ -296,37 +300,70 @@ void PlayerDataModel::UseItem(GameItemType type, int num) {
     Save();
 }
 
+// Queued and saved with the record; the server answers it once the account is bound.
 void PlayerDataModel::SyncLocalDataToServer() {
-    if (!BoundAccount::Has()) return;
-    NetworkManager::Instance().Request(ProtocolCmd::profile_sync, Json{{"server", _data.ToJson()}},
-                                       [](const Json& reply) {
-                                           if (NodelEx::GetInt(reply, "code") == 0)
-                                               engine::Debug::Log("本地数据同步成功");
-                                       });
+    Outbox::Instance().Add(ProtocolCmd::profile_sync, Json{{"server", _data.ToJson()}}, _data.userID);
+    PlayerPrefs::Save();
+}
+
+std::string PlayerDataModel::KeptRecordKey(int userId) const {
+    return GetSaveKey() + USER_RECORD_INFIX + std::to_string(userId);
+}
+
+void PlayerDataModel::ApplyBoundIdentity() {
+    if (!_bound) return;
+    _data.name = _bound->name;
+    _data.userID = _bound->userID;
+    _data.sessionID = _bound->sessionID;
+    _data.locationName = _bound->locationName;
+    if (!_bound->abSN.empty()) _data.abSN = _bound->abSN;
+}
+
+// The record of the account the folder was bound to until now; never lost to another account's.
+void PlayerDataModel::KeepRecordAside() {
+    if (_data.userID == 0) return;
+    PlayerPrefs::SetString(KeptRecordKey(_data.userID), _data.ToJsonText());
+    engine::Debug::LogWarning("the record of user {} is kept under {}", _data.userID,
+                              KeptRecordKey(_data.userID));
 }
 
 void PlayerDataModel::Parse(const Json& result) {
     const int id = NodelEx::GetInt(result, "user_info", "user_id");
     isSwitchUser = id != _data.userID && _data.userID != 0;
+    _bound = Identity{
+        NodelEx::GetString(result, "user_info", "name"), NodelEx::GetString(result, "session_id"),
+        NodelEx::GetString(result, "user_info", "location_name"), NodelEx::GetString(result, "absn"), id};
 
     if (NodelEx::GetBool(result, "is_create") && !PlayerPrefs::GetString(SNS_ID_KEY).empty()) {
         if (PlayerPrefs::GetString(OLD_GUEST_KEY).empty()) {
+            KeepRecordAside();
             ResetData();
-            SyncLocalDataToServer();
         } else {
-            SyncLocalDataToServer();
             PlayerPrefs::SetString(OLD_GUEST_KEY, "");
         }
+        ApplyBoundIdentity();
+        SyncLocalDataToServer();
         Save();
         EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_NEWBINDUSER_DATA);
         return;
     }
     if (isSwitchUser) {
+        KeepRecordAside();
         Init();
-        ResetData();
     }
+    // Until the server's copy answers, the local progress is this account's: a run that ends now
+    // finds it under the new account, and the other account's record is kept.
+    ApplyBoundIdentity();
+    Save();
     NetworkManager::Instance().Request(ProtocolCmd::profile_get_game_info);
 }
+
+namespace {
+bool HasProgress(const Json& record) {
+    return NodelEx::GetInt(record, "currentLevel") > 1 || NodelEx::GetInt(record, "totalscore") > 0 ||
+           NodelEx::GetInt(record, "highscore") > 0;
+}
+}  // namespace
 
 void PlayerDataModel::onSyncServerData(const Payload& msg) {
     if (!msg.IsJson()) return;
@@ -339,12 +376,24 @@ void PlayerDataModel::onSyncServerData(const Payload& msg) {
     }
 
     if (isSwitchUser) {
-        if (hasLevel) {
+        // Another account than the record's: its own progress when it has some (the server's copy,
+        // else one this folder kept for it); a brand-new account takes the local progress, but
+        // never the other account's money, which stays in that account's ledger.
+        const std::string keptText = _bound ? PlayerPrefs::GetString(KeptRecordKey(_bound->userID)) : "";
+        const Json kept = keptText.empty() ? Json() : Json::parse(keptText, nullptr, false);
+        if (hasLevel && HasProgress(info.record)) {
             AdoptRecord(info.record);
+        } else if (kept.is_object() && HasProgress(kept)) {
+            AdoptRecord(kept);
         } else {
-            ResetData();
+            _data.amountTotal = hasLevel ? NodelEx::GetFloat(info.record, "amountTotal") : 0.0f;
+            _data.LocalMoneyTimes = hasLevel ? NodelEx::GetInt(info.record, "LocalMoneyTimes") : 0;
         }
+        ApplyBoundIdentity();
         Save();
+        auto& cash = RedPaperConfigModel::Instance();
+        cash.AmountTotal(_data.amountTotal);
+        cash.LocalMoneyTime(_data.LocalMoneyTimes);  // the server then holds the record too
         EventManager::Instance().DispatchNotice(QoConst::Event::NOTICE_CHANGE_USER);
     } else if (info.state == ServerInfo::State::Unreadable) {
         // Sending ours now would overwrite a server copy nobody has read; it goes at the next level-up.
@@ -353,6 +402,7 @@ void PlayerDataModel::onSyncServerData(const Payload& msg) {
         SyncLocalDataToServer();
     } else {
         AdoptRecord(info.record);
+        ApplyBoundIdentity();
         auto& cash = RedPaperConfigModel::Instance();
         cash.AmountTotal(_data.amountTotal);
         cash.LocalMoneyTime(_data.LocalMoneyTimes);

@@ -27,6 +27,9 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     static constexpr auto ITEM_GET_PREFIX = "item_get_";
     // Beside the record's key: the colour of each board cell, which the record's 0 and 1 do not hold.
     static constexpr auto CELL_COLORS_SUFFIX = "_CELL_COLORS";
+    // Beside the record's key, followed by a user id: the record of another account this folder was
+    // bound to before, kept when the server bound a different one.
+    static constexpr auto USER_RECORD_INFIX = "_USER_";
 
     // [row][col], row 0 at the bottom; none where a cell is empty or its colour is not known.
     using CellColors = std::vector<std::vector<std::optional<engine::Color>>>;
@@ -67,7 +70,11 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
 
     // Server copy. Requests go out only while the account is bound.
     void SyncLocalDataToServer();
-    void Parse(const Json& result);             // the bind-user reply's result
+    // The bind-user reply's result: the identity it names goes into the record (saved), a record of
+    // another user is kept under a key naming that user, and the server's copy is asked for.
+    void Parse(const Json& result);
+    // The key a record of `userId` is kept under when the folder is bound to another account.
+    std::string KeptRecordKey(int userId) const;
     void onSyncServerData(const Payload& msg);  // the game-info reply's result: the higher level wins
     void ResetData();                           // back to a new record, keeping giftStates and saveTime
 
@@ -78,6 +85,15 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     static void RefreshLevelThresholds();
 
     void LoadCellColors();
+    void ApplyBoundIdentity();
+    void KeepRecordAside();
+
+    // What the last bind reply said about the player; the record takes it again when it is replaced.
+    struct Identity {
+        std::string name, sessionID, locationName, abSN;
+        int userID = 0;
+    };
+    std::optional<Identity> _bound;
 
     ClassicGameData _data;
     CellColors _cellColors;

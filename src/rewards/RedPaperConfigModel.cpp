@@ -7,9 +7,11 @@
 #include "analytics/BIClientLog.h"
 #include "config/BoundAccount.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
 #include "net/NetworkManager.h"
+#include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
@@ -102,7 +104,25 @@ RedPaperConfigModel::RedPaperConfigModel() {
                          Action::Bind(this, &RedPaperConfigModel::OnBindUser), this);
     bus.RegisterListener(Event::NOTICE_TODAY_TIME_CHANGE, Action::Bind(this, &RedPaperConfigModel::OnNewDay),
                          this);
-    bus.RegisterListener("Notice_profile_sync", Action::Bind(this, &RedPaperConfigModel::OnRecordSynced),
+    auto& outbox = Outbox::Instance();
+    outbox.OnReply(ProtocolCmd::redenvelope_sync, [](const Outbox::Entry&, const Json& r) {
+        RedPaperConfigModel::Instance().OnSyncBack(r);
+    });
+    outbox.OnReply(ProtocolCmd::redenvelope_open, [](const Outbox::Entry&, const Json& r) {
+        RedPaperConfigModel::Instance().OnOpenBack(r);
+    });
+    outbox.OnReply(ProtocolCmd::redenvelope_withdraw, [](const Outbox::Entry&, const Json& r) {
+        auto& cash = RedPaperConfigModel::Instance();
+        if (!NodelEx::GetBool(r, "status")) return;
+        if (const Json* end = NodelEx::Get(r, "is_end")) cash.IsEnd(NodelEx::GetBool(end));
+        cash.Save();
+        NetworkManager::Instance().Request(ProtocolCmd::redenvelope_balance);  // the ledger after it
+    });
+    // Whoever asked, the server's balance is booked, with what is still on its way on top.
+    bus.RegisterListener(ProtocolCmd::Notice::redenvelope_balance, Action::From([this](const Payload& p) {
+                             if (p.IsJson() && NodelEx::Get(p.AsJson(), "qqq"))
+                                 ApplyLedger(Money::FromJson(NodelEx::Get(p.AsJson(), "qqq")), std::nullopt);
+                         }),
                          this);
 }
 
@@ -205,14 +225,72 @@ void RedPaperConfigModel::LocalMoneyTime(int value) {
 }
 
 void RedPaperConfigModel::RecordOpened(Money::Cents balance, int opened) {
-    // One write: a run that ends right after it has both, or neither.
+    auto& player = PlayerDataModel::Instance();
+    const Money::Cents thisTime = balance - AmountTotalCents();
+    const int packets = opened - _localMoneyTime;
+    // One save: a run that ends right after it has the balance, the count and their sync, or none.
     _amountTotal = Money::ToFloat(balance);
     _localMoneyTime = opened;
-    auto& player = PlayerDataModel::Instance();
     player.data().amountTotal = _amountTotal;
     player.data().LocalMoneyTimes = opened;
+    Outbox::Instance().Add(
+        ProtocolCmd::redenvelope_sync, Json{{"qqq", Money::ToDouble(balance)}, {"total", opened}},
+        player.data().userID,
+        Json{{"cents", std::max<Money::Cents>(thisTime, 0)}, {"packets", std::max(packets, 0)}});
     player.Save();
     player.SyncLocalDataToServer();
+}
+
+void RedPaperConfigModel::RequestOpen() {
+    Outbox::Instance().Add(ProtocolCmd::redenvelope_open, Json{{"type", 2}},
+                           PlayerDataModel::Instance().data().userID, Json{{"opens", 1}});
+    engine::PlayerPrefs::Save();
+}
+
+void RedPaperConfigModel::RequestWithdraw(Json params) {
+    Outbox::Instance().Add(ProtocolCmd::redenvelope_withdraw, std::move(params),
+                           PlayerDataModel::Instance().data().userID);
+    engine::PlayerPrefs::Save();
+}
+
+Money::Cents RedPaperConfigModel::PendingCents() const {
+    return Outbox::HasInstance() ? Outbox::Instance().Pending("cents") : 0;
+}
+
+int RedPaperConfigModel::PendingPackets() const {
+    return Outbox::HasInstance() ? static_cast<int>(Outbox::Instance().Pending("packets")) : 0;
+}
+
+int RedPaperConfigModel::PendingOpens() const {
+    return Outbox::HasInstance() ? static_cast<int>(Outbox::Instance().Pending("opens")) : 0;
+}
+
+void RedPaperConfigModel::ApplyLedger(Money::Cents balance, std::optional<int> opened) {
+    auto& player = PlayerDataModel::Instance();
+    _amountTotal = Money::ToFloat(balance + PendingCents());
+    player.data().amountTotal = _amountTotal;
+    if (opened) {
+        _localMoneyTime = *opened + PendingPackets();
+        player.data().LocalMoneyTimes = _localMoneyTime;
+    }
+    player.Save();
+    EventManager::Instance().DispatchNotice(Event::NOTICE_PROP_EDBAG_UPDATE_UI);
+}
+
+void RedPaperConfigModel::OnSyncBack(const Json& r) {
+    if (NodelEx::GetInt(r, "code") != 0 || !NodelEx::Get(r, "qqq")) return;
+    ApplyLedger(Money::FromJson(NodelEx::Get(r, "qqq")), NodelEx::GetInt(r, "total"));
+}
+
+// The answered request is no longer pending: a paid packet joins the count the server keeps.
+void RedPaperConfigModel::OnOpenBack(const Json& r) {
+    if (NodelEx::GetInt(r, "code") != 0 || !NodelEx::Get(r, "total_qqq")) return;
+    const bool paid = NodelEx::GetBool(r, "status") && Money::FromJson(NodelEx::Get(r, "qqq")) > 0;
+    const int confirmed = _localMoneyTime - PendingPackets();
+    ApplyLedger(Money::FromJson(NodelEx::Get(r, "total_qqq")), confirmed + (paid ? 1 : 0));
+    if (const Json* target = NodelEx::Get(r, "max_qqq"); target && Money::FromJson(target) > 0)
+        AmountTarget(Money::ToFloat(Money::FromJson(target)));
+    Save();
 }
 
 float RedPaperConfigModel::AmountTarget() {
@@ -400,23 +478,18 @@ void RedPaperConfigModel::OnBindUser(const Payload&) {
     RequestRedpaperStatus();
     Save();
     GetDateFromServer();
-    // Packets opened offline in the local mode reach the server's ledger now, not only at the next one;
-    // once more after the record's sync, since the server credits only levels it knows were played.
-    _syncOwed = BoundAccount::Has() && IsLocalMode() && _localMoneyTime > 0;
-    SyncOpenedPackets();
-}
-
-void RedPaperConfigModel::SyncOpenedPackets() {
-    if (!BoundAccount::Has() || _localMoneyTime <= 0) return;
-    NetworkManager::Instance().Request(
-        ProtocolCmd::redenvelope_sync,
-        Json{{"qqq", Money::ToDouble(AmountTotalCents())}, {"total", _localMoneyTime}});
-}
-
-void RedPaperConfigModel::OnRecordSynced(const Payload&) {
-    if (!_syncOwed) return;
-    _syncOwed = false;
-    SyncOpenedPackets();
+    // After every binding the balance and count shown become the server's: a sync that claims no more
+    // than the local mode opened (the server replays its own rules, so a claim adds nothing it would
+    // not pay) answers with the ledger. It goes behind what the outbox already holds.
+    if (!BoundAccount::Has()) return;
+    auto& outbox = Outbox::Instance();
+    for (const auto& e : outbox.entries())
+        if (NodelEx::GetBool(e.meta, "reconcile")) return;
+    const int claim = IsLocalMode() ? _localMoneyTime : 0;
+    outbox.Add(ProtocolCmd::redenvelope_sync,
+               Json{{"qqq", Money::ToDouble(AmountTotalCents() - PendingCents())}, {"total", claim}},
+               PlayerDataModel::Instance().data().userID, Json{{"reconcile", true}});
+    engine::PlayerPrefs::Save();
 }
 
 void RedPaperConfigModel::OnNewDay(const Payload&) {

@@ -41,8 +41,22 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     // Packets opened; setting it saves the record and sends it to the server.
     int LocalMoneyTime() const { return _localMoneyTime; }
     void LocalMoneyTime(int value);
-    // One opened packet: the new balance and count in one write of the record, then sent.
+    // One packet opened in the local mode: the new balance and count, and its sync to the server
+    // queued in the outbox, in one save of the record.
     void RecordOpened(Money::Cents balance, int opened);
+    // Server mode: one packet asked for, through the outbox (answered as "Notice_redenvelope_open").
+    void RequestOpen();
+    // A withdrawal, through the outbox: a resend after a lost reply is applied once.
+    void RequestWithdraw(Json params);
+
+    // The server's ledger is the truth: its balance (and count of packets opened) as it answered,
+    // plus what is still on its way, becomes the record's balance and count. Saved.
+    void ApplyLedger(Money::Cents balance, std::optional<int> opened);
+    // Local-mode amounts (and packets) opened and not yet answered by the server.
+    Money::Cents PendingCents() const;
+    int PendingPackets() const;
+    // Server-mode packets asked for and not yet answered.
+    int PendingOpens() const;
     float AmountThisTime() const { return _amountThisTime; }
     void AmountThisTime(float value) { _amountThisTime = value; }
     // The cached threshold, or the server's last one when the cache is negative.
@@ -103,8 +117,8 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     void IndexLevels();
     void OnBindUser(const Payload& payload);
     void OnNewDay(const Payload& payload);
-    void SyncOpenedPackets();
-    void OnRecordSynced(const Payload& payload);
+    void OnSyncBack(const Json& result);
+    void OnOpenBack(const Json& result);
     void ReportSettings(const Json& result) const;
 
     float _amountTotal = -1;
@@ -115,7 +129,6 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     bool _newPlayer = false;
     float _amountMax = 20;
     int _localMoneyTime = 0;
-    bool _syncOwed = false;  // the opened packets go to the server again after the record's sync
     // levelHallRedPaper of each table entry, by level (index 0 unused), and the number of entries.
     std::vector<char> _levelFlags;
     int _levelCount = 0;

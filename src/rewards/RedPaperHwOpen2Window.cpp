@@ -70,14 +70,13 @@ void RedPaperHwOpen2Window::ShowBalance() {
     loadingImg->SetActive(false);
     amountTotalText->gameObject()->SetActive(true);
     amountTotalText->text =
-        RedPaperHwText::Amount("RBopen1_stn1", std::max<Money::Cents>(Money::FromFloat(amountTotal), 0));
+        RedPaperHwText::Balance("RBopen1_stn1", std::max<Money::Cents>(Money::FromFloat(amountTotal), 0));
 }
 
 void RedPaperHwOpen2Window::OnBalanceBack(const Payload& payload) {
     const Json& r = payload.IsJson() ? payload.AsJson() : Json();
-    const Money::Cents balance = Money::FromJson(NodelEx::Get(r, "qqq"));
-    amountTotal = Money::ToFloat(balance);
-    model->AmountTotal(amountTotal);
+    if (!NodelEx::Get(r, "qqq")) return;
+    amountTotal = model->AmountTotal();  // the model booked the server's balance and what is on its way
     ShowBalance();
 }
 

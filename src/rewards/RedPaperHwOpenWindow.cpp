@@ -99,21 +99,16 @@ void RedPaperHwOpenWindow::TryOpenRedpaper() {
         ShowAmounts(thisTime, balance);
         BIClientLog::GAME_REDPAPER_OPEN_SUCCESS("local", Money::Text(thisTime), Money::Text(balance),
                                                 std::to_string(RedPaperHwText::PacketScore()));
-        if (BoundAccount::Has()) {
-            NetworkManager::Instance().Request(
-                ProtocolCmd::redenvelope_sync,
-                Json{{"qqq", Money::ToDouble(balance)}, {"total", model->LocalMoneyTime()}});
-        }
+        // Its sync went into the outbox with the record: it reaches the server once bound.
         BIClientLog::BI_COMMON(BI_GAME_REDPAPER_HW_OPEN_WINDOW_SHOW, {"local"});
         BIClientLog::HW_REDPAPER_OPEN_WINDOW_DATA_BACK(Money::Text(balance), Money::Text(thisTime), "local");
     } else {
         SetWaiting(true);
         RegisterListener(ProtocolCmd::Notice::redenvelope_open,
                          Action::Bind(this, &RedPaperHwOpenWindow::OnOpenDataBack));
-        if (BoundAccount::Has()) {
-            BIClientLog::NO_PARAM_LOG(BI_GAME_REDPAPER_HW_REQUEST);
-            NetworkManager::Instance().Request(ProtocolCmd::redenvelope_open, Json{{"type", 2}});
-        }
+        // Durable: asked for now or, offline, once bound; the model books the server's answer.
+        if (BoundAccount::Has()) BIClientLog::NO_PARAM_LOG(BI_GAME_REDPAPER_HW_REQUEST);
+        model->RequestOpen();
         BIClientLog::BI_COMMON(BI_GAME_REDPAPER_HW_OPEN_WINDOW_SHOW, {"server"});
     }
     if (amountTarget <= 0) amountTarget = RedPaperConfigModel::kFallbackThreshold;
@@ -138,10 +133,7 @@ void RedPaperHwOpenWindow::OnOpenDataBack(const Payload& payload) {
         amountTarget = Money::ToFloat(target);
         ShowAmounts(thisTime, balance);
         ShowTarget();
-        model->AmountThisTime(amountThisTime);
-        model->AmountTarget(amountTarget);
-        model->RecordOpened(balance, model->LocalMoneyTime() + 1);
-        model->Save();
+        model->AmountThisTime(amountThisTime);  // the balance and count are the model's to book
         BIClientLog::GAME_REDPAPER_OPEN_SUCCESS("server", Money::Text(thisTime), Money::Text(balance),
                                                 std::to_string(RedPaperHwText::PacketScore()));
         BIClientLog::HW_REDPAPER_OPEN_WINDOW_DATA_BACK(Money::Text(balance), Money::Text(thisTime), "server");

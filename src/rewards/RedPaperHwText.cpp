@@ -3,6 +3,7 @@
 #include "app/Word.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
+#include "rewards/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwTipWindow.h"
 #include "ui/ViewHelper.h"
 #include "util/TextFormat.h"
@@ -11,6 +12,17 @@ namespace RedPaperHwText {
 
 std::string Amount(const std::string& key, Money::Cents cents) {
     return TextFormat::Format(Word::GetWord(key), Money::Text(cents));
+}
+
+std::string Balance(const std::string& key, Money::Cents balance) {
+    std::string text = Amount(key, balance);
+    if (!RedPaperConfigModel::HasInstance()) return text;
+    const auto& cash = RedPaperConfigModel::Instance();
+    if (const Money::Cents pending = cash.PendingCents(); pending > 0)
+        text += " " + Amount("RBC_pending", pending);
+    else if (cash.PendingOpens() > 0)
+        text += " " + Word::GetWord("RBC_pending_open");
+    return text;
 }
 
 std::string NextPacket(int pointsNeeded) {

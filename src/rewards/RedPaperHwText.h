@@ -9,6 +9,9 @@ namespace RedPaperHwText {
 
 // The word `key` with the amount in its placeholder.
 std::string Amount(const std::string& key, Money::Cents cents);
+// The word `key` with the balance, followed by what is still on its way to the server, if anything:
+// the balance shown includes it, so it never drops while a packet waits for the server.
+std::string Balance(const std::string& key, Money::Cents balance);
 // "RBopen2_stn2" with the points still needed for the next red packet; "" when there is none.
 std::string NextPacket(int pointsNeeded);
 // Points from the player's total score to the end of the next red-packet level.

@@ -107,24 +107,15 @@ void RedPaperHwWithdrawWindow::RequestWithdraw(const char* platform) {
     engine::Debug::Log("request withdraw");
     const Money::Cents threshold =
         Money::FromFloat(amountTarget > 0 ? amountTarget : RedPaperConfigModel::kFallbackThreshold);
-    engine::Ref<RedPaperHwWithdrawWindow> self(this);
-    NetworkManager::Instance().Request(
-        ProtocolCmd::redenvelope_withdraw,
-        Json{{"qqq", Money::ToDouble(threshold)},
-             {"type", 2},
-             {"account_type", platform},
-             {"email", input->text()}},
-        [self](const Json& result) {
-            if (self) {
-                self->OnWithdrawBack(result);
-            } else if (NodelEx::GetBool(result, "status") && NodelEx::Get(result, "is_end")) {
-                // The form has gone meanwhile: the campaign's end
-                // still counts.
-                auto& cash = RedPaperConfigModel::Instance();
-                cash.IsEnd(NodelEx::GetBool(result, "is_end"));
-                cash.Save();
-            }
-        });
+    // Through the outbox, so that a reply lost with the connection is not a second withdrawal.
+    RegisterListener("Notice_redenvelope_withdraw", Action::From([this](const Payload& p) {
+                         OnWithdrawBack(p.IsJson() ? p.AsJson() : Json::object());
+                     }),
+                     nullptr, true);
+    model->RequestWithdraw(Json{{"qqq", Money::ToDouble(threshold)},
+                                {"type", 2},
+                                {"account_type", platform},
+                                {"email", input->text()}});
 }
 
 void RedPaperHwWithdrawWindow::OnWithdrawBack(const Json& result) {
@@ -143,11 +134,9 @@ void RedPaperHwWithdrawWindow::OnWithdrawBack(const Json& result) {
         model->IsEnd(NodelEx::GetBool(end));
         model->Save();
         engine::Ref<RedPaperHwWithdrawWindow> self(this);
-        NetworkManager::Instance().Request(ProtocolCmd::redenvelope_balance, nullptr, [self](const Json& r) {
-            const float balance = Money::ToFloat(Money::FromJson(NodelEx::Get(r, "qqq")));
-            RedPaperConfigModel::Instance().AmountTotal(balance);
+        NetworkManager::Instance().Request(ProtocolCmd::redenvelope_balance, nullptr, [self](const Json&) {
             if (!self) return;
-            self->amountTotal = balance;
+            self->amountTotal = RedPaperConfigModel::Instance().AmountTotal();  // booked by the model
             self->ShowBalance();
         });
     }

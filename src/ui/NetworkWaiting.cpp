@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/TypeRegistry.h"
+#include "engine/WallClock.h"
 #include "engine/tween/Tw.h"
 #include "engine/ui/Graphic.h"
 
@@ -26,10 +27,13 @@ void NetworkWaiting::SetMask(bool flag) {
     maskNode->SetActive(flag);
 }
 
+void NetworkWaiting::OnEnable() {
+    _since = engine::WallClock::Elapsed();
+}
+
 void NetworkWaiting::Update() {
-    _waited += engine::Time::unscaledDeltaTime();
-    if (_waited < timeoutSeconds) return;
-    _waited = 0;
+    // The wall clock, not the frames: a headless run steps frames far faster than real time.
+    if (engine::WallClock::Elapsed() - _since < timeoutSeconds) return;
     gameObject()->SetActive(false);
     if (auto done = onTimeout) done();
 }

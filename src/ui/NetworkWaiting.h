@@ -24,9 +24,9 @@ class NetworkWaiting : public ViewComponent {
 
     float timeoutSeconds = 15;
     std::function<void()> onTimeout;
-    void OnEnable() override { _waited = 0; }
+    void OnEnable() override;
     void Update() override;
 
   private:
-    double _waited = 0;
+    double _since = 0;  // wall-clock seconds (engine::WallClock::Elapsed) when it showed
 };

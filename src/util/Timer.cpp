@@ -6,6 +6,7 @@
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 #include "engine/TypeRegistry.h"
+#include "engine/WallClock.h"
 
 BP_REGISTER_COMPONENT(TimerManager, engine::Component) {}
 
@@ -76,7 +77,8 @@ void Timer::Resume() {
 }
 
 double Timer::GetWorldTime() const {
-    return usesRealTime ? engine::Time::realtimeSinceStartup() : engine::Time::time();
+    // Real-time timers are the network's and the platform's: they follow the wall clock, headless too.
+    return usesRealTime ? engine::WallClock::Elapsed() : engine::Time::time();
 }
 
 float Timer::GetTimeElapsed() const {

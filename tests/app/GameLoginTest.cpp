@@ -285,17 +285,26 @@ TEST_F(GameLoginTest, ALoginOnTheDayAfterTheRegistrationIsReportedOnce) {
     }
 }
 
-TEST_F(GameLoginTest, TheTokenOfALoginIsUsedFromTheNextStartAndAnExpiredOneIsNeverSent) {
+// The token a login receives is the one every later login uses, in this session too; an expired one
+// is never sent, and a folder that had an account then stays offline instead of making another.
+TEST_F(GameLoginTest, TheTokenOfALoginIsUsedAtOnceAndAnExpiredOneIsNeverSent) {
     Answer(Reply(200, kGuestReply), Reply(503));
     GameLogin::Instance().LoginForSdk();
     Frames(6);
     EXPECT_EQ(engine::PlayerPrefs::GetString("SdkLogin_Token_Key"), "t0k3n-of-the-test");
-    EXPECT_FALSE(SdkLogin::Instance().HoldsToken());  // read once, when the wrapper was created
+    EXPECT_TRUE(SdkLogin::Instance().HoldsToken());
+    EXPECT_EQ(engine::PlayerPrefs::GetString("SdkLogin_UserId_Key"), "41");
+    sent.clear();
+    GameLogin::Instance().LoginForSdk();  // the re-login of the same session
+    Frames(1);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent[0].url.find("/account/token"), std::string::npos) << sent[0].url;
+    Frames(6);  // its answer lands in this start
 
     struct Case {
         const char* expiresAt;
-        const char* path;
-    } cases[] = {{"", "/account/token"}, {"1622520001", "/account/token"}, {"1622520000", "/account/guest"}};
+        const char* path;  // none: no login is asked for
+    } cases[] = {{"1622520000", nullptr}, {"", "/account/token"}, {"1622520001", "/account/token"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expiresAt);
         Restart();
@@ -304,6 +313,11 @@ TEST_F(GameLoginTest, TheTokenOfALoginIsUsedFromTheNextStartAndAnExpiredOneIsNev
         sent.clear();
         GameLogin::Instance().LoginForSdk();
         Frames(1);
+        if (!c.path) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(GameLogin::Instance().state(), GameLogin::State::Failed);
+            continue;
+        }
         ASSERT_FALSE(sent.empty());
         EXPECT_NE(sent[0].url.find(c.path), std::string::npos) << sent[0].url;
     }

@@ -73,7 +73,11 @@ TEST_F(E2EAnalytics, TheLoginsSecretsStayOutOfTheLinesAndEveryLineReachesTheColl
         testsupport::SdkEventRecorder logins({"LOGIN_SUCCESS"});
         BootUploading();
         ASSERT_TRUE(RunUntil([&] { return Bound(); }));
-        ASSERT_TRUE(RunUntil([&] { return AllSent(); }));
+        // The upload's interval runs on the injected wall clock: a frame's worth of it per frame.
+        ASSERT_TRUE(RunUntil([&] {
+            now += 1.0 / 60;
+            return AllSent();
+        }));
         remember(logins);
         Quit();
     }
@@ -82,7 +86,11 @@ TEST_F(E2EAnalytics, TheLoginsSecretsStayOutOfTheLinesAndEveryLineReachesTheColl
         BootUploading();
         testsupport::SdkEventRecorder logins({"LOGIN_SUCCESS"});
         ASSERT_TRUE(RunUntil([&] { return Bound(); }));
-        ASSERT_TRUE(RunUntil([&] { return AllSent(); }));
+        // The upload's interval runs on the injected wall clock: a frame's worth of it per frame.
+        ASSERT_TRUE(RunUntil([&] {
+            now += 1.0 / 60;
+            return AllSent();
+        }));
         remember(logins);
         Quit();
     }

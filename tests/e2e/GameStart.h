@@ -25,6 +25,7 @@
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
+#include "events/EventManager.h"
 #include "events/NotificationCenter.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
@@ -113,6 +114,32 @@ class GameStart : public ::testing::Test {
         eng.reset();
         engine::PlayerPrefs::Use(nullptr);
         prefs.reset();
+    }
+
+    // A data folder as on a new device: nothing saved (the game quit first).
+    void FreshFolder() {
+        Quit();
+        engine::PlayerPrefs::Use(nullptr);
+        std::filesystem::remove_all(data.path());
+        std::filesystem::create_directories(data.path());
+    }
+
+    // Two links of the login chain a test may act at, as soon as the earlier link answered.
+    enum class Link { AfterSdkLogin, AfterSocketOpened };
+    // Call inside Boot's `beforeLogin`, so that `fn` runs ahead of the flow's own handler.
+    void AtLink(Link link, std::function<void()> fn) {
+        if (link == Link::AfterSdkLogin)
+            Script::Sdk::SDKNotificationCenter::defaultCenter().addEventLisener(
+                "LOGIN_SUCCESS", this,
+                Script::Sdk::SDKNotificationDelegate::From(
+                    [fn](const Script::Sdk::SDKNotification&) { fn(); }));
+        else
+            EventManager::Instance().RegisterListener(Utils::TCPEventType::TCP_OPENED,
+                                                      Action::From([fn](const Payload&) { fn(); }), this);
+    }
+    void NotAtLinks() {
+        Script::Sdk::SDKNotificationCenter::defaultCenter().removeEventLisener("LOGIN_SUCCESS", this);
+        EventManager::Instance().RemoveListener(this);
     }
 
     bool RunUntil(const std::function<bool()>& done,

@@ -70,27 +70,24 @@ TEST_F(E2ELogin, AFirstStartBindsANewAccountAndTheNextStartReusesItsToken) {
     EXPECT_FALSE(server.store.FindAccount(user + 1));  // the second start made no account
 }
 
-// Whether the game knows the token is too old, or only the server does, it is forgotten and a guest
-// login follows in the same start.
-TEST_F(E2ELogin, AnExpiredTokenIsForgottenAndAGuestLoginBindsANewAccount) {
+// Whether the game knows the token is too old, or only the server does, it is forgotten; the folder
+// keeps its account and record and asks for no other, so the game stays offline.
+TEST_F(E2ELogin, AnExpiredTokenIsForgottenAndNoOtherAccountIsMade) {
     struct Case {
         const char* name;
         bool serverOnly;  // the game's clock says the token is still good
         std::vector<std::string> logins;
     } cases[] = {
-        {"known expired", false, {"login"}},
-        {"refused by the server", true, {"loginByToken", "login"}},
+        {"known expired", false, {}},
+        {"refused by the server", true, {"loginByToken"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine::WallClock::Reset();
-        engine::PlayerPrefs::Use(nullptr);
-        std::filesystem::remove_all(data.path());
-        std::filesystem::create_directories(data.path());
+        FreshFolder();
         Boot();
         ASSERT_TRUE(RunUntil([&] { return Bound(); }));
         const int first = SDKBaseInfo::UserInfo::userId;
-        const std::string oldToken = StoredToken();
         Quit();
 
         const double later = engine::WallClock::Now() + 31 * 86400.0;
@@ -99,12 +96,15 @@ TEST_F(E2ELogin, AnExpiredTokenIsForgottenAndAGuestLoginBindsANewAccount) {
         else
             engine::WallClock::SetNowProvider([later] { return later; });
         Boot();
-        ASSERT_TRUE(RunUntil([&] { return Bound(); }));
+        ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+        EXPECT_FALSE(Bound());
         EXPECT_EQ(LoginCommands(), c.logins);
-        EXPECT_NE(SDKBaseInfo::UserInfo::userId, first);
-        EXPECT_NE(StoredToken(), oldToken);
-        EXPECT_FALSE(StoredToken().empty());
+        EXPECT_TRUE(StoredToken().empty());
+        EXPECT_EQ(PlayerDataModel::Instance().data().userID, first);
         Quit();
+        server.Stop();
+        EXPECT_FALSE(server.store.FindAccount(first + 1));
+        server.Start();
         server.now = bpserver::SystemSeconds();
     }
 }
@@ -140,34 +140,36 @@ TEST_F(E2EServerDown, TheGamePlaysOfflineFromTheFirstFrameAndBindsOnceTheServerI
     EXPECT_EQ(bus.Count(QoConst::Event::NOTICE_ON_BINDUSER_FINISH), 1);
 }
 
+// Headless frames run far faster than real time: 50 s of frames in 3 s of wall time ask for one
+// login, not one every few frames, and the next comes once 10 s of wall time have passed.
+TEST_F(E2EServerDown, TheReloginThrottleCountsWallTimeNotFrames) {
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    for (int frame = 0; frame < 3000; ++frame) {
+        now += 0.001;
+        Frames(1);
+    }
+    EXPECT_EQ(LoginCommands().size(), 1u);
+    now += 10;
+    ASSERT_TRUE(RunUntil([&] { return LoginCommands().size() == 2; }));
+    Frames(600);
+    EXPECT_EQ(LoginCommands().size(), 2u);
+}
+
 // The server goes away between two links of the chain, each time at once when the earlier link has
 // answered: the game is left offline, and binds by itself once the server is back.
 TEST_F(E2ELogin, AServerStoppedDuringTheChainIsBoundOnceItIsBack) {
-    enum class Cut { AfterSdkLogin, AfterSocketOpened };
-    for (Cut cut : {Cut::AfterSdkLogin, Cut::AfterSocketOpened}) {
+    for (Link cut : {Link::AfterSdkLogin, Link::AfterSocketOpened}) {
         SCOPED_TRACE(static_cast<int>(cut));
         Quit();
         now = 0;
         server.Start();
-        auto stop = [this] { server.Stop(); };
-        Boot([&] {
-            if (cut == Cut::AfterSdkLogin)
-                Script::Sdk::SDKNotificationCenter::defaultCenter().addEventLisener(
-                    "LOGIN_SUCCESS", this,
-                    Script::Sdk::SDKNotificationDelegate::From(
-                        [&](const Script::Sdk::SDKNotification&) { stop(); }));
-            else
-                EventManager::Instance().RegisterListener(
-                    "tcp_opened", Action::From([&](const Payload&) { stop(); }), this);
-        });
+        Boot([&] { AtLink(cut, [this] { server.Stop(); }); });
         ASSERT_TRUE(RunUntil([&] { return Settled(); }));
         EXPECT_EQ(GameLogin::Instance().state(), GameLogin::State::Failed);
         EXPECT_FALSE(Bound());
 
-        if (cut == Cut::AfterSdkLogin)
-            Script::Sdk::SDKNotificationCenter::defaultCenter().removeEventLisener("LOGIN_SUCCESS", this);
-        else
-            EventManager::Instance().RemoveListener(this);
+        NotAtLinks();
         server.Start();
         now = 10.5;
         ASSERT_TRUE(RunUntil([&] { return Bound(); }));

@@ -418,16 +418,21 @@ TEST_F(PlayerDataModelTest, AReplyWithoutAResultChangesNothing) {
     EXPECT_EQ(Data().currentLevel, 5);
 }
 
-TEST_F(PlayerDataModelTest, AnotherUsersServerRecordReplacesTheLocalOne) {
+TEST_F(PlayerDataModelTest, AnotherUsersServerRecordReplacesTheLocalOneWhichIsKept) {
     WriteAsset("Configs/Protocols",
                R"({"profile_get_game_info": {"cmd": "profile_get_game_info", "params": {},
                                         "notice": "Notice_profile_get_game_info"}})");
     StoreRecord(R"({"userID": 11, "currentLevel": 5, "giftStates": [1]})");
     testsupport::LogCapture log;
-    Model().Parse(Json{{"user_info", {{"user_id", 22}}}});
+    Model().Parse(Json{{"user_info", {{"user_id", 22}, {"name", "p22"}}}, {"session_id", "s22"}});
     EXPECT_TRUE(Model().isSwitchUser);
-    EXPECT_EQ(Data().currentLevel, 1);
-    EXPECT_EQ(Data().giftStates, std::vector<int>{1});
+    // Nothing is lost before the server's copy answers: the old record is kept under its user.
+    EXPECT_EQ(Data().currentLevel, 5);
+    EXPECT_EQ(SavedRecord().userID, 22);
+    const auto kept = ClassicGameData::Parse(engine::PlayerPrefs::GetString(Model().KeptRecordKey(11)));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->currentLevel, 5);
+    EXPECT_EQ(kept->userID, 11);
     ASSERT_TRUE(TCP::WaitCmd());  // asked for, and waiting for a connection
     EXPECT_EQ((*TCP::WaitCmd())["cmd"], "profile_get_game_info");
 
@@ -435,18 +440,45 @@ TEST_F(PlayerDataModelTest, AnotherUsersServerRecordReplacesTheLocalOne) {
     Post(Json{{"info", ServerRecord(2)}});  // lower than the old local level, and still adopted
     EXPECT_EQ(Data().currentLevel, 2);
     EXPECT_EQ(SavedRecord().currentLevel, 2);
+    EXPECT_EQ(SavedRecord().userID, 22);
+    EXPECT_EQ(SavedRecord().sessionID, "s22") << "the bind's identity, not the copy's";
     EXPECT_EQ(events.Count("NOTICE_CHANGE_USER"), 1);
     EXPECT_FALSE(Model().isSwitchUser);
 }
 
-TEST_F(PlayerDataModelTest, AnotherUserWithoutAServerRecordStartsAfresh) {
-    StoreRecord(R"({"userID": 11, "currentLevel": 5, "name": "old"})");
-    Model().Parse(Json{{"user_info", {{"user_id", 22}}}});
-    EventWatcher events{QoConst::Event::NOTICE_CHANGE_USER};
-    Post(Json{{"code", 0}});
-    EXPECT_EQ(Data().name, "guest");
-    EXPECT_EQ(SavedRecord().currentLevel, 1);
-    EXPECT_EQ(events.Count("NOTICE_CHANGE_USER"), 1);
+// An account the server has no progress for takes the local progress, never the other account's
+// money; one this folder kept a record for gets that record back.
+TEST_F(PlayerDataModelTest, ANewAccountTakesTheLocalProgressAndAKnownOneItsKeptRecord) {
+    struct Case {
+        const char* name;
+        Json reply;
+        const char* keptFor22;
+        int level;
+        float amount;
+    } cases[] = {
+        {"no server record", Json{{"code", 0}}, "", 5, 0.0f},
+        {"an empty server record", Json{{"info", {{"currentLevel", 1}, {"amountTotal", 0.5}}}}, "", 5, 0.5f},
+        {"a record kept for that user", Json{{"code", 0}},
+         R"({"userID": 22, "currentLevel": 9, "amountTotal": 3.0})", 9, 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        StoreRecord(R"({"userID": 11, "currentLevel": 5, "name": "old", "amountTotal": 6.01})");
+        if (*c.keptFor22) engine::PlayerPrefs::SetString(Model().KeptRecordKey(22), c.keptFor22);
+        Model().Parse(Json{{"user_info", {{"user_id", 22}, {"name", "new"}}}});
+        EventWatcher events{QoConst::Event::NOTICE_CHANGE_USER};
+        Post(c.reply);
+        EXPECT_EQ(SavedRecord().currentLevel, c.level);
+        EXPECT_EQ(SavedRecord().userID, 22);
+        EXPECT_EQ(SavedRecord().name, "new");
+        EXPECT_FLOAT_EQ(SavedRecord().amountTotal, c.amount);
+        EXPECT_EQ(events.Count("NOTICE_CHANGE_USER"), 1);
+        const auto kept = ClassicGameData::Parse(engine::PlayerPrefs::GetString(Model().KeptRecordKey(11)));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->currentLevel, 5);
+        EXPECT_FLOAT_EQ(kept->amountTotal, 6.01f);
+    }
 }
 
 TEST_F(PlayerDataModelTest, TheSameUserOrAFirstLoginIsNoSwitch) {

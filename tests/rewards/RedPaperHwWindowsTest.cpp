@@ -207,7 +207,9 @@ TEST_F(RedPaperWindowsTest, BelowTheThresholdTheWithdrawalButtonsOnlyTellSo) {
     Player().data().amountTotal = 50.0f;
     auto* balance = Open<RedPaperHwOpen2Window>();
     driver->stepSeconds(0.6);
-    EXPECT_EQ(balance->amountTotalText->text, Amount("RBopen1_stn1", "50.00"));
+    // The packet opened offline is still on its way to a server: the view says so beside the balance.
+    EXPECT_EQ(balance->amountTotalText->text,
+              Amount("RBopen1_stn1", "50.00") + " " + Amount("RBC_pending", "6.01"));
     Click(balance, "content/a_btnNode/amazonBtn");
     EXPECT_NE(Shown<RedPaperHwWithdrawWindow>(), nullptr) << "at the threshold the form opens";
 }

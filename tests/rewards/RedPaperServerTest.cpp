@@ -10,6 +10,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "events/NotificationCenter.h"
+#include "net/Outbox.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/RedPaperConfigModel.h"
@@ -111,7 +112,7 @@ TEST_F(RedPaperServerTest, PacketsOpenedOfflineReachTheLedgerAtTheBind) {
     LayerConfigModel::Instance();
     ASSERT_TRUE(Bind(server, account));
     ASSERT_TRUE(WaitForBindReplies());
-    ASSERT_TRUE(WaitFor("Notice_redenvelope_sync", 2));
+    ASSERT_TRUE(RunUntil([] { return Outbox::Instance().entries().empty(); }));
     EXPECT_EQ(Wallet(server).opened, 3);
     EXPECT_EQ(Wallet(server).balanceCents, 1417);
     EXPECT_FALSE(Model().IsLocalMode()) << "from now on the server decides";

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "analytics/BIClientLog.h"
+#include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
 #include "events/NotificationCenter.h"
@@ -29,6 +30,7 @@ class ResetListener : public ::testing::EmptyTestEventListener {
         QoConst::IsGaming = false;
         QoConst::UpdateHighScore = false;
         engine::WallClock::Reset();
+        UseFrameWallClock();
         engine::PlayerPrefs::Use(nullptr);
         platform::SetNativeLayer(nullptr);
         platform::SetNativeMessageReceiver(nullptr);
@@ -42,7 +44,13 @@ class ResetListener : public ::testing::EmptyTestEventListener {
 };
 }  // namespace
 
+void UseFrameWallClock() {
+    engine::WallClock::SetElapsedProvider(
+        [] { return engine::Engine::Current() ? engine::Time::realtimeSinceStartup() : 0.0; });
+}
+
 void InstallResetListener() {
+    UseFrameWallClock();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener());
 }
 

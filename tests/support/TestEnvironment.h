@@ -7,6 +7,10 @@
 namespace testsupport {
 
 void InstallResetListener();
+// The clock of network and platform timers, injected for every test: it follows the running
+// engine's frames (real seconds as the frames count them), so a test steps it frame by frame. A test
+// that needs another one injects it with engine::WallClock::SetElapsedProvider.
+void UseFrameWallClock();
 
 // A fresh, empty folder under the system's temporary folder, removed with the object.
 class TempDir {

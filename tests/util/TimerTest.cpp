@@ -4,6 +4,7 @@
 
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/WallClock.h"
 #include "support/EngineFixture.h"
 
 using engine::GameObject;
@@ -35,6 +36,29 @@ TEST_F(TimerTest, TimeScaleZeroFreezesGameTimeButNotRealTime) {
     driver->step(120);
     EXPECT_EQ(game, 0);
     EXPECT_EQ(real, 1);
+}
+
+// Real-time timers are the network's and the platform's: they follow the wall clock, never the frames,
+// which a headless run steps far faster than real time.
+TEST_F(TimerTest, RealTimeTimersFollowTheWallClockNotTheFrames) {
+    double wall = 0;
+    engine::WallClock::SetElapsedProvider([&] { return wall; });
+    int game = 0, real = 0;
+    Timer::RegisterOnComplete(10.0f, [&] { ++game; });
+    Timer::Register(
+        10.0f, [&] { ++real; }, nullptr, false, true);
+    driver->stepSeconds(30);  // half a minute of frames, no wall time
+    EXPECT_EQ(game, 1);
+    EXPECT_EQ(real, 0);
+    wall = 10.01;
+    driver->step(1);
+    EXPECT_EQ(real, 1);
+
+    // Without an injected clock it is the steady clock: frames do not move it.
+    engine::WallClock::SetElapsedProvider(nullptr);
+    const double before = engine::WallClock::Elapsed();
+    driver->stepSeconds(120);
+    EXPECT_LT(engine::WallClock::Elapsed() - before, 60.0);
 }
 
 TEST_F(TimerTest, PauseShiftsTheFireTimeAndCancelFreezesElapsed) {

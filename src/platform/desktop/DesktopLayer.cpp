@@ -165,7 +165,10 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
             fn();
         }
         ads_.Tick(dt);
-        if (uploader_) uploader_->Tick(dt);
+        // The upload's interval and back-off are the network's: the wall clock, not the frames.
+        const double wall = engine::WallClock::Elapsed();
+        if (uploader_) uploader_->Tick(wall - lastWall_);
+        lastWall_ = wall;
         Shake(dt);
     }
 
@@ -449,6 +452,7 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
     std::vector<Timer> timers_;
     uint64_t timerSeq_ = 0;
     double now_ = 0;
+    double lastWall_ = engine::WallClock::Elapsed();
     engine::Ref<LayerTicker> ticker_;
     engine::Engine* tickerEngine_ = nullptr;
     std::string loginUrl_, clientId_, afDevKey_;

@@ -1,0 +1,170 @@
+// The server's ledger is the truth: what changes money or progress goes through the outbox, survives
+// a kill and a server outage, reaches the server once, and the balance shown is the server's.
+#include "e2e/GameStart.h"
+#include "events/EventManager.h"
+#include "net/Outbox.h"
+#include "player/LevelScoreModel.h"
+#include "player/PlayerDataModel.h"
+#include "rewards/RedPaperConfigModel.h"
+#include "sdk/SDKBaseInfo.h"
+#include "support/EventWatcher.h"
+
+namespace e2e {
+namespace {
+
+using Script::Sdk::SDKBaseInfo;
+
+struct E2ELedger : GameStart {
+    E2ELedger() { server.Start(); }
+
+    static Outbox& Box() { return Outbox::Instance(); }
+    static RedPaperConfigModel& Cash() { return RedPaperConfigModel::Instance(); }
+    static PlayerDataModel& Player() { return PlayerDataModel::Instance(); }
+
+    // The player just below `level`; one point more passes it, as a move would.
+    static void JustBelow(int level) {
+        Player().data().currentLevel = level - 1;
+        Player().data().totalscore = LevelScoreModel::Instance().GetCurrentStartLevelScore(level) - 1;
+        Player().Save();
+        LevelScoreModel::Instance().OnLevelChange({});
+    }
+    // One move's points and its save.
+    static void Move(int points) {
+        Player().AddScore(points);
+        Player().Save();
+    }
+    // Bound, the outbox emptied and the server caught up.
+    // A loaded machine (CI with two cores) may take a while: generous bounds, never open ones.
+    bool Settle() {
+        constexpr std::chrono::seconds kBound{30};
+        const auto bound = [&] {
+            return Bound() && GameLogin::Instance().state() == GameLogin::State::Bound;
+        };
+        return RunUntil(bound, kBound) && RunUntil([] { return Box().entries().empty(); }, kBound) &&
+               ServerCaughtUp();
+    }
+};
+
+// A level passed while the server is down goes out once the account is bound again, once.
+TEST_F(E2ELedger, ALevelPassedDuringAnOutageReachesTheServerOnceAfterTheReconnection) {
+    Boot();
+    ASSERT_TRUE(Settle());
+    const int user = SDKBaseInfo::UserInfo::userId;
+    JustBelow(5);
+    server.Stop();
+    ASSERT_TRUE(RunUntil([] { return !TCP::IsConnected(); }));
+    testsupport::EventWatcher replies{"Notice_level_set_level"};
+    Move(1);
+    EXPECT_EQ(Player().data().currentLevel, 5);
+    ASSERT_TRUE(Box().HasPending(ProtocolCmd::level_set_level)) << "kept, not dropped";
+    Frames(60);
+    EXPECT_TRUE(Box().HasPending(ProtocolCmd::level_set_level));
+
+    server.Start();
+    now = 11;  // the re-login throttle has passed
+    ASSERT_TRUE(Settle());
+    Frames(60);
+    EXPECT_EQ(replies.Count("Notice_level_set_level"), 1);
+    Quit();
+    server.Stop();
+    EXPECT_EQ(server.store.Level(user), 5);
+}
+
+// A run killed right after the save that queued a change, before anything was sent: the next start
+// sends it. Here the server is down at the kill, on a first start and on a later one.
+TEST_F(E2ELedger, AKillBetweenTheSaveAndTheSendLosesNothing) {
+    for (bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "later start");
+        FreshFolder();
+        now = 0;
+        server.Start();
+        if (!firstStart) {
+            Boot();
+            ASSERT_TRUE(Settle());
+            Quit();
+        }
+        server.Stop();
+        Boot();
+        JustBelow(4);
+        Move(1);  // level 4: two red-packet levels behind it
+        ASSERT_TRUE(Box().HasPending(ProtocolCmd::level_set_level));
+        Quit();  // killed: only what the save wrote is left
+
+        server.Start();
+        Boot();
+        ASSERT_TRUE(Settle());
+        const int user = SDKBaseInfo::UserInfo::userId;
+        EXPECT_EQ(Player().data().currentLevel, 4);
+        Quit();
+        server.Stop();
+        EXPECT_EQ(server.store.Level(user), 4);
+        EXPECT_FALSE(server.store.FindAccount(user + 1)) << "one account";
+        server.Start();
+    }
+}
+
+// A packet asked for while the server is down, then a kill: it is opened once the server is back,
+// and the balance and count the game shows are the server's.
+TEST_F(E2ELedger, APacketOpenedDuringAnOutageIsPaidOnceAndTheBalanceIsTheServers) {
+    Boot();
+    JustBelow(3);
+    Move(1);  // level 2 done: one packet waits
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(Cash().IsLocalMode()) << "the server's settings decide the amounts";
+    const int user = SDKBaseInfo::UserInfo::userId;
+    server.Stop();
+    ASSERT_TRUE(RunUntil([] { return !TCP::IsConnected(); }));
+    Cash().RequestOpen();
+    EXPECT_EQ(Cash().PendingOpens(), 1);
+    Quit();
+
+    server.Start();
+    Boot();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Cash().PendingOpens(), 0);
+    const Money::Cents shown = Cash().AmountTotalCents();
+    const int opened = Cash().LocalMoneyTime();
+    Quit();
+    server.Stop();
+    const bpserver::Wallet wallet = server.store.LoadWallet(user);
+    EXPECT_EQ(wallet.opened, 1);
+    EXPECT_EQ(wallet.balanceCents, 601);
+    EXPECT_EQ(shown, wallet.balanceCents);
+    EXPECT_EQ(opened, wallet.opened);
+}
+
+// A request whose answer was lost (the removal never reached the disk) goes again with its key: the
+// server answers it as the first time and pays nothing twice.
+TEST_F(E2ELedger, ARepeatedKeyIsAppliedOnce) {
+    Boot();
+    JustBelow(3);
+    Move(1);
+    ASSERT_TRUE(Settle());
+    const int user = SDKBaseInfo::UserInfo::userId;
+    Cash().RequestOpen();
+    // The entry as a kill before its removal was saved would leave it.
+    const std::string entryKey = Outbox::EntryKey(Box().entries().back().id);
+    const std::string stored = engine::PlayerPrefs::GetString(entryKey);
+    ASSERT_NE(stored.find("idempotency_key"), std::string::npos);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Cash().AmountTotalCents(), 601);
+    Quit();
+
+    prefs = std::make_shared<engine::PreferenceStore>(data.path() / engine::kPrefsFileName);
+    prefs->Load();
+    prefs->SetString(entryKey, stored);
+    prefs->Save();
+    prefs->Flush();
+    prefs.reset();
+    Boot();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Cash().AmountTotalCents(), 601);
+    EXPECT_EQ(Cash().LocalMoneyTime(), 1);
+    Quit();
+    server.Stop();
+    EXPECT_EQ(server.store.LoadWallet(user).opened, 1);
+    EXPECT_EQ(server.store.LoadWallet(user).balanceCents, 601);
+}
+
+}  // namespace
+}  // namespace e2e
