@@ -49,9 +49,15 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::string> Base64Decode(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
     std::string out;
-    out.reserve(text.size() / 4 * 3);
+    if (!Base64DecodeTo(text, out)) return std::nullopt;
+    return out;
+}
+
+bool Base64DecodeTo(std::string_view text, std::string& out) {
+    if (text.size() % 4 != 0) return false;
+    out.resize(text.size() / 4 * 3);
+    char* o = out.data();
     for (size_t i = 0; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
         int v[4];
@@ -63,16 +69,17 @@ std::optional<std::string> Base64Decode(std::string_view text) {
                 ++pad;
                 continue;
             }
-            if (pad > 0) return std::nullopt;  // data after padding
+            if (pad > 0) return false;  // data after padding
             v[k] = kDecode[static_cast<unsigned char>(c)];
-            if (v[k] < 0) return std::nullopt;
+            if (v[k] < 0) return false;
         }
         uint32_t n = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
-        out += static_cast<char>((n >> 16) & 0xff);
-        if (pad < 2) out += static_cast<char>((n >> 8) & 0xff);
-        if (pad < 1) out += static_cast<char>(n & 0xff);
+        *o++ = static_cast<char>((n >> 16) & 0xff);
+        if (pad < 2) *o++ = static_cast<char>((n >> 8) & 0xff);
+        if (pad < 1) *o++ = static_cast<char>(n & 0xff);
     }
-    return out;
+    out.resize(static_cast<size_t>(o - out.data()));
+    return true;
 }
 
 std::string UrlEncode(std::string_view text) {
@@ -95,23 +102,31 @@ std::string UrlEncode(std::string_view text) {
 }
 
 std::optional<std::string> UrlDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+    std::string out(text);
+    if (!UrlDecodeInPlace(out)) return std::nullopt;
+    return out;
+}
+
+bool UrlDecodeInPlace(std::string& text) {
+    const size_t n = text.size();
+    char* s = text.data();
+    size_t o = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[i];
         if (c == '+') {
-            out += ' ';
+            s[o++] = ' ';
         } else if (c == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out += static_cast<char>(hi * 16 + lo);
+            if (i + 2 >= n) return false;
+            int hi = HexValue(s[i + 1]), lo = HexValue(s[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            s[o++] = static_cast<char>(hi * 16 + lo);
             i += 2;
         } else {
-            out += c;
+            s[o++] = c;
         }
     }
-    return out;
+    text.resize(o);
+    return true;
 }
 
 bool IsUtf8(std::string_view s) {

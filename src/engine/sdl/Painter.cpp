@@ -31,6 +31,26 @@ float AxisLength(float x, float y) {
     return std::sqrt(x * x + y * y);
 }
 
+// Neither rotated nor sheared on the way to the output, and not mirrored: a rectangle stays one.
+bool Upright(const Affine2D& toPixel) {
+    return toPixel.b == 0 && toPixel.c == 0 && toPixel.a > 0 && toPixel.d < 0;
+}
+
+bool WholeFill(const DrawCommand& cmd) {
+    return cmd.fillMethod == FillMethod::None || cmd.fillAmount >= 1;
+}
+
+// A shape that is nothing but an upright rectangle of one colour: no corners to round, no outline,
+// shade or gradient, and no partial fill.
+bool PlainRect(const DrawCommand& cmd, const Affine2D& toPixel) {
+    if (!Upright(toPixel) || !WholeFill(cmd) || cmd.shade || !cmd.gradient.empty()) return false;
+    if (cmd.outlineWidth > 0 && cmd.outlineColor.a > 0) return false;
+    if (cmd.cornerRadius > 0 &&
+        Tessellator::CornerSegments(cmd.cornerRadius * std::sqrt(std::fabs(toPixel.Determinant()))) > 0)
+        return false;
+    return cmd.rect.width > 0 && cmd.rect.height > 0;
+}
+
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer)
@@ -104,6 +124,28 @@ void Painter::Submit(const Mesh& mesh, SDL_Texture* texture) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+SDL_FRect Painter::PixelRect(const Rect& r, const Affine2D& toPixel) const {
+    Vector2 a = toPixel.Apply({r.x, r.y + r.height});  // upper left on the output
+    Vector2 b = toPixel.Apply({r.x + r.width, r.y});
+    if (snap_) {
+        // Where the triangles' corners were snapped to, so edges stay where they were drawn.
+        a = {std::floor(a.x + 0.5f), std::floor(a.y + 0.5f)};
+        b = {std::floor(b.x + 0.5f), std::floor(b.y + 0.5f)};
+    }
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+void Painter::FillRect(const DrawCommand& cmd, const Affine2D& toPixel) {
+    if (ClipEmpty() || !(cmd.color.a > 0)) return;
+    const SDL_FRect dst = PixelRect(cmd.rect, toPixel);
+    if (!(dst.w > 0) || !(dst.h > 0)) return;
+    const uint8_t alpha = Byte(cmd.color.a);
+    SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), alpha);
+    SDL_RenderFillRectF(renderer_, &dst);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void Painter::Flush() {
     Submit(batch_, nullptr);
     batch_.Clear();
@@ -129,6 +171,12 @@ void Painter::Draw(const DrawList& list, const Letterbox& box) {
         const Affine2D local = toPixels * cmd.transform;
         switch (cmd.kind) {
             case DrawCommand::Kind::Shape:
+                // A rectangle call instead of triangles: the rasteriser's triangle path is far slower.
+                if (!trianglesOnly_ && PlainRect(cmd, local)) {
+                    Flush();
+                    FillRect(cmd, local);
+                    break;
+                }
                 Tessellator(local, true).AddShape(cmd, batch_);
                 break;
             case DrawCommand::Kind::Sprite:
@@ -166,6 +214,16 @@ void Painter::Draw(const DrawList& list, const Letterbox& box) {
 }
 
 void Painter::DrawSprite(const DrawCommand& cmd, const Affine2D& toPixel, SDL_Texture* texture) {
+    if (!trianglesOnly_ && Upright(toPixel) && WholeFill(cmd)) {
+        // The whole picture into an upright rectangle: a (scaled) copy, not two textured triangles.
+        if (ClipEmpty() || !(cmd.rect.width > 0) || !(cmd.rect.height > 0)) return;
+        const SDL_FRect dst = PixelRect(cmd.rect, toPixel);
+        if (!(dst.w > 0) || !(dst.h > 0)) return;
+        SDL_SetTextureColorMod(texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
+        SDL_SetTextureAlphaMod(texture, Byte(cmd.color.a));
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+        return;
+    }
     scratch_.Clear();
     Tessellator(toPixel, false).AddTexturedRect(cmd, scratch_);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
