@@ -55,6 +55,9 @@ TEST_F(FrameMeterTest, ReportsTheSlowestFrameAndTheMostProcessorTimeAFrameTook) 
         // The slowest frame waited for the disk: its processor time is its own work only.
         {"a frame waits", Repeat(500, {0.05, 0.05}) + Repeat(1, {20, 0.5}) + Repeat(500, {0.05, 0.05}), 20,
          0.5},
+        // The frames before it in the span had worked all the time: the wait is not counted as work.
+        {"a wait after work",
+         Repeat(1, {1, 1}) + Repeat(3, {0.3, 0.3}) + Repeat(1, {20, 0.5}) + Repeat(10, {0.05, 0.05}), 20, 1},
         {"a wait, then busier work",
          Repeat(100, {0.05, 0.05}) + Repeat(1, {30, 1}) + Repeat(100, {0.05, 0.05}) + Repeat(1, {4, 4}) +
              Repeat(100, {0.05, 0.05}),

@@ -51,6 +51,13 @@ struct Record {
     std::vector<int64_t> installFrames;
 };
 
+// What a job left behind (a test that failed) finishes before the record it writes to goes.
+class BackgroundWorkTest : public ::testing::Test {
+  protected:
+    ~BackgroundWorkTest() override { BackgroundWork::WaitIdle(); }
+    Record r;
+};
+
 BackgroundWork::Job Recording(Record& r, std::string name) {
     return [&r, name]() -> BackgroundWork::Install {
         r.jobThreads.push_back(std::this_thread::get_id());  // jobs run one at a time
@@ -62,10 +69,9 @@ BackgroundWork::Job Recording(Record& r, std::string name) {
     };
 }
 
-TEST(BackgroundWorkTest, OnFixedStepsJobsRunOffTheFrameThreadAndInstallInOrderInTheNextFrame) {
+TEST_F(BackgroundWorkTest, OnFixedStepsJobsRunOffTheFrameThreadAndInstallInOrderInTheNextFrame) {
     engine::Engine eng(std::make_unique<engine::HeadlessBackend>());
     eng.rethrowExceptions = true;
-    Record r;
     eng.Frame(1.0f / 60);
     const int64_t given = eng.clock().frameCount;
     for (const char* name : {"a", "b", "c"})
@@ -81,12 +87,11 @@ TEST(BackgroundWorkTest, OnFixedStepsJobsRunOffTheFrameThreadAndInstallInOrderIn
     EXPECT_EQ(BackgroundWork::Pending(), 0u);
 }
 
-TEST(BackgroundWorkTest, WithAWindowFramesGoOnWhileAJobRunsAndItsResultLandsOnceReady) {
+TEST_F(BackgroundWorkTest, WithAWindowFramesGoOnWhileAJobRunsAndItsResultLandsOnceReady) {
     engine::Engine eng(std::make_unique<WindowLikeBackend>());
     eng.rethrowExceptions = true;
-    Record r;
     auto gate = std::make_shared<Gate>();
-    BackgroundWork::Run([&r, gate]() -> BackgroundWork::Install {
+    BackgroundWork::Run([this, gate]() -> BackgroundWork::Install {
         gate->Pass();
         return Recording(r, "late")();
     });
@@ -102,10 +107,9 @@ TEST(BackgroundWorkTest, WithAWindowFramesGoOnWhileAJobRunsAndItsResultLandsOnce
     EXPECT_EQ(BackgroundWork::Pending(), 0u);
 }
 
-TEST(BackgroundWorkTest, AFailingJobInstallsNothingAndTheNextOnesStillRun) {
+TEST_F(BackgroundWorkTest, AFailingJobInstallsNothingAndTheNextOnesStillRun) {
     engine::Engine eng(std::make_unique<engine::HeadlessBackend>());
     eng.rethrowExceptions = true;
-    Record r;
     BackgroundWork::Run(Recording(r, "before"));
     BackgroundWork::Run([]() -> BackgroundWork::Install { throw std::runtime_error("unreadable"); });
     BackgroundWork::Run([]() -> BackgroundWork::Install { return nullptr; });  // nothing to install
@@ -114,8 +118,7 @@ TEST(BackgroundWorkTest, AFailingJobInstallsNothingAndTheNextOnesStillRun) {
     EXPECT_EQ(r.installed, (std::vector<std::string>{"before", "after"}));
 }
 
-TEST(BackgroundWorkTest, TheResultsOfAnEngineThatHasGoneAreDropped) {
-    Record r;
+TEST_F(BackgroundWorkTest, TheResultsOfAnEngineThatHasGoneAreDropped) {
     {
         engine::Engine gone(std::make_unique<engine::HeadlessBackend>());
         BackgroundWork::Run(Recording(r, "orphan"));
@@ -128,9 +131,8 @@ TEST(BackgroundWorkTest, TheResultsOfAnEngineThatHasGoneAreDropped) {
     EXPECT_EQ(BackgroundWork::Pending(), 0u);
 }
 
-TEST(BackgroundWorkTest, WithoutAnEngineAJobAndItsInstallRunAtOnce) {
+TEST_F(BackgroundWorkTest, WithoutAnEngineAJobAndItsInstallRunAtOnce) {
     ASSERT_EQ(engine::Engine::Current(), nullptr);
-    Record r;
     BackgroundWork::Run(Recording(r, "now"));
     EXPECT_EQ(r.installed, (std::vector<std::string>{"now"}));
 }
