@@ -10,6 +10,7 @@
 #include "engine/sdl/Tessellator.h"
 
 struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -44,6 +45,7 @@ class Painter {
     void DrawSprite(const DrawCommand& cmd, const Affine2D& toPixel, SDL_Texture* texture);
     // Upright rectangles and whole pictures go through SDL's rectangle and copy calls.
     void FillRect(const DrawCommand& cmd, const Affine2D& toPixel);
+    void FillRoundedBody(const DrawCommand& cmd, const Affine2D& toPixel);
     SDL_FRect PixelRect(const Rect& r, const Affine2D& toPixel) const;
     void Flush();
     void Submit(const Mesh& mesh, SDL_Texture* texture);
@@ -58,6 +60,8 @@ class Painter {
     Mesh batch_;  // untextured triangles waiting for one draw call
     Mesh scratch_;
     std::vector<SDL_Vertex> vertices_;
+    std::vector<Vector2> spanPoly_;
+    std::vector<SDL_Rect> spans_;
     std::vector<ClipRect> clips_;
     // SDL's software rasteriser truncates positions to whole pixels (and turns quads into rectangles
     // one row short). Rounding them first keeps edges where they belong and pieces joined.

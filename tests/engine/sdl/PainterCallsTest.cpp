@@ -1,5 +1,6 @@
-// Upright rectangles and whole pictures are drawn with SDL's rectangle and copy calls; the picture
-// stays the one the triangles drew. Both ways render the same frames of the packaged scenes at a
+// Upright rectangles and whole pictures are drawn with SDL's rectangle and copy calls, and on the
+// software renderer the insides of rounded shapes as rows of pixels; the picture stays the one the
+// triangles drew. Both ways render the same frames of the packaged scenes at a
 // portrait and a landscape shape, and the pictures are compared pixel by pixel within a tolerance.
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ struct Shape {
 class PainterCallsTest : public testsupport::GameSceneTest, public ::testing::WithParamInterface<Shape> {};
 
 struct Difference {
-    size_t pixels = 0;  // pixels with any channel apart
-    int largest = 0;    // the largest channel difference
+    size_t slight = 0;  // pixels more than 2 of 255 apart in some channel
+    size_t strong = 0;  // pixels more than 16 apart
 };
 
 Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -33,8 +34,8 @@ Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
         int most = 0;
         for (size_t k = 0; k < 3; ++k)
             most = std::max(most, std::abs(int(a[i + k]) - int(b[i + k])));
-        if (most > 0) ++d.pixels;
-        d.largest = std::max(d.largest, most);
+        d.slight += most > 2;
+        d.strong += most > 16;
     }
     return d;
 }
@@ -59,12 +60,12 @@ TEST_P(PainterCallsTest, TheRectangleAndCopyCallsDrawThePictureTheTrianglesDrew)
     triangles.Render(list);
     const Difference d = Compare(calls.Pixels(), triangles.Pixels());
     const size_t all = static_cast<size_t>(shotWidth) * static_cast<size_t>(shotHeight);
-    // Only slightly, and only at edges: at most 2 % of the pixels, none by more than 16 of 255.
-    // Measured: the screen-filling rectangle's last row and column by at most 5 (the game and the
-    // hall), and the consent's pictures, whose scaled copies sample a few edge pixels apart, 1.5 %
-    // by at most 13.
-    EXPECT_LE(d.pixels, all / 50) << d.pixels << " of " << all << " pixels differ";
-    EXPECT_LE(d.largest, 16);
+    // Blending rounds a level or two differently in the two paths; beyond that only edge pixels
+    // differ: at most 0.5 % of the pixels by more than 2 of 255, and at most 1 in 5,000 (single
+    // pixels at rounded corners, which the two rasterisers decide differently) by more than 16.
+    // Measured on these scenes: up to 0.33 % and 52 pixels (0.006 %).
+    EXPECT_LE(d.slight, all / 200) << "of " << all;
+    EXPECT_LE(d.strong, all / 5000) << "of " << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(PortraitAndLandscape, PainterCallsTest,
