@@ -20,6 +20,7 @@
 
 #include "analytics/AnalyticsReport.h"
 #include "app/AutoPlayer.h"
+#include "app/FrameMeter.h"
 #include "app/GameLogin.h"
 #include "app/SaveStatusTip.h"
 #include "app/StartScene.h"
@@ -224,13 +225,6 @@ void OnStopSignal(int) {
     gStop = true;
 }
 
-// Processor time of this thread: a frame's own work, without the waits for the disk.
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 void Fail(const std::string& message) {
     std::cerr << "blockpuzzle: " << message << "\n";
 }
@@ -360,24 +354,21 @@ int Run(const Options& o, const char* argv0) {
         o.frames > 0 ? o.frames : (shot ? 1 : (o.headless && !o.autoplay ? kHeadlessFrames : -1));
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    double worst = 0, worstCpu = 0;
+    FrameMeter meter;
+    meter.Start();
     int64_t ran = 0;
     for (; (frames < 0 || ran < frames) && !engine.quitRequested() && !gStop; ++ran) {
-        const auto t0 = Clock::now();
-        const double cpu0 = ThreadCpuMs();
         engine.Frame(engine.backend().NextFrameDelta(engine.targetFrameRate));
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        worst = std::max(worst, ms);
-        worstCpu = std::max(worstCpu, ThreadCpuMs() - cpu0);
+        meter.FrameEnded();
     }
     if (o.autoplay && fixedSteps) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         auto* ap = engine::FindObjectOfType<AutoPlayer>(true);
         std::cerr << "autoplay: " << ran << " frames in " << seconds << " s ("
                   << (seconds > 0 ? static_cast<double>(ran) / seconds : 0) << " frames/s), slowest frame "
-                  << worst << " ms (" << worstCpu << " ms of processor time; the rest waits for the disk), "
-                  << (ap ? ap->movesMade() : 0) << " moves, " << (ap ? ap->gamesStarted() : 0)
-                  << " games retried\n";
+                  << meter.slowestMs() << " ms (" << meter.slowestCpuMs()
+                  << " ms of processor time; the rest waits for the disk), " << (ap ? ap->movesMade() : 0)
+                  << " moves, " << (ap ? ap->gamesStarted() : 0) << " games retried\n";
     }
     engine.NotifyApplicationQuit();
     TCP::Shutdown();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/BackgroundWork.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "net/Util_DownloadZip.h"
@@ -36,7 +37,7 @@ std::string ConfigDocument::StoredVersion() const {
     return PlayerPrefs::GetString(_versionKey, kNoVersion);
 }
 
-bool ConfigDocument::UpdateFromServer(const Json& json, Adopt adoptDownload, std::string successLog) {
+bool ConfigDocument::UpdateFromServer(const Json& json, Prepare prepare, std::string successLog) {
     const Json* versionNode = NodelEx::Get(json, "version");
     if (!versionNode || _versionKey.empty()) return false;
     const std::string version = NodelEx::GetString(versionNode);
@@ -49,26 +50,36 @@ bool ConfigDocument::UpdateFromServer(const Json& json, Adopt adoptDownload, std
     _pending->version = version;
     // Only the version asked for last may land: an older one finishing later would undo it.
     std::weak_ptr<Pending> pending = _pending;
-    auto current = [pending, version] {
+    auto isCurrent = [pending, version] {
         auto p = pending.lock();
-        if (!p || p->version != version) return false;
-        p->version.clear();
-        return true;
+        return p && p->version == version;
+    };
+    auto finish = [pending, version] {
+        if (auto p = pending.lock(); p && p->version == version) p->version.clear();
     };
     Util_DownloadZip::DownConfigData(
         url,
-        [current, url, version, versionKey = _versionKey, adopt = std::move(adoptDownload),
+        [isCurrent, finish, url, version, versionKey = _versionKey, prepare = std::move(prepare),
          successLog = std::move(successLog)](const std::string& text) {
-            if (!current()) return;
-            if (!adopt(text)) {
-                engine::Debug::LogError("the download of {} is not usable; the current configuration stays",
-                                        url);
-                return;
-            }
-            engine::Debug::Log("{}{}", successLog, url);
-            PlayerPrefs::SetString(versionKey, version);
-            PlayerPrefs::Save();
+            if (!isCurrent()) return;
+            engine::BackgroundWork::Run([=, text = text]() mutable -> engine::BackgroundWork::Install {
+                auto install = prepare(std::move(text));
+                return [=] {
+                    // Superseded, or its model gone, while it was being read.
+                    if (!isCurrent()) return;
+                    finish();
+                    if (!install) {
+                        engine::Debug::LogError(
+                            "the download of {} is not usable; the current configuration stays", url);
+                        return;
+                    }
+                    install();
+                    engine::Debug::Log("{}{}", successLog, url);
+                    PlayerPrefs::SetString(versionKey, version);
+                    PlayerPrefs::Save();
+                };
+            });
         },
-        kDownloadTimeoutSeconds, [current](const std::string&) { current(); });
+        kDownloadTimeoutSeconds, [finish](const std::string&) { finish(); });
     return true;
 }

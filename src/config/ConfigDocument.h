@@ -14,6 +14,10 @@ class ConfigDocument {
   public:
     // Parses, checks and takes a text; false when the text is not usable (the model keeps what it has).
     using Adopt = std::function<bool(const std::string& text)>;
+    // Runs off the frame thread on a downloaded text: parses and checks it without touching the model,
+    // and returns the step that installs the result on the frame thread, or nothing when the text is
+    // not usable.
+    using Prepare = std::function<std::function<void()>(std::string text)>;
     enum class Source { Stored, Packaged, None };
     static constexpr auto kNoVersion = "default";
     static constexpr int kDownloadTimeoutSeconds = 30;
@@ -30,10 +34,11 @@ class ConfigDocument {
     // A server entry {"version", "url"}: nothing without a version or for the stored one, or while
     // that version is already on its way; an empty address logs "server url is null". A newer version
     // reported meanwhile supersedes the one on its way, whose result is then dropped. The download
-    // goes to `adoptDownload`; when it takes it, `successLog` + url is logged and the version stored.
-    // A failed or refused download keeps the current document and lets the next report try again.
+    // goes to `prepare` on the background thread (engine/BackgroundWork.h) and is installed at a
+    // frame boundary; then `successLog` + url is logged and the version stored. A failed or refused
+    // download keeps the current document and lets the next report try again.
     // True when a download was started.
-    bool UpdateFromServer(const Json& json, Adopt adoptDownload, std::string successLog);
+    bool UpdateFromServer(const Json& json, Prepare prepare, std::string successLog);
 
     const std::string& key() const { return _key; }
     const std::string& versionKey() const { return _versionKey; }

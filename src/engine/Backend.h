@@ -24,6 +24,8 @@ class Backend {
     virtual float NextFrameDelta(int targetFrameRate) = 0;
     // The sound device, or null for silence.
     virtual AudioDevice* audioDevice() { return nullptr; }
+    // Fixed steps promise repeatable runs: background results then land on a fixed frame.
+    virtual bool fixedSteps() const { return false; }
 };
 
 // No window, no sound: fixed time steps, events only from scripts.
@@ -31,6 +33,7 @@ class HeadlessBackend : public Backend {
   public:
     explicit HeadlessBackend(float step = 1.0f / 60.0f) : step_(step) {}
     float NextFrameDelta(int /*targetFrameRate*/) override { return step_; }
+    bool fixedSteps() const override { return true; }
     float step() const { return step_; }
 
   private:

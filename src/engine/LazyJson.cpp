@@ -111,4 +111,9 @@ const Json& LazyJsonObject::Document() const {
     return whole_ ? *whole_ : kNone;
 }
 
+std::string LazyJsonObject::Text() const {
+    if (!text_.empty()) return text_;
+    return whole_ ? whole_->dump() : std::string();
+}
+
 }  // namespace engine

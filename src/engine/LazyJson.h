@@ -2,7 +2,8 @@
 // A large stored JSON object read member by member. The text is checked once (without building
 // anything), its top-level members are found by a quick scan, and a member's value is parsed the
 // first time it is asked for. A configuration of a thousand entries of which a screen needs one
-// then costs a check and a scan instead of a thousand parsed trees. Main thread only.
+// then costs a check and a scan instead of a thousand parsed trees. One thread at a time: it may be
+// built on one and handed to another.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ class LazyJsonObject {
     const Json* Find(std::string_view key) const;
     // The whole document, parsed once; null when empty.
     const Json& Document() const;
+    // The document as text: the text it was given as is, else the parsed document written out.
+    std::string Text() const;
 
   private:
     struct Span {

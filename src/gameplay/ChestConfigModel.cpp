@@ -1,5 +1,7 @@
 #include "gameplay/ChestConfigModel.h"
 
+#include <memory>
+
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "util/NodelEx.h"
@@ -34,7 +36,8 @@ void ChestConfigModel::InitConfig() {
 
 void ChestConfigModel::Save() {
     if (!_loaded) return;
-    _document.Store(_configData.Document().dump());
+    // The text as it came: writing the parsed document out again would parse all of it first.
+    _document.Store(_configData.Text());
 }
 
 const Json* ChestConfigModel::LevelChests(int level) {
@@ -107,12 +110,16 @@ std::optional<std::vector<ItemInfo>> ChestConfigModel::GetChestReward(int level,
 
 void ChestConfigModel::UpdateConfigFromServer(const Json& json) {
     _document.UpdateFromServer(
-        json, [this](const std::string& text) { return AdoptDownload(text); }, "宝箱奖励配置更新成功: ");
-}
-
-bool ChestConfigModel::AdoptDownload(const std::string& text) {
-    if (!_configData.Assign(text)) return false;
-    _loaded = true;
-    Save();
-    return true;
+        json,
+        [this](std::string text) -> std::function<void()> {
+            // Checked and indexed on the background thread; the frame only swaps it in.
+            auto next = std::make_shared<engine::LazyJsonObject>();
+            if (!next->Assign(std::move(text))) return nullptr;
+            return [this, next] {
+                _configData = std::move(*next);
+                _loaded = true;
+                Save();
+            };
+        },
+        "宝箱奖励配置更新成功: ");
 }

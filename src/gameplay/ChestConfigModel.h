@@ -42,7 +42,6 @@ class ChestConfigModel : public Singleton<ChestConfigModel> {
 
   private:
     const Json* LevelChests(int level);
-    bool AdoptDownload(const std::string& text);
     ConfigDocument _document{KEY, VERSION_KEY, ASSET};
     engine::LazyJsonObject _configData;
     bool _loaded = false;

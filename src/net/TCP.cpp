@@ -1,7 +1,11 @@
 #include "net/TCP.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <utility>
 
+#include "engine/BackgroundWork.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "engine/WallClock.h"
@@ -33,6 +37,27 @@ bool IsReconnectCode(const TCP::Json& result) {
     return false;
 }
 
+// Replies from this size on are parsed on the background thread; the frame only handles them.
+constexpr size_t kParseOffFrameBytes = 4096;
+// Socket events routed through the background thread and not handled yet: while there are any, the
+// events after them queue behind, so the game sees them in the socket's order.
+int gBehind = 0;
+// A new connection: what the old one still had on its way is dropped.
+uint64_t gConnection = 0;
+
+void InOrder(std::function<void()> handle) {
+    if (gBehind == 0) return handle();
+    ++gBehind;
+    engine::BackgroundWork::Run(
+        [connection = gConnection, handle = std::move(handle)]() -> engine::BackgroundWork::Install {
+            return [connection, handle] {
+                if (connection != gConnection) return;
+                --gBehind;
+                handle();
+            };
+        });
+}
+
 }  // namespace
 
 void TCP::SetRealtimeSource(std::function<double()> source) {
@@ -60,6 +85,8 @@ void TCP::ResetForTesting() {
 
 void TCP::Connect(const std::string& url) {
     ResetForTesting();
+    ++gConnection;
+    gBehind = 0;
     if (webSocket) {
         // Silenced first: the old socket's close must not reach the game as this connection's.
         webSocket->Detach();
@@ -142,14 +169,28 @@ void TCP::Update() {
 }
 
 void TCP::OnOpen() {
-    isConnecting = false;
-    engine::Debug::Log("socket is open");
-    StartCheckTime();
-    Post(TCPEventType::TCP_OPENED);
+    InOrder([] {
+        isConnecting = false;
+        engine::Debug::Log("socket is open");
+        StartCheckTime();
+        Post(TCPEventType::TCP_OPENED);
+    });
 }
 
 void TCP::OnMessage(const std::string& text) {
-    Json reply = Json::parse(text, nullptr, false);
+    if (text.size() < kParseOffFrameBytes && gBehind == 0) return OnReply(Json::parse(text, nullptr, false));
+    ++gBehind;
+    engine::BackgroundWork::Run([connection = gConnection, text]() -> engine::BackgroundWork::Install {
+        auto reply = std::make_shared<Json>(Json::parse(text, nullptr, false));
+        return [connection, reply] {
+            if (connection != gConnection) return;
+            --gBehind;
+            OnReply(std::move(*reply));
+        };
+    });
+}
+
+void TCP::OnReply(Json reply) {
     if (!reply.is_object()) {
         engine::Debug::LogError("TCP reply is not a JSON object, dropped");
         return;
@@ -169,19 +210,23 @@ void TCP::OnMessage(const std::string& text) {
 }
 
 void TCP::OnClosed(int code, const std::string& message) {
-    isConnecting = false;
-    engine::Debug::Log("{} socket closed {} (code {})", TAG, message, code);
-    Close();
-    StopCheckTime();
-    Post(TCPEventType::TCP_CLOSE);
+    InOrder([code, message] {
+        isConnecting = false;
+        engine::Debug::Log("{} socket closed {} (code {})", TAG, message, code);
+        Close();
+        StopCheckTime();
+        Post(TCPEventType::TCP_CLOSE);
+    });
 }
 
 void TCP::OnError(const std::string& error) {
-    isConnecting = false;
-    engine::Debug::LogError("TCP socket error: {}", error);
-    Close();
-    StopCheckTime();
-    Post(TCPEventType::TCP_ERROR, error);
+    InOrder([error] {
+        isConnecting = false;
+        engine::Debug::LogError("TCP socket error: {}", error);
+        Close();
+        StopCheckTime();
+        Post(TCPEventType::TCP_ERROR, error);
+    });
 }
 
 void TCP::OnErrorDescription(const std::string& reason) {

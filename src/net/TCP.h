@@ -65,7 +65,10 @@ class TCP : public SceneSingleton<TCP> {
 
   private:
     static void OnOpen();
+    // A reply of some kilobytes is parsed on the background thread and handled at the next frame
+    // boundary; the socket's later events wait behind it.
     static void OnMessage(const std::string& text);
+    static void OnReply(Json reply);
     static void OnClosed(int code, const std::string& message);
     static void OnError(const std::string& error);
     static void OnErrorDescription(const std::string& reason);

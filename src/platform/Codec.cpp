@@ -26,32 +26,38 @@ int HexValue(char c) {
 }  // namespace
 
 std::string Base64Encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    // Sized once and written through a pointer: the native layer encodes every callback.
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    char* o = out.data();
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         uint32_t n = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) |
                      uint8_t(bytes[i + 2]);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += kAlphabet[n & 63];
+        *o++ = kAlphabet[(n >> 18) & 63];
+        *o++ = kAlphabet[(n >> 12) & 63];
+        *o++ = kAlphabet[(n >> 6) & 63];
+        *o++ = kAlphabet[n & 63];
     }
     if (size_t rest = bytes.size() - i; rest > 0) {
         uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
         if (rest == 2) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
-        out += '=';
+        *o++ = kAlphabet[(n >> 18) & 63];
+        *o++ = kAlphabet[(n >> 12) & 63];
+        if (rest == 2) *o = kAlphabet[(n >> 6) & 63];  // else the padding stays
     }
     return out;
 }
 
 std::optional<std::string> Base64Decode(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
     std::string out;
-    out.reserve(text.size() / 4 * 3);
+    if (!Base64DecodeTo(text, out)) return std::nullopt;
+    return out;
+}
+
+bool Base64DecodeTo(std::string_view text, std::string& out) {
+    if (text.size() % 4 != 0) return false;
+    out.resize(text.size() / 4 * 3);
+    char* o = out.data();
     for (size_t i = 0; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
         int v[4];
@@ -63,55 +69,65 @@ std::optional<std::string> Base64Decode(std::string_view text) {
                 ++pad;
                 continue;
             }
-            if (pad > 0) return std::nullopt;  // data after padding
+            if (pad > 0) return false;  // data after padding
             v[k] = kDecode[static_cast<unsigned char>(c)];
-            if (v[k] < 0) return std::nullopt;
+            if (v[k] < 0) return false;
         }
         uint32_t n = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
-        out += static_cast<char>((n >> 16) & 0xff);
-        if (pad < 2) out += static_cast<char>((n >> 8) & 0xff);
-        if (pad < 1) out += static_cast<char>(n & 0xff);
+        *o++ = static_cast<char>((n >> 16) & 0xff);
+        if (pad < 2) *o++ = static_cast<char>((n >> 8) & 0xff);
+        if (pad < 1) *o++ = static_cast<char>(n & 0xff);
     }
-    return out;
+    out.resize(static_cast<size_t>(o - out.data()));
+    return true;
 }
 
 std::string UrlEncode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
+    std::string out(text.size() * 3, '\0');
+    char* o = out.data();
     for (unsigned char c : text) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
             c == '_' || c == '.' || c == '*') {
-            out += static_cast<char>(c);
+            *o++ = static_cast<char>(c);
         } else if (c == ' ') {
-            out += '+';
+            *o++ = '+';
         } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            *o++ = '%';
+            *o++ = kHex[c >> 4];
+            *o++ = kHex[c & 15];
         }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
 std::optional<std::string> UrlDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+    std::string out(text);
+    if (!UrlDecodeInPlace(out)) return std::nullopt;
+    return out;
+}
+
+bool UrlDecodeInPlace(std::string& text) {
+    const size_t n = text.size();
+    char* s = text.data();
+    size_t o = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[i];
         if (c == '+') {
-            out += ' ';
+            s[o++] = ' ';
         } else if (c == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out += static_cast<char>(hi * 16 + lo);
+            if (i + 2 >= n) return false;
+            int hi = HexValue(s[i + 1]), lo = HexValue(s[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            s[o++] = static_cast<char>(hi * 16 + lo);
             i += 2;
         } else {
-            out += c;
+            s[o++] = c;
         }
     }
-    return out;
+    text.resize(o);
+    return true;
 }
 
 bool IsUtf8(std::string_view s) {

@@ -238,16 +238,18 @@ void LevelScoreModel::OnOpenRedPaper(const Payload&) {
 void LevelScoreModel::UpdateConfigFromServer(const Json& json) {
     if (NodelEx::Get(json, "end_score")) _data["end_score"] = NodelEx::GetInt(json, "end_score");
     _document.UpdateFromServer(
-        json, [this](const std::string& text) { return AdoptDownload(text); }, "关卡分数配置更新成功: ");
-}
-
-bool LevelScoreModel::AdoptDownload(const std::string& text) {
-    auto list = ReadList(text);
-    // ToArray refuses elements nested too deep to store safely.
-    if (!list || ReadLevelPoints(&*list).empty() || NodelEx::ToArray<Json>(&*list).size() != list->size())
-        return false;
-    _data["score"] = std::move(*list);
-    Save();
-    ParseConfig();
-    return true;
+        json,
+        [this](std::string text) -> std::function<void()> {
+            auto list = ReadList(text);
+            // ToArray refuses elements nested too deep to store safely.
+            if (!list || ReadLevelPoints(&*list).empty() ||
+                NodelEx::ToArray<Json>(&*list).size() != list->size())
+                return nullptr;
+            return [this, list = std::make_shared<Json>(std::move(*list))] {
+                _data["score"] = std::move(*list);
+                Save();
+                ParseConfig();
+            };
+        },
+        "关卡分数配置更新成功: ");
 }

@@ -58,7 +58,6 @@ class LevelScoreModel : public Singleton<LevelScoreModel> {
     int Completed(int level) const;       // total score at which the level completes
     void FillRedBagCaches();
     // A downloaded list; a text that is not a usable list changes nothing.
-    bool AdoptDownload(const std::string& text);
 
     ConfigDocument _document{KEY, VERSION_KEY, CONFIG_ASSET};
 

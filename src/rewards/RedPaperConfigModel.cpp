@@ -170,12 +170,14 @@ bool RedPaperConfigModel::AdoptPackaged(const std::string& text) {
     return true;
 }
 
-bool RedPaperConfigModel::AdoptLevelTable(const std::string& text) {
-    Json table = Json::parse(text, nullptr, false);
-    if (!table.is_object()) return false;
-    LevelConfig(table);
-    SetLevelTimes(PlayerDataModel::Instance().data().currentLevel);
-    return true;
+std::function<void()> RedPaperConfigModel::PrepareLevelTable(std::string text) {
+    auto table = std::make_shared<Json>(Json::parse(text, nullptr, false));
+    if (!table->is_object()) return nullptr;
+    return [this, table] {
+        data["levelConfig"] = std::move(*table);
+        IndexLevels();
+        SetLevelTimes(PlayerDataModel::Instance().data().currentLevel);  // saves
+    };
 }
 
 void RedPaperConfigModel::Save(bool /*isNeedViewChange*/) {
@@ -386,7 +388,7 @@ void RedPaperConfigModel::UpdateConfig(const Json& result) {
     ReportSettings(result);
     if (const Json* table = NodelEx::Get(result, "config")) {
         _document.UpdateFromServer(
-            *table, [this](const std::string& text) { return AdoptLevelTable(text); },
+            *table, [this](std::string text) { return PrepareLevelTable(std::move(text)); },
             "红包关卡配置更新成功: ");
     }
 }

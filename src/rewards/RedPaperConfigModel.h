@@ -4,6 +4,8 @@
 // balance and the number of packets opened live in the player's record, so that they travel with the
 // account. Two modes: the local one pays from a fixed list of amounts, capped below the withdrawal
 // threshold, and works offline; otherwise the game server decides every amount.
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,7 +114,8 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     void Load();
     bool AdoptStored(const std::string& text);
     bool AdoptPackaged(const std::string& text);
-    bool AdoptLevelTable(const std::string& text);
+    // Off the frame thread: the downloaded level table parsed; the step that installs it, or nothing.
+    std::function<void()> PrepareLevelTable(std::string text);
     void SetLocalRedPaperData();
     void IndexLevels();
     void OnBindUser(const Payload& payload);

@@ -15,10 +15,10 @@ bool IsUtf8Name(std::string name) {
 }  // namespace
 
 std::string Utils::base64Decode(const std::string& code_type, const std::string& code) {
-    auto bytes = platform::Base64Decode(code);
-    if (!bytes) throw FormatError("not Base64");
-    if (!IsUtf8Name(code_type) || !platform::IsUtf8(*bytes)) return code;
-    return *bytes;
+    std::string bytes;
+    if (!platform::Base64DecodeTo(code, bytes)) throw FormatError("not Base64");
+    if (!IsUtf8Name(code_type) || !platform::IsUtf8(bytes)) return code;
+    return bytes;
 }
 
 std::string Utils::base64Encode(const std::string& code_type, const std::string& code) {
@@ -27,9 +27,9 @@ std::string Utils::base64Encode(const std::string& code_type, const std::string&
 }
 
 std::string Utils::utf8Decode(const std::string& str) {
-    auto text = platform::UrlDecode(str);
-    if (!text) throw FormatError("broken URL escape");
-    return *text;
+    std::string text = str;
+    if (!platform::UrlDecodeInPlace(text)) throw FormatError("broken URL escape");
+    return text;
 }
 
 std::string Utils::utf8Encode(const std::string& code) {

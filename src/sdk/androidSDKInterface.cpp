@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "platform/Codec.h"
 #include "platform/NativeLayer.h"
 #include "sdk/BiEventTypeCommon.h"
 #include "sdk/SDKBaseInfo.h"
@@ -290,7 +291,12 @@ void androidSDKInterface::HandleResponse(const std::optional<std::string>& respo
     if (!responseStr) return;
     Json map = Json::object();
     try {
-        const std::string text = Utils::utf8Decode(Utils::base64Decode("utf-8", *responseStr));
+        // One buffer for both steps, kept between callbacks: an ad's answers come all the time.
+        // Nothing below reads it once it is parsed, so a callback dispatched from a handler may reuse it.
+        static std::string text;
+        if (!platform::Base64DecodeTo(*responseStr, text)) throw FormatError("not Base64");
+        if (!platform::IsUtf8(text)) text = *responseStr;  // as base64Decode: the text unchanged
+        if (!platform::UrlDecodeInPlace(text)) throw FormatError("broken URL escape");
         Json parsed = TooDeep(text) ? Json() : Json::parse(text, nullptr, false);
         if (!parsed.is_object()) {
             engine::Debug::LogError("onSDKFunctionResponseBack: the callback is not a JSON object");

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/Backend.h"
+#include "engine/BackgroundWork.h"
+#include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "gameplay/ChestConfigModel.h"
 #include "player/LevelScoreModel.h"
@@ -191,6 +197,53 @@ TEST_P(VersionedDocumentTest, AFailedOrRefusedDownloadKeepsTheOldTableAndIsTried
         EXPECT_EQ(C().probe(), C().packagedProbe);
         EXPECT_EQ(StoredVersion(), "default");
     }
+}
+
+// While frames run: the frame that receives a table only hands it to the background thread, and
+// the next one installs what was read there.
+TEST_P(VersionedDocumentTest, ADownloadIsReadOffTheFrameThreadAndInstalledAtTheNextFrame) {
+    engine::Engine eng(std::make_unique<engine::HeadlessBackend>());
+    eng.rethrowExceptions = true;
+    Report("v2");
+    http.Serve(kUrl, C().download);
+    eng.Frame(1.0f / 60);
+    eng.Post([this] { http.Answer(); });  // delivered in the queued phase, as the network does
+    eng.Frame(1.0f / 60);
+    EXPECT_EQ(engine::BackgroundWork::Pending(), 1u) << "the text went to the background thread";
+    EXPECT_EQ(C().probe(), C().packagedProbe) << "nothing was read on the frame thread";
+    EXPECT_EQ(StoredVersion(), "default");
+    eng.Frame(1.0f / 60);
+    EXPECT_EQ(engine::BackgroundWork::Pending(), 0u);
+    EXPECT_EQ(C().probe(), C().downloadProbe);
+    EXPECT_EQ(StoredVersion(), "v2");
+    Restart();
+    EXPECT_EQ(C().probe(), C().downloadProbe) << "and it was stored as it came";
+}
+
+// The packaged chest table (a 358 KB document) as a download: installed whole, stored as it came.
+using LargeDocumentTest = testsupport::ModelTest;
+
+TEST_F(LargeDocumentTest, TheLargeChestTableIsInstalledFromTheBackgroundThreadAndStoredAsItCame) {
+    std::ifstream in(std::string(BP_SOURCE_ASSETS) + "/Configs/ChestConfig.json");
+    std::stringstream body;
+    body << in.rdbuf();
+    ASSERT_GT(body.str().size(), 300000u);
+    WriteAsset(ChestConfigModel::ASSET, R"({"1": [{"rate": 1, "reward": []}]})");
+    testsupport::FakeHttp http;
+    engine::Engine eng(std::make_unique<engine::HeadlessBackend>());
+    eng.rethrowExceptions = true;
+    auto& chests = ChestConfigModel::Instance();
+    ASSERT_EQ(chests.GetChestCount(1200), 0);
+    const std::string url = "http://127.0.0.1:9/files/ChestConfig.json";
+    http.Serve(url, body.str());
+    chests.UpdateConfigFromServer(Json{{"version", "big"}, {"url", url}});
+    eng.Post([&] { http.Answer(); });
+    eng.Frame(1.0f / 60);
+    EXPECT_EQ(engine::BackgroundWork::Pending(), 1u);
+    EXPECT_EQ(chests.GetChestCount(1200), 0);
+    eng.Frame(1.0f / 60);
+    EXPECT_EQ(chests.GetChestCount(1200), 4);
+    EXPECT_EQ(PlayerPrefs::GetString(ChestConfigModel::KEY), body.str());
 }
 
 std::string Name(const ::testing::TestParamInfo<ModelCase>& info) {

@@ -17,6 +17,7 @@
 #include "Backend.h"
 #include "Server.h"
 #include "config/BoundAccount.h"
+#include "engine/BackgroundWork.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
@@ -141,7 +142,9 @@ class ServerLoopbackTest : public ::testing::Test {
     }
     // Frames until the bus has seen `n` posts of `name` and no download is on its way.
     bool WaitFor(const std::string& name, int n) {
-        return RunUntil([&] { return rec.Count(name) >= n && _inFlight == 0; });
+        // Downloads answered, and what they brought read in the background and installed.
+        return RunUntil(
+            [&] { return rec.Count(name) >= n && _inFlight == 0 && engine::BackgroundWork::Pending() == 0; });
     }
     // The replies a bind starts: the record's, and the eight of the layered configuration.
     bool WaitForBindReplies(int binds = 1) {

@@ -158,6 +158,26 @@ TEST_F(TCPTest, RepliesAreRoutedByCommandAndAction) {
     EXPECT_EQ(NetworkManager::Instance().PendingCallbacks(), 0u);
 }
 
+// A reply of some kilobytes is parsed off the frame thread; the game still sees the replies in the
+// order they came, the small ones behind it after it.
+TEST_F(TCPTest, ALargeReplyIsParsedInTheBackgroundAndTheRepliesKeepTheirOrder) {
+    ASSERT_TRUE(Opened(server.WsUrl()));
+    const std::string big = R"({"cmd":"profile_rule","result":{"code":0,"group":"difficult_config","pad":")" +
+                            std::string(64 * 1024, 'x') + R"(","rule_config":{}}})";
+    server.SendToAll(R"({"cmd":"profile_setup","result":{"code":0,"n":1}})");
+    server.SendToAll(big);
+    server.SendToAll(R"({"cmd":"profile_setup","result":{"code":0,"n":2}})");
+    server.SendToAll(R"({"cmd":"profile_setup","result":{"code":0,"n":3}})");
+    ASSERT_TRUE(RunUntil([&] { return rec.Count("profile_setup") == 3; }));
+    std::vector<std::string> order;
+    for (auto& [n, p] : rec.posts) {
+        if (n == "profile_setup") order.push_back(std::to_string(p.AsJson()["result"]["n"].get<int>()));
+        if (n == "profile_rule")
+            order.push_back(std::to_string(p.AsJson()["result"]["pad"].get_ref<const std::string&>().size()));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "65536", "2", "3"}));
+}
+
 TEST_F(TCPTest, TheFirstCallbackOnANoticeWinsAndAnUnansweredOneExpires) {
     ASSERT_TRUE(Opened(server.WsUrl()));
     int first = 0, second = 0, third = 0;

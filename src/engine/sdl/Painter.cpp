@@ -31,6 +31,33 @@ float AxisLength(float x, float y) {
     return std::sqrt(x * x + y * y);
 }
 
+// Neither rotated nor sheared on the way to the output, and not mirrored: a rectangle stays one.
+bool Upright(const Affine2D& toPixel) {
+    return toPixel.b == 0 && toPixel.c == 0 && toPixel.a > 0 && toPixel.d < 0;
+}
+
+bool WholeFill(const DrawCommand& cmd) {
+    return cmd.fillMethod == FillMethod::None || cmd.fillAmount >= 1;
+}
+
+// An upright rounded rectangle or pill filled whole with one colour (shaded or not), whatever its
+// outline: its inside can be filled row by row.
+bool RoundedBody(const DrawCommand& cmd, const Affine2D& toPixel) {
+    return Upright(toPixel) && WholeFill(cmd) && cmd.gradient.empty() && cmd.color.a > 0 &&
+           cmd.rect.width > 0 && cmd.rect.height > 0;
+}
+
+// A shape that is nothing but an upright rectangle of one colour: no corners to round, no outline,
+// shade or gradient, and no partial fill.
+bool PlainRect(const DrawCommand& cmd, const Affine2D& toPixel) {
+    if (!Upright(toPixel) || !WholeFill(cmd) || cmd.shade || !cmd.gradient.empty()) return false;
+    if (cmd.outlineWidth > 0 && cmd.outlineColor.a > 0) return false;
+    if (cmd.cornerRadius > 0 &&
+        Tessellator::CornerSegments(cmd.cornerRadius * std::sqrt(std::fabs(toPixel.Determinant()))) > 0)
+        return false;
+    return cmd.rect.width > 0 && cmd.rect.height > 0;
+}
+
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer)
@@ -104,6 +131,93 @@ void Painter::Submit(const Mesh& mesh, SDL_Texture* texture) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+SDL_FRect Painter::PixelRect(const Rect& r, const Affine2D& toPixel) const {
+    Vector2 a = toPixel.Apply({r.x, r.y + r.height});  // upper left on the output
+    Vector2 b = toPixel.Apply({r.x + r.width, r.y});
+    if (snap_) {
+        // Where the triangles' corners were snapped to, so edges stay where they were drawn.
+        a = {std::floor(a.x + 0.5f), std::floor(a.y + 0.5f)};
+        b = {std::floor(b.x + 0.5f), std::floor(b.y + 0.5f)};
+    }
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+void Painter::FillRect(const DrawCommand& cmd, const Affine2D& toPixel) {
+    if (ClipEmpty() || !(cmd.color.a > 0)) return;
+    const SDL_FRect dst = PixelRect(cmd.rect, toPixel);
+    if (!(dst.w > 0) || !(dst.h > 0)) return;
+    const uint8_t alpha = Byte(cmd.color.a);
+    SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), alpha);
+    SDL_RenderFillRectF(renderer_, &dst);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Painter::FillRoundedBody(const DrawCommand& cmd, const Affine2D& toPixel) {
+    if (ClipEmpty()) return;
+    // The body the triangles fill: the rounded rectangle half a pixel in (the rim covers that half
+    // pixel either side of the edge), its corners snapped to whole pixels as theirs are.
+    const Rect& r = cmd.rect;
+    const float radius = std::clamp(cmd.cornerRadius, 0.0f, std::min(r.width, r.height) / 2 * 0.999f);
+    const float scale = std::sqrt(std::fabs(toPixel.Determinant()));
+    const int segs = Tessellator::CornerSegments(radius * scale);
+    // Pixel space, y down: corners and radius in pixels, inset by the half pixel of the rim, and
+    // only then snapped, as the triangles' corners are.
+    const Vector2 ul = toPixel.Apply({r.x, r.y + r.height}), lr = toPixel.Apply({r.x + r.width, r.y});
+    const Rect inner{ul.x + 0.5f, ul.y + 0.5f, lr.x - ul.x - 1, lr.y - ul.y - 1};
+    if (!(inner.width > 0) || !(inner.height > 0)) return;
+    const float rp = std::max(radius * scale - 0.5f, 0.0f);
+    std::vector<Vector2>& poly = spanPoly_;
+    poly.clear();
+    for (const PolyPoint& q :
+         Tessellator::RoundedRect(inner, std::min(rp, std::min(inner.width, inner.height) / 2), segs))
+        poly.push_back({std::floor(q.p.x + 0.5f), std::floor(q.p.y + 0.5f)});
+    float top = poly[0].y, bottom = poly[0].y;
+    for (const Vector2& q : poly) {
+        top = std::min(top, q.y);
+        bottom = std::max(bottom, q.y);
+    }
+    const Color base = cmd.color;
+    const uint8_t alpha = Byte(base.a);
+    SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Byte(base.r), Byte(base.g), Byte(base.b), alpha);
+    spans_.clear();
+    Color last = base;
+    auto flush = [&] {
+        if (spans_.empty()) return;
+        SDL_RenderFillRects(renderer_, spans_.data(), static_cast<int>(spans_.size()));
+        spans_.clear();
+    };
+    const int y0 = static_cast<int>(std::ceil(top - 0.5f)), y1 = static_cast<int>(std::floor(bottom - 0.5f));
+    const size_t n = poly.size();
+    for (int y = y0; y <= y1; ++y) {
+        const float cy = static_cast<float>(y) + 0.5f;
+        float xl = 1e30f, xr = -1e30f;
+        for (size_t i = 0; i < n; ++i) {
+            const Vector2 a = poly[i], b = poly[(i + 1) % n];
+            if ((a.y <= cy) == (b.y <= cy)) continue;
+            const float x = a.x + (b.x - a.x) * (cy - a.y) / (b.y - a.y);
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+        }
+        const int x0 = static_cast<int>(std::ceil(xl - 0.5f)), x1 = static_cast<int>(std::floor(xr - 0.5f));
+        if (x1 < x0) continue;
+        if (cmd.shade) {
+            // The tile shade depends on the height alone: one colour a row.
+            const float localY = (cy - toPixel.ty) / toPixel.d;
+            const Color c = Tessellator::ShadeAt(base, (localY - r.y) / r.height);
+            if (Byte(c.r) != Byte(last.r) || Byte(c.g) != Byte(last.g) || Byte(c.b) != Byte(last.b)) {
+                flush();
+                SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), alpha);
+                last = c;
+            }
+        }
+        spans_.push_back({x0, y, x1 - x0 + 1, 1});
+    }
+    flush();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void Painter::Flush() {
     Submit(batch_, nullptr);
     batch_.Clear();
@@ -129,6 +243,19 @@ void Painter::Draw(const DrawList& list, const Letterbox& box) {
         const Affine2D local = toPixels * cmd.transform;
         switch (cmd.kind) {
             case DrawCommand::Kind::Shape:
+                // A rectangle call instead of triangles: the rasteriser's triangle path is far slower.
+                if (!trianglesOnly_ && PlainRect(cmd, local)) {
+                    Flush();
+                    FillRect(cmd, local);
+                    break;
+                }
+                if (!trianglesOnly_ && snap_ && RoundedBody(cmd, local)) {
+                    // The inside as rows of pixels, only the rims and the outline as triangles.
+                    Flush();
+                    FillRoundedBody(cmd, local);
+                    Tessellator(local, true, false).AddShape(cmd, batch_);
+                    break;
+                }
                 Tessellator(local, true).AddShape(cmd, batch_);
                 break;
             case DrawCommand::Kind::Sprite:
@@ -166,6 +293,16 @@ void Painter::Draw(const DrawList& list, const Letterbox& box) {
 }
 
 void Painter::DrawSprite(const DrawCommand& cmd, const Affine2D& toPixel, SDL_Texture* texture) {
+    if (!trianglesOnly_ && Upright(toPixel) && WholeFill(cmd)) {
+        // The whole picture into an upright rectangle: a (scaled) copy, not two textured triangles.
+        if (ClipEmpty() || !(cmd.rect.width > 0) || !(cmd.rect.height > 0)) return;
+        const SDL_FRect dst = PixelRect(cmd.rect, toPixel);
+        if (!(dst.w > 0) || !(dst.h > 0)) return;
+        SDL_SetTextureColorMod(texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
+        SDL_SetTextureAlphaMod(texture, Byte(cmd.color.a));
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+        return;
+    }
     scratch_.Clear();
     Tessellator(toPixel, false).AddTexturedRect(cmd, scratch_);
     SDL_SetTextureColorMod(texture, 255, 255, 255);

@@ -9,6 +9,8 @@
 #include "engine/sdl/Letterbox.h"
 #include "engine/sdl/Tessellator.h"
 
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -27,6 +29,9 @@ class Painter {
 
     void SetFontFile(const std::string& file);
     bool HasFont();
+    // Every rectangle and picture as triangles, as before they had calls of their own: the picture
+    // those calls are held to.
+    void SetTrianglesOnly(bool on) { trianglesOnly_ = on; }
     // Clears the whole output (bars black, the view in the list's clear colour) and draws.
     void Draw(const DrawList& list, const Letterbox& box);
 
@@ -38,6 +43,10 @@ class Painter {
     };
     void DrawText(const DrawCommand& cmd, const Affine2D& toPixel);
     void DrawSprite(const DrawCommand& cmd, const Affine2D& toPixel, SDL_Texture* texture);
+    // Upright rectangles and whole pictures go through SDL's rectangle and copy calls.
+    void FillRect(const DrawCommand& cmd, const Affine2D& toPixel);
+    void FillRoundedBody(const DrawCommand& cmd, const Affine2D& toPixel);
+    SDL_FRect PixelRect(const Rect& r, const Affine2D& toPixel) const;
     void Flush();
     void Submit(const Mesh& mesh, SDL_Texture* texture);
     void ApplyClip();
@@ -51,10 +60,13 @@ class Painter {
     Mesh batch_;  // untextured triangles waiting for one draw call
     Mesh scratch_;
     std::vector<SDL_Vertex> vertices_;
+    std::vector<Vector2> spanPoly_;
+    std::vector<SDL_Rect> spans_;
     std::vector<ClipRect> clips_;
     // SDL's software rasteriser truncates positions to whole pixels (and turns quads into rectangles
     // one row short). Rounding them first keeps edges where they belong and pieces joined.
     bool snap_ = false;
+    bool trianglesOnly_ = false;
 };
 
 }  // namespace engine

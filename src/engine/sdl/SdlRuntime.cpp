@@ -1,7 +1,6 @@
 #include "engine/sdl/SdlRuntime.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "engine/Log.h"
@@ -20,12 +19,10 @@ SdlRuntime::SdlRuntime() {
     if (SDL_Init(0) != 0) Debug::LogError("SDL_Init: {}", SDL_GetError());
     ttfReady = TTF_Init() == 0;
     if (!ttfReady) Debug::LogError("TTF_Init: {}", TTF_GetError());
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) Debug::LogError("IMG_Init: {}", IMG_GetError());
 }
 
 SdlRuntime::~SdlRuntime() {
     if (--holders > 0) return;
-    IMG_Quit();
     if (ttfReady) TTF_Quit();
     ttfReady = false;
     SDL_Quit();

@@ -1,5 +1,5 @@
 #pragma once
-// Keeps SDL, SDL_ttf and SDL_image initialised while any holder lives; the last one out shuts them
+// Keeps SDL and SDL_ttf initialised while any holder lives; the last one out shuts them
 // down, so every window, canvas and sound device can come and go in any order. Main thread only.
 namespace engine {
 

@@ -42,6 +42,10 @@ SoftwareCanvas::SoftwareCanvas(int width, int height) : impl_(std::make_unique<I
 
 SoftwareCanvas::~SoftwareCanvas() = default;
 
+void SoftwareCanvas::SetTrianglesOnly(bool on) {
+    impl_->painter->SetTrianglesOnly(on);
+}
+
 void SoftwareCanvas::SetFontFile(const std::string& file) {
     impl_->painter->SetFontFile(file);
 }

@@ -30,6 +30,8 @@ class SoftwareCanvas {
     // A .ttf file instead of the system's DejaVu Sans.
     void SetFontFile(const std::string& file);
     bool HasFont();
+    // Draws rectangles and pictures as triangles too (see Painter::SetTrianglesOnly).
+    void SetTrianglesOnly(bool on);
 
     void Render(const DrawList& list);
 

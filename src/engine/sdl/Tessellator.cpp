@@ -324,8 +324,10 @@ void Tessellator::EmitConvex(const Polygon& poly, const DrawCommand& cmd, bool s
     const int base = static_cast<int>(out.vertices.size());
     for (int i = 0; i < n; ++i)
         out.vertices.push_back(vertex(i, inner[static_cast<size_t>(i)], 1));
-    for (int i = 1; i + 1 < n; ++i)
-        out.indices.insert(out.indices.end(), {base, base + i, base + i + 1});
+    if (bodies_) {
+        for (int i = 1; i + 1 < n; ++i)
+            out.indices.insert(out.indices.end(), {base, base + i, base + i + 1});
+    }
     if (outer.empty()) return;
     for (int i = 0; i < n; ++i)
         out.vertices.push_back(vertex(i, outer[static_cast<size_t>(i)], 0));

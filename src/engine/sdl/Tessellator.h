@@ -47,8 +47,10 @@ class Tessellator {
   public:
     // `localToPixel` maps the command's local space to output pixels (design transform then
     // letterbox). `antialias` adds the feathered rims.
-    Tessellator(const Affine2D& localToPixel, bool antialias)
-        : toPixel_(localToPixel), antialias_(antialias) {}
+    // `bodies` false leaves out the insides of shapes, for a caller that fills them itself: only
+    // their rims and outlines are made.
+    Tessellator(const Affine2D& localToPixel, bool antialias, bool bodies = true)
+        : toPixel_(localToPixel), antialias_(antialias), bodies_(bodies) {}
 
     // The whole shape command: body (shaded when asked), outline, clipped to the fill.
     void AddShape(const DrawCommand& cmd, Mesh& out) const;
@@ -78,6 +80,7 @@ class Tessellator {
 
     Affine2D toPixel_;
     bool antialias_;
+    bool bodies_;
 };
 
 }  // namespace engine
