@@ -181,6 +181,7 @@ void BoardUI::GenerateNewBricks() {
         brickNum = 3;
         return;
     }
+    // Shapes queued for testing are tried first, drawn the same way.
     bool fits = false;
     for (int attempt = 0; attempt < std::max(1, refillAttempts) && !fits; ++attempt) {
         drawn = generator.GetMatrixs(Player().data().score);
