@@ -1,6 +1,7 @@
-// Does each of the nineteen shapes fit somewhere: the board's check against a minimal 128-bit
-// bitboard check, over the same 10,000 random half-full boards. The board changes before every
-// round of nineteen (as it does after a move), so its bit rows are made once per round.
+// Does each of the nineteen shapes fit somewhere: MatrixHelper::CanPutIn on the board's grid, and the
+// board's own check, against a minimal 128-bit bitboard check, over the same 10,000 random half-full
+// boards. The board changes before every round of nineteen (as it does after a move), so its bit
+// rows are made once per round.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -45,8 +46,7 @@ struct Boards {
                     for (int k = 0; k < h; ++k)
                         for (int l = 0; l < w; ++l)
                             if (shape.matrix(k, l) != 0)
-                                m |= static_cast<Bits>(1)
-                                     << ((row - (h - 1 - k)) * 10 + col + l);
+                                m |= static_cast<Bits>(1) << ((row - (h - 1 - k)) * 10 + col + l);
                     masks.push_back(m);
                 }
             placements.push_back(std::move(masks));
@@ -93,6 +93,31 @@ void BM_CanPlaceNineteenShapes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanPlaceNineteenShapes)->Unit(benchmark::kNanosecond);
+
+void BM_CanPutInNineteenShapes(benchmark::State& state) {
+    const Boards& data = TheBoards();
+    const auto& shapes = MatrixHelper::Instance().matrixMap();
+    std::vector<IntGrid> grids = data.grids;
+    for (size_t g = 0; g < grids.size(); ++g) {
+        size_t s = 0;
+        for (const auto& [id, shape] : shapes)
+            if (MatrixHelper::CanPutIn(grids[g], shape.matrix, -1, -1) !=
+                Boards::Fits(data.bitboards[g], data.placements[s++])) {
+                state.SkipWithError("the two checks disagree");
+                return;
+            }
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        IntGrid& grid = grids[i++ % kBoards];
+        grid(0, 0) = grid(0, 0);  // changed since its last check
+        int fits = 0;
+        for (const auto& [id, shape] : shapes)
+            fits += MatrixHelper::CanPutIn(grid, shape.matrix, -1, -1);
+        benchmark::DoNotOptimize(fits);
+    }
+}
+BENCHMARK(BM_CanPutInNineteenShapes)->Unit(benchmark::kNanosecond);
 
 void BM_Bitboard128NineteenShapes(benchmark::State& state) {
     const Boards& data = TheBoards();

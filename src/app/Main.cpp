@@ -32,6 +32,7 @@
 #include "engine/SceneManager.h"
 #include "engine/sdl/ScreenshotBackend.h"
 #include "engine/sdl/SdlBackend.h"
+#include "gameplay/MatrixGenerator.h"
 #include "net/TCP.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Settings.h"
@@ -254,7 +255,10 @@ int Run(const Options& o, const char* argv0) {
             return 1;
         }
     }
-    if (o.seeded) engine::Random::InitState(o.seed);
+    if (o.seeded) {
+        engine::Random::InitState(o.seed);
+        MatrixGenerator::Instance().Seed(o.seed);  // the pieces, as the rules core deals them from this seed
+    }
 
     std::error_code ec;
     std::filesystem::path dataDir;

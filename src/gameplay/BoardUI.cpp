@@ -36,6 +36,7 @@
 #include "rewards/GameReviveWindow.h"
 #include "rewards/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpenWindow.h"
+#include "rules/GiftRules.h"
 #include "ui/ViewHelper.h"
 #include "util/Timer.h"
 
@@ -171,9 +172,17 @@ void BoardUI::GenerateNewBricks() {
     ChessBoard* board = Board();
     auto& generator = MatrixGenerator::Instance();
     std::array<const MatrixData*, 3> drawn{};
-    bool fits = false;
     // The draw repeats until a piece fits; a board no configured shape fits gets the pieces that fit
     // its holes, so the refill always ends and always leaves a move if one exists.
+    if (board && !(generator.generateSequence && !generator.generateSequence->empty())) {
+        drawn = generator.Deal(board->boardMatrix, Player().data().score, std::max(1, refillAttempts));
+        for (int i = 0; i < 3; ++i)
+            PutBrick(i, drawn[static_cast<size_t>(i)]);
+        brickNum = 3;
+        return;
+    }
+    // Shapes queued for testing are tried first, drawn the same way.
+    bool fits = false;
     for (int attempt = 0; attempt < std::max(1, refillAttempts) && !fits; ++attempt) {
         drawn = generator.GetMatrixs(Player().data().score);
         fits = !board;
@@ -415,11 +424,7 @@ void BoardUI::OnClickSettingBtn() {
 
 float BoardUI::LevelProgress() {
     const auto& data = Player().data();
-    auto& levels = LevelScoreModel::Instance();
-    const int b = levels.GetCurrentStartLevelScore(data.currentLevel);
-    const int c = levels.GetCurrentStartLevelScore(data.currentLevel + 1);
-    if (c <= b) return 0;
-    return std::clamp(static_cast<float>(data.totalscore - b) / static_cast<float>(c - b), 0.0f, 1.0f);
+    return LevelScoreModel::Instance().Table().Progress(data.currentLevel, data.totalscore);
 }
 
 bool BoardUI::RedPaperCanShow(int level) const {
@@ -486,7 +491,7 @@ void BoardUI::UpdateGiftProgress(float progress) {
     giftProgress->SetFillAmount(progress);
     if (curLevelConfig.empty() || giftBoxs.empty()) return;
     for (size_t i = 0; i < giftBoxs.size() && i < curLevelConfig.size(); ++i) {
-        giftBoxs[i]->SetState(curLevelConfig[i] - 0.001f < progress && progress < 1.001f);
+        giftBoxs[i]->SetState(rules::GiftRules::OpenAt(curLevelConfig[i], progress));
     }
 }
 

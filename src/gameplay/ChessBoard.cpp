@@ -161,7 +161,7 @@ bool ChessBoard::IsEmptyBoard() const {
 }
 
 bool ChessBoard::CanPlace(const MatrixData& mdata) const {
-    return MatrixHelper::CanPutInWhere(FitBits(), mdata.bits, -1, -1).has_value();
+    return MatrixHelper::CanPlace(FitBits(), mdata);
 }
 
 const FitGrid& ChessBoard::FitBits() const {

@@ -1,9 +1,11 @@
 #include "gameplay/ChestConfigModel.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/Log.h"
-#include "engine/Random.h"
+#include "gameplay/MatrixGenerator.h"
+#include "rules/Random.h"
 #include "util/NodelEx.h"
 
 ChestConfigModel::ChestConfigModel() {
@@ -18,6 +20,7 @@ const Json& ChestConfigModel::ConfigData() {
 void ChestConfigModel::InitConfig() {
     // Checked whole, parsed level by level as the levels are asked for.
     auto adopt = [this](const std::string& text) { return _configData.Assign(text); };
+    _rulesGifts.reset();
     switch (_document.Load(adopt, adopt)) {
         case ConfigDocument::Source::Stored:
             _loaded = true;
@@ -78,21 +81,11 @@ std::optional<std::vector<float>> ChestConfigModel::GetChestRateArray(int level)
 
 const Json* ChestConfigModel::GetRandomReward(const Json& propList) {
     if (!propList.is_array() || propList.empty()) return nullptr;
-    long long sum = 0;
-    for (const Json& alt : propList)
-        sum += std::max(0, NodelEx::GetInt(alt, "weight"));
-    if (sum > 0) {
-        // Weights may add up past an int; draw over the whole range in two steps when they do.
-        long long r = sum <= 0x7fffffff
-                          ? engine::Random::Range(0, static_cast<int>(sum))
-                          : static_cast<long long>(engine::Random::value() * static_cast<double>(sum - 1));
-        long long running = 0;
-        for (const Json& alt : propList) {
-            running += std::max(0, NodelEx::GetInt(alt, "weight"));
-            if (running > r) return &alt;
-        }
-    }
-    return &propList.front();
+    // The chests' own stream of the rules' random source, so that they never change the pieces dealt.
+    const int i = rules::DrawWeighted(
+        propList, [](const Json& alt) { return NodelEx::GetInt(alt, "weight"); },
+        MatrixGenerator::Instance().ChestRandom());
+    return &propList[static_cast<size_t>(std::max(i, 0))];
 }
 
 std::optional<std::vector<ItemInfo>> ChestConfigModel::GetChestReward(int level, int chestIndex) {
@@ -108,6 +101,33 @@ std::optional<std::vector<ItemInfo>> ChestConfigModel::GetChestReward(int level,
     return list;
 }
 
+const rules::GiftRules& ChestConfigModel::RulesGifts() {
+    if (_rulesGifts) return *_rulesGifts;
+    rules::GiftRules gifts;
+    for (int level = 1; level <= rules::GiftRules::kLayoutCap; ++level) {
+        std::vector<rules::Chest> bar;
+        for (int i = 0, n = GetChestCount(level); i < n; ++i) {
+            rules::Chest chest{GetChestRate(level, i), {}};
+            const Json* entries = NodelEx::Get(*GetChestData(level, i), "reward");
+            if (entries && entries->is_array()) {
+                for (const Json& entry : *entries) {
+                    std::vector<rules::RewardChoice> choices;
+                    if (entry.is_array())
+                        for (const Json& alt : entry)
+                            choices.push_back(
+                                {static_cast<rules::Item>(GetItemTypeByID(NodelEx::GetInt(alt, "id"))),
+                                 NodelEx::GetInt(alt, "count"), NodelEx::GetInt(alt, "weight")});
+                    chest.reward.push_back(std::move(choices));
+                }
+            }
+            bar.push_back(std::move(chest));
+        }
+        gifts.levels.push_back(std::move(bar));
+    }
+    _rulesGifts = std::move(gifts);
+    return *_rulesGifts;
+}
+
 void ChestConfigModel::UpdateConfigFromServer(const Json& json) {
     _document.UpdateFromServer(
         json,
@@ -117,6 +137,7 @@ void ChestConfigModel::UpdateConfigFromServer(const Json& json) {
             if (!next->Assign(std::move(text))) return nullptr;
             return [this, next] {
                 _configData = std::move(*next);
+                _rulesGifts.reset();
                 _loaded = true;
                 Save();
             };

@@ -8,6 +8,7 @@
 #include "engine/LazyJson.h"
 #include "events/Payload.h"
 #include "gameplay/ItemInfo.h"
+#include "rules/GiftRules.h"
 #include "util/Singleton.h"
 
 class ChestConfigModel : public Singleton<ChestConfigModel> {
@@ -35,6 +36,10 @@ class ChestConfigModel : public Singleton<ChestConfigModel> {
         return id == 2 ? GameItemType::TrashBin : GameItemType::ChangeItem;
     }
 
+    // Every level's chests up to the last layout (1201), as the rules core takes them; read once per
+    // document.
+    const rules::GiftRules& RulesGifts();
+
     // The "chest_config" group of the layered configuration: downloads by version.
     void UpdateConfigFromServer(const Json& json);
 
@@ -45,4 +50,5 @@ class ChestConfigModel : public Singleton<ChestConfigModel> {
     ConfigDocument _document{KEY, VERSION_KEY, ASSET};
     engine::LazyJsonObject _configData;
     bool _loaded = false;
+    std::optional<rules::GiftRules> _rulesGifts;
 };

@@ -1,6 +1,7 @@
 #include "gameplay/GameConfig.h"
 
 #include "engine/Log.h"
+#include "rules/LevelTable.h"
 #include "util/NodelEx.h"
 
 namespace {
@@ -63,6 +64,26 @@ std::optional<GameConfig> GameConfig::Parse(std::string_view text) {
     Json node = Json::parse(text, nullptr, false);
     if (node.is_discarded() || !node.is_object()) return std::nullopt;
     return FromJson(node);
+}
+
+std::vector<rules::WeightRow> GameConfig::RulesWeights(const std::vector<Weight>& rows) {
+    std::vector<rules::WeightRow> out;
+    out.reserve(rows.size());
+    for (const Weight& w : rows) {
+        rules::WeightRow row{static_cast<rules::ShapeId>(w.id), {}};
+        for (const auto& p : w.weight)
+            row.pairs.push_back({p[0], p[1]});
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<int32_t> GameConfig::LineBonus() const {
+    std::vector<int32_t> out;
+    out.reserve(scoreArr.size());
+    for (const ScoreRange& s : scoreArr)
+        out.push_back(rules::SaturatingAdd(s.baseScore, s.extraScore));
+    return out;
 }
 
 Json GameConfig::ToJson() const {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/MatrixType.h"
+#include "rules/Generator.h"
 
 #include "engine/Json.h"
 
@@ -36,6 +37,11 @@ class GameConfig {
     static GameConfig FromJson(const Json& node);
     // None when the text is not a JSON object.
     static std::optional<GameConfig> Parse(std::string_view text);
+
+    // As the rules core takes them: the weight rows, and the bonus of k + 1 lines at [k].
+    static std::vector<rules::WeightRow> RulesWeights(const std::vector<Weight>& rows);
+    std::vector<rules::WeightRow> RulesWeights() const { return RulesWeights(weightMap); }
+    std::vector<int32_t> LineBonus() const;
 
     // Shape ids as numbers; key order "weightMap", "scoreArr".
     Json ToJson() const;

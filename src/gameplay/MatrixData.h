@@ -1,18 +1,21 @@
 #pragma once
 // One shape record: its identifier and its cell matrix (1 = cell, 0 = empty).
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "gameplay/MatrixType.h"
+#include "rules/Board.h"
 #include "util/IntGrid.h"
 
-// A shape's cells (those not 0) as one bit row per shape row, made once with the shape. Shapes
-// wider than 64 columns are kept as they are.
+// A shape's cells (those not 0) as one bit row per shape row, for the rules core's fit search.
+// Shapes beyond its 32 x 32 are kept as they are.
 struct ShapeBits {
     ShapeBits() = default;
     explicit ShapeBits(const IntGrid& shape);
     int rows = 0, cols = 0;
-    std::vector<uint64_t> bitRows;
+    bool wide = false;
+    std::array<uint32_t, rules::kMaxSide> bitRows{};
     IntGrid wideCells;
 };
 

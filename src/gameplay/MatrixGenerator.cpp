@@ -1,90 +1,90 @@
 #include "gameplay/MatrixGenerator.h"
 
 #include <algorithm>
-#include <limits>
-#include <random>
+#include <bit>
 
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "gameplay/MatrixHelper.h"
+#include "rules/Game.h"
 
 namespace {
 
-// Pair weight that means "the weight of the row's last pair".
-constexpr int kLastPairWeight = -1;
+rules::WeightRowView View(const Weight& w) {
+    return {static_cast<int64_t>(w.id), w.weight};
+}
+
+rules::WeightMap CoreWeights(const std::vector<Weight>& rows, int score) {
+    return rules::WeightsAt(rows, score, View);
+}
+
+// The board's cells as the core's bit rows: occupied (= 1) and empty (= 0); other values are neither.
+bool CoreBoards(const IntGrid& m, rules::Board& occupied, rules::Board& empty) {
+    if (!rules::Board::ValidSize(m.rows(), m.cols())) return false;
+    occupied = empty = rules::Board::Empty(m.rows(), m.cols());
+    for (int r = 0; r < m.rows(); ++r)
+        for (int c = 0; c < m.cols(); ++c) {
+            occupied.Set(r, c, m(r, c) == 1);
+            empty.Set(r, c, m(r, c) == 0);
+        }
+    return true;
+}
 
 }  // namespace
 
 // The shape table is created first, so it outlives the generator and the records stay valid.
 MatrixGenerator::MatrixGenerator() {
-    for (const auto& [id, data] : MatrixHelper::Instance().matrixMap())
-        _shapesByValue.push_back(&data);
-    std::sort(_shapesByValue.begin(), _shapesByValue.end(),
-              [](const MatrixData* a, const MatrixData* b) { return a->id > b->id; });
+    MatrixHelper::Instance();
+    Seed(engine::Random::Generator()());
+}
+
+void MatrixGenerator::Seed(uint64_t seed) {
+    _random.Seed(seed);
+    _chestRandom.Seed(seed ^ rules::kChestSeedSalt);
 }
 
 const MatrixData* MatrixGenerator::Record(MatrixType type) {
     return &MatrixHelper::Instance().GetMatrix(type);
 }
 
-MatrixGenerator::WeightMap MatrixGenerator::GetWeightMapByScore(int score) const {
-    WeightMap map;
-    map.reserve(weightScoreMap.size());
-    std::uint32_t seen = 0;  // shape values are single bits
-    for (const Weight& row : weightScoreMap) {
-        const auto name = MatrixTypeName(row.id);
-        if (name.empty()) {
-            engine::Debug::LogWarning("weight row for {} names no shape, skipped", static_cast<int>(row.id));
-            continue;
-        }
-        if (row.weight.empty()) {
-            engine::Debug::LogWarning("weight row for {} has no pairs, skipped", name);
-            continue;
-        }
-        const auto bit = static_cast<std::uint32_t>(row.id);
-        if (seen & bit) {
-            engine::Debug::LogWarning("second weight row for {} skipped: the first one counts", name);
-            continue;
-        }
-        seen |= bit;
+MatrixGenerator::Matrixs MatrixGenerator::Records(const rules::Pieces& pieces) {
+    Matrixs out{};
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = Record(static_cast<MatrixType>(pieces[i]));
+    return out;
+}
 
-        const int last = row.weight.back()[0];
-        int weight = last;
-        for (const auto& [w, bound] : row.weight) {
-            if (bound >= score) {
-                weight = w == kLastPairWeight ? last : w;
-                break;
-            }
-        }
-        if (weight < 0) {
-            engine::Debug::LogWarning("negative weight {} for {} counts as 0", weight, name);
-            weight = 0;
-        }
-        map.emplace_back(row.id, weight);
-    }
+MatrixGenerator::WeightMap MatrixGenerator::GetWeightMapByScore(int score) const {
+    const rules::WeightMap core = CoreWeights(weightScoreMap, score);
+    for (int i = 0; i < core.noShape; ++i)
+        engine::Debug::LogWarning("a weight row names no shape, skipped");
+    auto each = [](uint32_t mask, auto log) {
+        for (; mask; mask &= mask - 1)
+            log(MatrixTypeName(static_cast<MatrixType>(uint32_t{1} << std::countr_zero(mask))));
+    };
+    each(core.noPairs,
+         [](auto name) { engine::Debug::LogWarning("weight row for {} has no pairs, skipped", name); });
+    each(core.repeated, [](auto name) {
+        engine::Debug::LogWarning("second weight row for {} skipped: the first one counts", name);
+    });
+    each(core.negative,
+         [](auto name) { engine::Debug::LogWarning("negative weight for {} counts as 0", name); });
+    WeightMap map;
+    map.reserve(static_cast<size_t>(core.size));
+    for (int i = 0; i < core.size; ++i)
+        map.emplace_back(static_cast<MatrixType>(core.entries[static_cast<size_t>(i)].shape),
+                         core.entries[static_cast<size_t>(i)].weight);
     return map;
 }
 
 MatrixType MatrixGenerator::SelectFromWeigetMap(const WeightMap& map) const {
-    std::int64_t sum = 0;
-    for (const auto& [id, w] : map)
-        sum += std::max(w, 0);
-    if (sum <= 0) {
+    const int i = rules::DrawWeighted(
+        map, [](const auto& e) { return e.second; }, _random);
+    if (i < 0) {
         engine::Debug::LogWarning("no shape has a weight above 0; drawing R1");
         return MatrixType::R1;
     }
-    std::int64_t r = 0;
-    if (sum <= std::numeric_limits<int>::max()) {
-        r = engine::Random::Range(0, static_cast<int>(sum));
-    } else {
-        r = std::uniform_int_distribution<std::int64_t>(0, sum - 1)(engine::Random::Generator());
-    }
-    std::int64_t total = 0;
-    for (const auto& [id, w] : map) {
-        total += std::max(w, 0);
-        if (total > r) return id;
-    }
-    return map.back().first;  // not reached: the running total ends at sum > r
+    return map[static_cast<size_t>(i)].first;
 }
 
 MatrixGenerator::Matrixs MatrixGenerator::GetMatrixs(int score) {
@@ -104,6 +104,16 @@ MatrixGenerator::Matrixs MatrixGenerator::GetMatrixs(int score) {
     for (auto& slot : out)
         slot = Record(SelectFromWeigetMap(map));
     return out;
+}
+
+MatrixGenerator::Matrixs MatrixGenerator::Deal(const IntGrid& board, int score, int attempts) {
+    rules::Board occupied, empty;
+    if (!CoreBoards(board, occupied, empty)) {
+        engine::Debug::LogWarning("a {} x {} board is beyond the rules; single squares", board.rows(),
+                                  board.cols());
+        return Records({rules::ShapeId::R1, rules::ShapeId::R1, rules::ShapeId::R1});
+    }
+    return Records(rules::Deal(occupied, CoreWeights(weightScoreMap, score), {true, attempts}, _random));
 }
 
 void MatrixGenerator::SetGenerateSequence(std::span<const MatrixType> types) {
@@ -150,48 +160,11 @@ void MatrixGenerator::FloodFill(const IntGrid& m, int x, int y, int value,
 }
 
 MatrixGenerator::Matrixs MatrixGenerator::GetFitMatrixs(const IntGrid& board) {
-    const int rows = board.rows(), cols = board.cols();
-    const IntGrid copy = board;
-    IntGrid visited(rows, cols);
-    std::vector<int> found;
-
-    for (int r = rows - 1; r >= 0; --r) {
-        // Changes of value along the row, from an implied empty cell left of column 0: none means empty.
-        int changes = 0;
-        for (int c = 0, prev = 0; c < cols; ++c) {
-            if (copy(r, c) != prev) ++changes;
-            prev = copy(r, c);
-        }
-        if (changes == 0) continue;
-        int start = -1;
-        for (int c = 0; c < cols && start < 0; ++c)
-            if (copy(r, c) == 0 && visited(r, c) == 0) start = c;
-        if (start < 0) continue;
-
-        const auto region = FindShape(copy, r, start, 0);
-        int minRow = r, maxRow = r, minCol = start, maxCol = start;
-        for (const auto& [rr, cc] : region) {
-            visited(rr, cc) = 1;
-            minRow = std::min(minRow, rr);
-            maxRow = std::max(maxRow, rr);
-            minCol = std::min(minCol, cc);
-            maxCol = std::max(maxCol, cc);
-        }
-        const FitGrid box(MatrixHelper::GetSubMatrix(copy, minRow, minCol, maxRow + 1, maxCol + 1));
-        // Skipping (0, 0) rules out a one-row shape lying along the box's bottom row from its left end:
-        // a one-row hole never gets the shape that fills it exactly.
-        for (const MatrixData* shape : _shapesByValue) {
-            if (MatrixHelper::CanPutInWhere(box, shape->bits, 0, 0)) {
-                found.push_back(static_cast<int>(shape->id));
-                break;
-            }
-        }
+    rules::Board occupied, empty;
+    if (!CoreBoards(board, occupied, empty)) {
+        engine::Debug::LogWarning("a {} x {} board is beyond the rules; single squares", board.rows(),
+                                  board.cols());
+        return Records({rules::ShapeId::R1, rules::ShapeId::R1, rules::ShapeId::R1});
     }
-
-    std::sort(found.begin(), found.end(), std::greater<>());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    Matrixs out{};
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = Record(i < found.size() ? static_cast<MatrixType>(found[i]) : MatrixType::R1);
-    return out;
+    return Records(rules::FitHoles(occupied, empty));
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-int Saturate(std::int64_t v) {
-    return static_cast<int>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // Points per level from a "score" list: numbers or numeric strings. An entry that is not a positive
 // integer takes the value of the valid entry before it (the first valid one, at the start).
 // Empty when the list has no valid entry.
@@ -119,15 +114,7 @@ void LevelScoreModel::ParseConfig() {
         engine::Debug::LogError("no usable level score list; every level takes {}", kDefaultEndLevelScore);
         points.assign(EndLevel, kDefaultEndLevelScore);
     }
-    _endLevelScore = points.back();
-    _levelCount = static_cast<int>(points.size());
-    _scoreArray.resize(points.size());
-    std::int64_t sum = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        sum += points[i];
-        _scoreArray[i] = Saturate(sum);
-    }
-    _endScore = _scoreArray[static_cast<size_t>(ListEnd() - 1)];
+    _table = rules::LevelTable(std::vector<int32_t>(points.begin(), points.end()));
 
     auto& record = PlayerDataModel::Instance().data();
     const int start = GetCurrentStartLevelScore(record.currentLevel);
@@ -141,19 +128,12 @@ void LevelScoreModel::ParseConfig() {
     FillRedBagCaches();
 }
 
-std::int64_t LevelScoreModel::StartScore(std::int64_t level) const {
-    if (level <= 1) return 0;
-    if (level <= _levelCount + 1) return _scoreArray[static_cast<size_t>(level - 2)];
-    return _scoreArray[static_cast<size_t>(_levelCount - 1)] +
-           std::int64_t{_endLevelScore} * (level - _levelCount - 1);
-}
-
 int LevelScoreModel::GetCurrentStartLevelScore(int curLevel) const {
-    return Saturate(StartScore(curLevel));
+    return _table.StartScore(curLevel);
 }
 
 int LevelScoreModel::GetNextLevelScore(int curLevel) const {
-    return Saturate(StartScore(std::int64_t{curLevel} + 1));
+    return _table.StartScore(std::int64_t{curLevel} + 1);
 }
 
 int LevelScoreModel::NextLevelScore() {
@@ -166,46 +146,16 @@ bool LevelScoreModel::IsLevelEnd() const {
     return PlayerDataModel::Instance().data().currentLevel > EndLevel;
 }
 
-int LevelScoreModel::LevelInList(int curScore) const {
-    if (curScore < _scoreArray[0]) return 1;
-    int l = 0, r = _levelCount;
-    while (r - l >= 2) {
-        const int m = (l + r) / 2;
-        if (curScore < _scoreArray[static_cast<size_t>(m)]) {
-            r = m;
-        } else {
-            l = m;
-        }
-    }
-    return r + 1;
-}
-
 int LevelScoreModel::GetCurrentLevel(int curScore) const {
-    if (!IsLevelEnd()) return LevelInList(curScore);
-    // Past level 1200 levels go on from the end of the list, by its last entry, as the start scores
-    // do; a list longer than 1200 levels counts with all its entries first.
-    const int listEnd = _scoreArray.back();
-    if (curScore < listEnd) return LevelInList(curScore);
-    return Saturate((std::int64_t{curScore} - listEnd) / _endLevelScore + _levelCount + 1);
-}
-
-int LevelScoreModel::Completed(int level) const {
-    // A list shorter than the cash levels it is asked about continues with its last entry.
-    return Saturate(StartScore(std::int64_t{std::max(level, 1)} + 1));
+    return _table.LevelOf(curScore, PlayerDataModel::Instance().data().currentLevel);
 }
 
 int LevelScoreModel::GetNextRedBagScore(int currentLevel) const {
-    if (currentLevel > EndLevel) return Completed(currentLevel);
-    const int p = RedPaperConfigModel::Instance().FindNextRedPaperLevel(currentLevel);
-    if (p > EndLevel) return Saturate(std::int64_t{_endScore} + _endLevelScore);
-    return Completed(p);
+    return RedPaperConfigModel::Instance().CashRules().NextPacketScore(_table, currentLevel);
 }
 
 int LevelScoreModel::GetPrevRedBagScore(int currentLevel) const {
-    if (currentLevel > EndLevel) return GetCurrentStartLevelScore(currentLevel);
-    const int p = RedPaperConfigModel::Instance().FindPrevRedPaperLevel(currentLevel);
-    if (p < 1) return 0;
-    return Completed(p);
+    return RedPaperConfigModel::Instance().CashRules().PrevPacketScore(_table, currentLevel);
 }
 
 int LevelScoreModel::NextRedbagScore() {

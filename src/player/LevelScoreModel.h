@@ -1,6 +1,6 @@
 #pragma once
 // Turns the player's cumulative score into levels, from the list of points each level takes, and
-// places the cash-reward marks on that scale.
+// places the cash-reward marks on that scale. The computations are the rules core's LevelTable.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "config/ConfigDocument.h"
 #include "events/Payload.h"
+#include "rules/LevelTable.h"
 #include "util/Singleton.h"
 
 class LevelScoreModel : public Singleton<LevelScoreModel> {
@@ -48,24 +49,18 @@ class LevelScoreModel : public Singleton<LevelScoreModel> {
     void OnOpenRedPaper(const Payload& msg);  // refills the two cash caches
 
     const Json& document() const { return _data; }
+    // The thresholds as the rules core holds them.
+    const rules::LevelTable& Table() const { return _table; }
     ConfigDocument& stored() { return _document; }
 
   private:
-    std::int64_t StartScore(std::int64_t level) const;
-    // The level whose end _endScore marks: 1200, or the list's length when it is shorter.
-    int ListEnd() const { return std::min(_levelCount, EndLevel); }
-    int LevelInList(int curScore) const;  // at most the level after the list
-    int Completed(int level) const;       // total score at which the level completes
     void FillRedBagCaches();
     // A downloaded list; a text that is not a usable list changes nothing.
 
     ConfigDocument _document{KEY, VERSION_KEY, CONFIG_ASSET};
 
     Json _data;
-    int _levelCount = 0;
-    std::vector<int> _scoreArray;  // [i] = total score at which level i + 2 starts
-    int _endScore = 0;             // total score at which level min(list length, 1200) + 1 starts
-    int _endLevelScore = kDefaultEndLevelScore;  // points per level beyond the list
+    rules::LevelTable _table;
     int _nextLevelScore = -1;
     int _nextRedbagScore = -1;
     int _prevRedBagScore = -1;

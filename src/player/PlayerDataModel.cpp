@@ -20,6 +20,7 @@
 #include "net/ProtocolCmd.h"
 #include "player/LevelScoreModel.h"
 #include "rewards/RedPaperConfigModel.h"
+#include "rules/Game.h"
 #include "util/IsoDateTime.h"
 #include "util/NodelEx.h"
 #include "util/ResourceManager.h"
@@ -31,9 +32,7 @@ namespace {
 
 // Scores and counts saturate instead of wrapping: a damaged record may hold values near the limit.
 int Add(int a, int b) {
-    const std::int64_t sum = std::int64_t{a} + b;
-    return static_cast<int>(
-        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return rules::SaturatingAdd(a, b);
 }
 
 // The "info" of a game-info reply: absent, a record (an object, or a string holding one), or not one.
@@ -222,10 +221,7 @@ void PlayerDataModel::ClearScore() {
 }
 
 int PlayerDataModel::GetClearScore(int totalline) const {
-    const std::int64_t k = std::int64_t{totalline} - 1;
-    if (k < 0 || k >= static_cast<std::int64_t>(_config.scoreArr.size())) return 0;
-    const ScoreRange& row = _config.scoreArr[static_cast<size_t>(k)];
-    return Add(row.baseScore, row.extraScore);
+    return rules::LineBonus(_config.LineBonus(), totalline);
 }
 
 void PlayerDataModel::AddScore(int score) {
@@ -239,10 +235,8 @@ void PlayerDataModel::AddScore(int score) {
         QoConst::UpdateHighScore = true;
     }
     _data.totalscore = Add(_data.totalscore, score);
-    // Past the end of a list shorter than 1200 levels a threshold is reached without a higher level to
-    // go to: no level-up then, and a level is never taken away.
     if (_data.totalscore >= levels.NextLevelScore()) {
-        const int level = levels.GetCurrentLevel(_data.totalscore);
+        const int level = levels.Table().LevelAfter(_data.currentLevel, _data.totalscore);
         if (level > _data.currentLevel) {
             _data.currentLevel = level;
             engine::Debug::Log("level up : {}", _data.currentLevel);

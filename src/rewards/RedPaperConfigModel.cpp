@@ -185,19 +185,25 @@ void RedPaperConfigModel::Save(bool /*isNeedViewChange*/) {
 }
 
 void RedPaperConfigModel::IndexLevels() {
-    _levelFlags.assign(1, 0);
-    _levelCount = 0;
+    _cash.levelFlags.assign(1, 0);
+    _cash.levelCount = 0;
     const Json& table = LevelConfig();
     if (!table.is_object()) return;
-    _levelCount = static_cast<int>(table.size());
+    _cash.levelCount = static_cast<int>(table.size());
     for (const auto& [key, entry] : table.items()) {
         int level = 0;
         const auto* end = key.data() + key.size();
         if (std::from_chars(key.data(), end, level).ptr != end || level < 1 || level > 1'000'000) continue;
-        if (static_cast<size_t>(level) >= _levelFlags.size())
-            _levelFlags.resize(static_cast<size_t>(level) + 1, 0);
-        _levelFlags[static_cast<size_t>(level)] = CarriesPacket(entry) ? 1 : 0;
+        if (static_cast<size_t>(level) >= _cash.levelFlags.size())
+            _cash.levelFlags.resize(static_cast<size_t>(level) + 1, 0);
+        _cash.levelFlags[static_cast<size_t>(level)] = CarriesPacket(entry) ? 1 : 0;
     }
+}
+
+const rules::CashRules& RedPaperConfigModel::CashRules() const {
+    _cash.on = CampaignOn();
+    _cash.masterSpace = NodelEx::GetInt(ConfigList(), "master_space");
+    return _cash;
 }
 
 // [SECTION] Properties
@@ -333,10 +339,8 @@ bool RedPaperConfigModel::HasNewRedenvelope() const {
 }
 
 std::optional<Money::Cents> RedPaperConfigModel::LocalAmount(int index) const {
-    const Json* list = NodelEx::Get(ConfigList(), "redbag_open_list");
-    if (!list || !list->is_array() || index < 0 || static_cast<size_t>(index) >= list->size())
-        return std::nullopt;
-    return Money::FromJson(&(*list)[static_cast<size_t>(index)]);
+    if (index < 0 || static_cast<size_t>(index) >= _cash.localAmounts.size()) return std::nullopt;
+    return _cash.localAmounts[static_cast<size_t>(index)];
 }
 
 int RedPaperConfigModel::PendingPacketLevel() const {
@@ -376,6 +380,13 @@ void RedPaperConfigModel::SetLocalRedPaperData() {
     _moneyMax = NodelEx::Get(c, "money_max") ? NodelEx::GetFloat(c, "money_max") : 18.0f;
     _newPlayer = NodelEx::Get(c, "new_redenvelope") ? NodelEx::GetBool(c, "new_redenvelope") : false;
     _amountMax = NodelEx::Get(c, "amount_max") ? NodelEx::GetFloat(c, "amount_max") : 20.0f;
+    _cash.localMode = _newPlayer;
+    _cash.levelMax = _levelMax;
+    _cash.moneyMaxCents = MoneyMaxCents();
+    _cash.localAmounts.clear();
+    if (const Json* list = NodelEx::Get(c, "redbag_open_list"); list && list->is_array())
+        for (const Json& amount : *list)
+            _cash.localAmounts.push_back(Money::FromJson(&amount));
 }
 
 // [SECTION] Settings and the level table
@@ -414,30 +425,15 @@ void RedPaperConfigModel::SetLevelTimes(int level) {
 }
 
 bool RedPaperConfigModel::CheckLevelHallCanShowRedPaper(int level) const {
-    if (!RedPaperSwitch()) return false;
-    if (IsEnd()) return false;
-    if (LevelScoreModel::Instance().IsLevelEnd()) {
-        const int space = NodelEx::GetInt(ConfigList(), "master_space");
-        if (space < 1) return false;
-        return (static_cast<long long>(level) - kMasterStartLevel) % space == 0;
-    }
-    return level >= 1 && static_cast<size_t>(level) < _levelFlags.size() &&
-           _levelFlags[static_cast<size_t>(level)];
+    return CashRules().CarriesPacket(level, PlayerDataModel::Instance().data().currentLevel);
 }
 
 int RedPaperConfigModel::FindNextRedPaperLevel(int currentLevel) const {
-    for (int l = std::max(currentLevel, 0); l <= _levelCount; ++l) {
-        if (static_cast<size_t>(l) < _levelFlags.size() && _levelFlags[static_cast<size_t>(l)]) return l;
-    }
-    return 9999;
+    return _cash.FindNext(currentLevel);
 }
 
 int RedPaperConfigModel::FindPrevRedPaperLevel(int currentLevel) const {
-    for (int l = std::min<long long>(currentLevel - 1LL, static_cast<long long>(_levelFlags.size()) - 1);
-         l >= 0; --l) {
-        if (_levelFlags[static_cast<size_t>(l)]) return l;
-    }
-    return -1;
+    return _cash.FindPrev(currentLevel);
 }
 
 // [SECTION] Server requests

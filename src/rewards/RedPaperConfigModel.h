@@ -14,6 +14,7 @@
 #include "engine/Json.h"
 #include "events/Payload.h"
 #include "rewards/Money.h"
+#include "rules/CashRules.h"
 #include "util/Singleton.h"
 
 class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
@@ -96,6 +97,9 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     void UpdateConfig(const Json& result);
     void SetLevelTimes(int level);
     bool CheckLevelHallCanShowRedPaper(int level) const;
+    // The rules the three answers above and below come from, as the rules core takes them: the
+    // level table, the switch and the campaign's end, the spacing past the table, the local mode.
+    const rules::CashRules& CashRules() const;
     int FindNextRedPaperLevel(int currentLevel) const;  // 9999: none
     int FindPrevRedPaperLevel(int currentLevel) const;  // -1: none
 
@@ -132,8 +136,8 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     bool _newPlayer = false;
     float _amountMax = 20;
     int _localMoneyTime = 0;
-    // levelHallRedPaper of each table entry, by level (index 0 unused), and the number of entries.
-    std::vector<char> _levelFlags;
-    int _levelCount = 0;
+    // levelHallRedPaper of each table entry by level (index 0 unused), the number of entries and the
+    // local list in cents; the switch and the spacing are read when asked.
+    mutable rules::CashRules _cash;
     ConfigDocument _document{KEY, VERSION_KEY, ASSET};
 };

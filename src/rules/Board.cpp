@@ -69,6 +69,81 @@ std::optional<Pos> FindFit(const Board& board, const Shape& shape, std::optional
                    skip);
 }
 
+namespace {
+constexpr int PatternOf(uint32_t row) {
+    switch (row) {
+        case 0b1:
+            return 0;
+        case 0b11:
+            return 1;
+        case 0b111:
+            return 2;
+        case 0b1111:
+            return 3;
+        case 0b11111:
+            return 4;
+        case 0b10:
+            return 5;
+        case 0b100:
+            return 6;
+        default:
+            return -1;
+    }
+}
+
+// Per table shape, the pattern of each of its rows.
+constexpr std::array<std::array<int8_t, 5>, kShapeCount> kPatternRows = [] {
+    std::array<std::array<int8_t, 5>, kShapeCount> out{};
+    for (int i = 0; i < kShapeCount; ++i)
+        for (int k = 0; k < kShapes[static_cast<size_t>(i)].height; ++k)
+            out[static_cast<size_t>(i)][static_cast<size_t>(k)] =
+                static_cast<int8_t>(PatternOf(kShapes[static_cast<size_t>(i)].rows[static_cast<size_t>(k)]));
+    return out;
+}();
+static_assert(
+    [] {
+        for (int i = 0; i < kShapeCount; ++i)
+            for (int k = 0; k < kShapes[static_cast<size_t>(i)].height; ++k)
+                if (kPatternRows[static_cast<size_t>(i)][static_cast<size_t>(k)] < 0) return false;
+        return true;
+    }(),
+    "every shape row is one of the table's patterns");
+}  // namespace
+
+void FitTable::Assign(const Board& board) {
+    rows = board.rows;
+    cols = board.cols;
+    for (int r = 0; r < rows; ++r) {
+        const uint32_t f1 = ~board.bits[static_cast<size_t>(r)] & board.FullRow();
+        const uint32_t f2 = f1 & (f1 >> 1), f3 = f2 & (f1 >> 2), f4 = f3 & (f1 >> 3), f5 = f4 & (f1 >> 4);
+        const uint32_t patterns[kPatterns] = {f1, f2, f3, f4, f5, f1 >> 1, f1 >> 2};
+        for (int p = 0; p < kPatterns; ++p)
+            free[static_cast<size_t>(p)][static_cast<size_t>(r)] = patterns[p];
+    }
+}
+
+int FindFitPacked(const FitTable& table, int shapeIndex, Pos skip) {
+    const Shape& shape = kShapes[static_cast<size_t>(shapeIndex)];
+    const auto& patterns = kPatternRows[static_cast<size_t>(shapeIndex)];
+    const uint32_t skipBit = skip.col >= 0 && skip.col < 32 ? uint32_t{1} << skip.col : 0;
+    // A shape's box is tight, so its rows' runs keep it inside the board's columns.
+    for (int bottom = table.rows - shape.height; bottom >= 0; --bottom) {
+        uint32_t free = table.free[static_cast<size_t>(patterns[0])][static_cast<size_t>(bottom)];
+        for (int k = 1; k < shape.height && free; ++k)
+            free &= table.free[static_cast<size_t>(patterns[static_cast<size_t>(k)])]
+                              [static_cast<size_t>(bottom + k)];
+        if (bottom == skip.row) free &= ~skipBit;
+        if (free) return bottom * 32 + std::countr_zero(free);
+    }
+    return -1;
+}
+
+std::optional<Pos> FindFit(const FitTable& table, int shapeIndex, std::optional<Pos> skip) {
+    const int at = FindFitPacked(table, shapeIndex, skip.value_or(kNoSkip));
+    if (at < 0) return std::nullopt;
+    return Pos{at / 32, at % 32};
+}
+
 int Place(Board& board, const Shape& shape, Pos at) {
     for (int k = 0; k < shape.height; ++k)
         board.bits[static_cast<size_t>(at.row + k)] |= shape.rows[static_cast<size_t>(k)] << at.col;

@@ -56,6 +56,25 @@ inline bool FitsAnywhere(const Board& board, const Shape& shape) {
     return FindFit(board, shape).has_value();
 }
 
+// A board's free runs for the row patterns of the nineteen shapes, made once per board so that all
+// the shapes are checked against it cheaply: bit c of free[p][r] = pattern p laid on row r from
+// column c covers only free cells on the board.
+struct FitTable {
+    static constexpr int kPatterns = 7;  // 1, 11, 111, 1111, 11111, 10, 100 (bit 0 = left)
+    uint8_t rows = 0, cols = 0;
+    std::array<std::array<uint32_t, kMaxSide>, kPatterns> free{};
+
+    FitTable() = default;
+    explicit FitTable(const Board& board) { Assign(board); }
+    // Made again for another board, in place (only its rows are written).
+    void Assign(const Board& board);
+};
+// FindFit for the table shape of that index (rules::kShapes), from the board's table.
+std::optional<Pos> FindFit(const FitTable& table, int shapeIndex, std::optional<Pos> skip = std::nullopt);
+// The same for hot loops, in plain integers: row * 32 + col, or -1 when it fits nowhere.
+inline constexpr Pos kNoSkip{-1 << 20, -1 << 20};
+int FindFitPacked(const FitTable& table, int shapeIndex, Pos skip = kNoSkip);
+
 // Marks the shape's cells (which must fit); returns how many.
 int Place(Board& board, const Shape& shape, Pos at);
 // The full rows and columns, and their clearing.

@@ -5,10 +5,14 @@
 
 namespace rules {
 
-int32_t Config::LineBonus(int lines) const {
+int32_t LineBonus(std::span<const int32_t> table, int lines) {
     const int64_t k = int64_t{lines} - 1;
-    if (k < 0 || k >= static_cast<int64_t>(lineBonus.size())) return 0;
-    return lineBonus[static_cast<size_t>(k)];
+    if (k < 0 || k >= static_cast<int64_t>(table.size())) return 0;
+    return table[static_cast<size_t>(k)];
+}
+
+int32_t Config::LineBonus(int lines) const {
+    return rules::LineBonus(lineBonus, lines);
 }
 
 State NewState(const Config& config, uint64_t seed) {

@@ -17,6 +17,9 @@
 
 namespace rules {
 
+// The bonus of a move that clears `lines` lines: table[lines - 1], none past the table's end.
+int32_t LineBonus(std::span<const int32_t> table, int lines);
+
 // Everything a game is played by, as plain values (the models read the documents).
 struct Config {
     int rows = 10, cols = 10;

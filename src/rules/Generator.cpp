@@ -5,38 +5,16 @@
 namespace rules {
 
 WeightMap WeightsAt(const std::vector<WeightRow>& rows, int score) {
-    WeightMap map;
-    uint32_t seen = 0;  // shape values are single bits
-    for (const WeightRow& row : rows) {
-        if (!IsShape(static_cast<int64_t>(row.shape)) || row.pairs.empty()) continue;
-        const auto bit = static_cast<uint32_t>(row.shape);
-        if (seen & bit) continue;
-        seen |= bit;
-        const int32_t last = row.pairs.back()[0];
-        int32_t weight = last;
-        for (const auto& [w, bound] : row.pairs) {
-            if (bound >= score) {
-                weight = w == -1 ? last : w;
-                break;
-            }
-        }
-        map.entries[static_cast<size_t>(map.size++)] = {row.shape, std::max(weight, 0)};
-    }
-    return map;
+    return WeightsAt(rows, score, [](const WeightRow& r) {
+        return WeightRowView{static_cast<int64_t>(r.shape), r.pairs};
+    });
 }
 
 ShapeId Draw(const WeightMap& weights, Random& random) {
-    int64_t sum = 0;
-    for (int i = 0; i < weights.size; ++i)
-        sum += weights.entries[static_cast<size_t>(i)].weight;
-    if (sum <= 0) return ShapeId::R1;
-    const auto r = static_cast<int64_t>(random.Below(static_cast<uint64_t>(sum)));
-    int64_t total = 0;
-    for (int i = 0; i < weights.size; ++i) {
-        total += weights.entries[static_cast<size_t>(i)].weight;
-        if (total > r) return weights.entries[static_cast<size_t>(i)].shape;
-    }
-    return weights.entries[static_cast<size_t>(weights.size - 1)].shape;  // not reached: total ends at sum
+    const int i = DrawWeighted(
+        std::span(weights.entries.data(), static_cast<size_t>(weights.size)),
+        [](const WeightMap::Entry& e) { return e.weight; }, random);
+    return i < 0 ? ShapeId::R1 : weights.entries[static_cast<size_t>(i)].shape;
 }
 
 Pieces DrawThree(const std::vector<WeightRow>& rows, int score, Random& random) {
@@ -49,7 +27,10 @@ Pieces DrawThree(const std::vector<WeightRow>& rows, int score, Random& random) 
 
 Pieces Deal(const Board& board, const std::vector<WeightRow>& rows, int score, const RefillRule& refill,
             Random& random) {
-    const WeightMap map = WeightsAt(rows, score);
+    return Deal(board, WeightsAt(rows, score), refill, random);
+}
+
+Pieces Deal(const Board& board, const WeightMap& map, const RefillRule& refill, Random& random) {
     const int attempts = refill.guarantee ? std::max(1, refill.attempts) : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         Pieces out{};

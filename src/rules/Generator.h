@@ -3,6 +3,7 @@
 // until a piece fits, and the revive set fitted to the board's holes.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "rules/Board.h"
@@ -19,7 +20,8 @@ struct WeightRow {
     bool operator==(const WeightRow&) const = default;
 };
 
-// Every drawable shape's weight at one score, in row order (at most one entry per shape).
+// Every drawable shape's weight at one score, in row order (at most one entry per shape), and what
+// was skipped on the way, as masks of shape values.
 struct WeightMap {
     struct Entry {
         ShapeId shape;
@@ -27,16 +29,62 @@ struct WeightMap {
     };
     std::array<Entry, kShapeCount> entries{};
     int size = 0;
+    int noShape = 0;        // rows that name no shape
+    uint32_t noPairs = 0;   // rows without pairs
+    uint32_t repeated = 0;  // a second row for the shape
+    uint32_t negative = 0;  // a negative weight, counted as 0
 };
 
-using Pieces = std::array<ShapeId, 3>;  // the three slots; ShapeId::None = empty
+// One weight row as the rules read it: a shape value and its {weight, bound} pairs.
+struct WeightRowView {
+    int64_t shape;
+    std::span<const std::array<int32_t, 2>> pairs;
+};
 
 // The first pair whose bound is at or above the score gives the weight, the last pair's beyond every
 // bound. Rows that name no shape, have no pairs or repeat a shape are skipped; a negative weight
-// counts as 0.
+// counts as 0. `view(row)` reads any row type as a WeightRowView.
+template <class Rows, class View>
+WeightMap WeightsAt(const Rows& rows, int score, View view) {
+    WeightMap map;
+    uint32_t seen = 0;  // shape values are single bits
+    for (const auto& r : rows) {
+        const WeightRowView row = view(r);
+        if (!IsShape(row.shape)) {
+            ++map.noShape;
+            continue;
+        }
+        const auto bit = static_cast<uint32_t>(row.shape);
+        if (row.pairs.empty()) {
+            map.noPairs |= bit;
+            continue;
+        }
+        if (seen & bit) {
+            map.repeated |= bit;
+            continue;
+        }
+        seen |= bit;
+        const int32_t last = row.pairs.back()[0];
+        int32_t weight = last;
+        for (const auto& [w, bound] : row.pairs) {
+            if (bound >= score) {
+                weight = w == -1 ? last : w;
+                break;
+            }
+        }
+        if (weight < 0) {
+            map.negative |= bit;
+            weight = 0;
+        }
+        map.entries[static_cast<size_t>(map.size++)] = {static_cast<ShapeId>(row.shape), weight};
+    }
+    return map;
+}
 WeightMap WeightsAt(const std::vector<WeightRow>& rows, int score);
 // One weighted draw; R1 when no weight is above 0.
 ShapeId Draw(const WeightMap& weights, Random& random);
+using Pieces = std::array<ShapeId, 3>;  // the three slots; ShapeId::None = empty
+
 // Three independent draws at one score.
 Pieces DrawThree(const std::vector<WeightRow>& rows, int score, Random& random);
 
@@ -49,6 +97,8 @@ struct RefillRule {
 };
 Pieces Deal(const Board& board, const std::vector<WeightRow>& rows, int score, const RefillRule& refill,
             Random& random);
+// The same from the weights at the score.
+Pieces Deal(const Board& board, const WeightMap& weights, const RefillRule& refill, Random& random);
 
 // The revive set: per board row from the top, the first empty cell not yet visited starts a region
 // (4-connected empty cells); its bounding box gets the largest shape (by id) that fits it, not

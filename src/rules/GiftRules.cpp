@@ -16,17 +16,9 @@ GiftRules::Bar GiftRules::BarChests(int level, bool endsInPacket) const {
 
 int GiftRules::DrawChoice(const std::vector<RewardChoice>& choices, Random& random) {
     if (choices.empty()) return -1;
-    int64_t sum = 0;
-    for (const RewardChoice& c : choices)
-        sum += std::max(0, c.weight);
-    if (sum <= 0) return 0;
-    const auto r = static_cast<int64_t>(random.Below(static_cast<uint64_t>(sum)));
-    int64_t running = 0;
-    for (size_t i = 0; i < choices.size(); ++i) {
-        running += std::max(0, choices[i].weight);
-        if (running > r) return static_cast<int>(i);
-    }
-    return 0;  // not reached
+    const int i = DrawWeighted(
+        choices, [](const RewardChoice& c) { return c.weight; }, random);
+    return i < 0 ? 0 : i;
 }
 
 std::vector<ItemGrant> GiftRules::DrawReward(const Chest& chest, Random& random) {

@@ -35,4 +35,26 @@ class Random {
     State _s{};
 };
 
+// One index drawn by weight: r below the sum of the weights (negative ones count 0), then the first
+// item whose running total passes r. -1 when no weight is above 0.
+template <class Items, class WeightOf>
+int DrawWeighted(const Items& items, WeightOf weightOf, Random& random) {
+    int64_t sum = 0;
+    for (const auto& item : items) {
+        const int64_t w = weightOf(item);
+        sum += w > 0 ? w : 0;
+    }
+    if (sum <= 0) return -1;
+    const auto r = static_cast<int64_t>(random.Below(static_cast<uint64_t>(sum)));
+    int64_t total = 0;
+    int i = 0;
+    for (const auto& item : items) {
+        const int64_t w = weightOf(item);
+        total += w > 0 ? w : 0;
+        if (total > r) return i;
+        ++i;
+    }
+    return -1;  // not reached: the running total ends at the sum
+}
+
 }  // namespace rules

@@ -24,7 +24,11 @@
 //
 // Randomness: rules::Random (xoshiro256** seeded by SplitMix64, own unbiased bounded draw). A state
 // carries two streams as plain integers, one for the pieces and one for the chests' items, so the
-// pieces dealt never depend on when a chest opened.
+// pieces dealt never depend on when a chest opened. A chest's items are drawn when the move opens it
+// and are added to the state's items at once (an ad's doubling is the caller's).
+//
+// Configuration: rules::Config holds plain values only; the game builds it from its models with
+// GameRules::Config() (src/gameplay/GameRules.h), and a game's state with GameRules::State().
 //
 // Pieces: rules::kShapes (ids = the game's shape values), rules::Deal / DrawThree / FitHoles for the
 // generator on its own, rules::FindFit / Fits / Place / FullLines / Clear on a rules::Board of any

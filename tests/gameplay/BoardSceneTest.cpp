@@ -14,8 +14,10 @@
 #include "gameplay/ChessBoard.h"
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
+#include "gameplay/GameRules.h"
 #include "gameplay/MatrixHelper.h"
 #include "gameplay/Square.h"
+#include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 #include "support/Driver.h"
 #include "support/EventWatcher.h"
@@ -341,6 +343,55 @@ TEST_F(BoardSceneTest, TheHintShowsOnlyForAShapeWithExactlyOnePlace) {
     EXPECT_FALSE(board->CellAt(4, 4)->imgHint->gameObject()->activeSelf());
     board->ShowCanPlaceOne(MatrixHelper::Instance().GetMatrix(MatrixType::R1).matrix);  // two places: no hint
     EXPECT_FALSE(board->CellAt(4, 4)->imgHint->gameObject()->activeSelf());
+}
+
+// A drop through the board and the same move through the rules core end alike: the board, the
+// score, the total and the level.
+TEST_F(BoardSceneTest, ADropScoresWhatTheRulesCoreScores) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> filled;
+        MatrixType piece;
+        int row, col;  // the piece's bottom-left cell
+        int total;     // the record's total before the drop
+    };
+    std::vector<std::pair<int, int>> rowAndColumn, twoRows;
+    for (int i = 1; i < 10; ++i)
+        rowAndColumn.insert(rowAndColumn.end(), {{0, i}, {i, 0}});
+    for (int c = 2; c < 10; ++c)
+        twoRows.insert(twoRows.end(), {{3, c}, {4, c}});
+    const Case cases[] = {
+        {"nothing cleared", {{5, 5}}, MatrixType::R4, 0, 0, 0},
+        {"a row and a column", rowAndColumn, MatrixType::R1, 0, 0, 0},
+        {"two rows", twoRows, MatrixType::R4, 3, 0, 0},
+        {"a level passed", twoRows, MatrixType::R4, 3, 0, 495},
+        {"deep into the levels", twoRows, MatrixType::L3LU, 3, 0, 250000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto& record = PlayerDataModel::Instance().data();
+        record.score = 0;
+        record.totalscore = k.total;
+        record.currentLevel = LevelScoreModel::Instance().Table().LevelOf(k.total, 1);
+        LevelScoreModel::Instance().OnLevelChange({});
+        IntGrid m(10, 10);
+        for (auto [r, c] : k.filled)
+            m(r, c) = 1;
+        board->SetBoard(m);
+        CombinedSquares* piece = Piece(0, k.piece);
+        const rules::Config config = GameRules::Config();
+        rules::State core = GameRules::State(record, board->boardMatrix, {static_cast<int>(k.piece), 0, 0});
+        const rules::Outcome o = rules::Apply(core, config, rules::Move::Place(0, k.row, k.col));
+        ASSERT_TRUE(o.ok());
+
+        HoldOver(piece, k.row, k.col);
+        Release();
+        EXPECT_EQ(record.score, core.score);
+        EXPECT_EQ(record.totalscore, core.total);
+        EXPECT_EQ(record.currentLevel, core.level);
+        EXPECT_EQ(GameRules::State(record, board->boardMatrix, {0, 0, 0}).board, core.board);
+        driver.stepSeconds(1.5);  // the clearing ends
+    }
 }
 
 }  // namespace

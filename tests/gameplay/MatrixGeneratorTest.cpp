@@ -9,7 +9,10 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "gameplay/ChestConfigModel.h"
+#include "gameplay/GameConfig.h"
 #include "gameplay/MatrixHelper.h"
+#include "rules/Generator.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -234,6 +237,75 @@ TEST(MatrixGeneratorTest, FindShapeVisitsTheRegionInFillOrder) {
         RecursiveFill(board, seen, x, y, 0, reference);
         EXPECT_EQ(g.FindShape(board, x, y, 0), reference) << round;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The generator deals what the rules core deals from the same seed and weights, so a seeded game
+// and a replay with the core agree piece by piece.
+TEST(MatrixGeneratorTest, ASeedDealsWhatTheRulesCoreDeals) {
+    auto& g = MatrixGenerator::Instance();
+    g.weightScoreMap = {{MatrixType::R9, {{8, 50}, {2, 1000}}, ""},
+                        {MatrixType::L3LU, {{3, 50}, {6, 1000}}, ""},
+                        {MatrixType::H5, {{1, 1000}}, ""},
+                        {MatrixType::R1, {{1, 1000}}, ""}};
+    IntGrid board(10, 10);
+    rules::Board core = rules::Board::Empty(10, 10);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c)
+            if ((r * 7 + c * 3) % 5 < 3) {
+                board(r, c) = 1;
+                core.Set(r, c, true);
+            }
+    g.Seed(77);
+    rules::Random random(77);
+    const auto rows = GameConfig::RulesWeights(g.weightScoreMap);
+    for (int deal = 0; deal < 40; ++deal) {
+        const int score = deal * 30;
+        const MatrixGenerator::Matrixs dealt = g.Deal(board, score, 200);
+        const rules::Pieces want = rules::Deal(core, rows, score, {true, 200}, random);
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_EQ(static_cast<int>(dealt[i]->id), static_cast<int>(want[i])) << deal;
+    }
+    EXPECT_EQ(g.GetRandomState(), random.GetState());
+
+    // Pinned for seed 7 on an empty board: a change of the generator or its random source shows here.
+    g.Seed(7);
+    std::string names;
+    for (int deal = 0; deal < 4; ++deal)
+        names += Names(g.Deal(IntGrid(10, 10), 0, 200)) + "/";
+    EXPECT_EQ(names, "R9 R9 H5/R9 R9 L3LU/R9 R1 R9/R1 R9 R9/");
+}
+
+TEST(MatrixGeneratorTest, TheRandomStatesArePlainIntegersThatResumeTheDraws) {
+    auto& g = MatrixGenerator::Instance();
+    g.weightScoreMap = {{MatrixType::R1, {{1, 100}}, ""},
+                        {MatrixType::H2, {{1, 100}}, ""},
+                        {MatrixType::V5, {{1, 100}}, ""},
+                        {MatrixType::R9, {{1, 100}}, ""}};
+    g.Seed(3);
+    const rules::Random::State saved = g.GetRandomState();
+    std::vector<std::string> first;
+    for (int i = 0; i < 10; ++i)
+        first.push_back(Names(g.GetMatrixs(0)));
+    g.Seed(99);
+    g.SetRandomState(saved);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Names(g.GetMatrixs(0)), first[static_cast<size_t>(i)]) << i;
+
+    // The chests draw from a stream of their own: the pieces never depend on them.
+    g.SetRandomState(saved);
+    const rules::Random::State chests = g.GetChestRandomState();
+    const Json alternatives = Json::parse(R"([{"id": 1, "weight": 1}, {"id": 2, "weight": 1}])");
+    for (int i = 0; i < 25; ++i)
+        ChestConfigModel::GetRandomReward(alternatives);
+    EXPECT_NE(g.GetChestRandomState(), chests);
+    EXPECT_EQ(g.GetRandomState(), saved);
+    EXPECT_EQ(Names(g.GetMatrixs(0)), first[0]);
+    g.SetChestRandomState(chests);
+    EXPECT_EQ(g.GetChestRandomState(), chests);
 }
 
 }  // namespace

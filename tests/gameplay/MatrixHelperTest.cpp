@@ -184,4 +184,48 @@ TEST(MatrixHelperTest, TheBoardsFitCheckSeesEveryChangeOfTheBoard) {
     }
 }
 
+// CanPutIn keeps the bit rows of the grids it was asked about: every change of a grid must reach
+// them, and grids asked about in turn must not answer for each other.
+TEST(MatrixHelperTest, CanPutInSeesEveryChangeOfTheGridItIsAskedAbout) {
+    const auto& h = MatrixHelper::Instance();
+    const IntGrid& r9 = h.GetMatrix(MatrixType::R9).matrix;
+    const IntGrid& r1 = h.GetMatrix(MatrixType::R1).matrix;
+    IntGrid grid(10, 10);
+    ASSERT_TRUE(MatrixHelper::CanPutIn(grid, r9, -1, -1));
+    struct Step {
+        const char* what;
+        std::function<void(IntGrid&)> change;
+        bool r9Fits, r1Fits;
+    };
+    const std::vector<Step> steps = {
+        {"a full grid assigned", [](IntGrid& m) { m = IntGrid(10, 10, 1); }, false, false},
+        {"one cell written", [](IntGrid& m) { m(4, 4) = 0; }, false, true},
+        {"filled", [](IntGrid& m) { m.Fill(0); }, true, true},
+        {"a copy of a full grid",
+         [](IntGrid& m) {
+             const IntGrid full(10, 10, 1);
+             m = full;
+         },
+         false, false},
+        {"a cell set to another value", [](IntGrid& m) { m(0, 0) = 2; }, false, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(grid);
+        EXPECT_EQ(MatrixHelper::CanPutIn(grid, r9, -1, -1), step.r9Fits);
+        EXPECT_EQ(MatrixHelper::CanPutIn(grid, r1, -1, -1), step.r1Fits);
+    }
+    // More grids in turn than the rows kept: each answers for itself.
+    std::vector<IntGrid> grids;
+    for (int i = 0; i < 7; ++i) {
+        grids.emplace_back(10, 10, 1);
+        grids.back()(i, i) = 0;
+    }
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(MatrixHelper::CanPutInWhere(grids[static_cast<size_t>(i)], r1, -1, -1),
+                      (std::array<int, 2>{i, i}))
+                << i;
+}
+
 }  // namespace

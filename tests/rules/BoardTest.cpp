@@ -94,12 +94,16 @@ TEST(RulesBoardTest, FitSearchAgreesWithTheCellByCellSearchOnEveryBoardSize) {
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
                 b.Set(r, c, rng() % 4 < density);
-        for (const rules::Shape& s : rules::kShapes) {
+        const rules::FitTable table(b);  // one for every shape
+        for (int i = 0; i < rules::kShapeCount; ++i) {
+            const rules::Shape& s = rules::kShapes[static_cast<size_t>(i)];
             const auto first = LiteralFit(b, s, std::nullopt);
             ASSERT_EQ(rules::FindFit(b, s), first) << rows << "x" << cols << " " << s.name;
+            ASSERT_EQ(rules::FindFit(table, i), first) << rows << "x" << cols << " " << s.name;
             if (!first) continue;
             ASSERT_TRUE(rules::Fits(b, s, *first));
             ASSERT_EQ(rules::FindFit(b, s, first), LiteralFit(b, s, first)) << s.name;
+            ASSERT_EQ(rules::FindFit(table, i, first), LiteralFit(b, s, first)) << s.name;
         }
     }
 }

@@ -46,6 +46,7 @@ TEST(RulesLevelTableTest, ALevelIsReachedAtItsStartAndNeverTakenAway) {
         {1, 99, 1},           {1, 100, 2}, {1, 650, 4},  // two thresholds at once
         {2, 50, 2},                                      // below its band: no level taken away
         {4, 5000, 4},                                    // a short list ends at the level after it
+        {6, 1500, 6},                                    // nor a level beyond it taken away
         {1201, 1500, 1201},                              // above 1200 by the list's last entry ...
         {1201, 400000, 1335},                            // ... (400000 - 600) / 300 + 3 + 1
     };

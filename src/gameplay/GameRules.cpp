@@ -1,0 +1,57 @@
+#include "gameplay/GameRules.h"
+
+#include <cmath>
+#include <utility>
+
+#include "gameplay/ChestConfigModel.h"
+#include "gameplay/MatrixGenerator.h"
+#include "player/ClassicGameData.h"
+#include "player/LevelScoreModel.h"
+#include "player/PlayerDataModel.h"
+#include "rewards/Money.h"
+#include "rewards/RedPaperConfigModel.h"
+
+namespace GameRules {
+
+rules::Config Config(int rows, int cols, int refillAttempts) {
+    rules::Config c;
+    c.rows = rows;
+    c.cols = cols;
+    const GameConfig& game = PlayerDataModel::Instance().config();
+    c.weights = game.RulesWeights();
+    c.lineBonus = game.LineBonus();
+    c.levels = LevelScoreModel::Instance().Table();
+    c.gifts = ChestConfigModel::Instance().RulesGifts();
+    c.cash = RedPaperConfigModel::Instance().CashRules();
+    c.refill = {true, refillAttempts};
+    return c;
+}
+
+rules::State State(const ClassicGameData& record, const IntGrid& board, const std::vector<int>& slots) {
+    rules::State s;
+    s.board = rules::Board::Empty(board.rows(), board.cols());
+    for (int r = 0; r < board.rows(); ++r)
+        for (int c = 0; c < board.cols(); ++c)
+            s.board.Set(r, c, board(r, c) == 1);
+    for (size_t i = 0; i < s.slots.size() && i < slots.size(); ++i)
+        s.slots[i] = rules::IsShape(slots[i]) ? static_cast<rules::ShapeId>(slots[i]) : rules::ShapeId::None;
+    s.score = record.score;
+    s.best = record.highscore;
+    s.total = record.totalscore;
+    s.level = record.currentLevel;
+    if (record.giftStates)
+        for (size_t i = 0; i < record.giftStates->size() && i < 32; ++i)
+            if ((*record.giftStates)[i] == 1) s.giftOpened |= uint32_t{1} << i;
+    for (auto [type, i] : {std::pair{GameItemType::ChangeItem, 0}, std::pair{GameItemType::TrashBin, 1}})
+        if (auto held = record.items.itemcount.find(type); held != record.items.itemcount.end())
+            s.items[static_cast<size_t>(i)] = held->second;
+    // A balance of -1 was never set.
+    s.cashCents = std::fabs(record.amountTotal + 1) < 0.1f ? 0 : Money::FromFloat(record.amountTotal);
+    s.packetsOpened = record.LocalMoneyTimes;
+    s.pieces = MatrixGenerator::Instance().GetRandomState();
+    s.chests = MatrixGenerator::Instance().GetChestRandomState();
+    s.over = !rules::AnyPieceFits(s);
+    return s;
+}
+
+}  // namespace GameRules
