@@ -71,7 +71,7 @@ class PreferenceStore {
     Failure failure() const { return failure_; }
     // Real time between retries of a failed commit.
     void SetRetryInterval(double seconds);
-    // The -wal size past which a commit folds it into the file (negative: never), and the real
+    // The largest the -wal grows to (a commit folds it at half of it; negative: never), and the real
     // time without a save after which it is emptied. The limit counts from the next Load().
     void SetWalLimit(long long bytes) { walLimit_ = bytes; }
     void SetIdleCheckpoint(double seconds);

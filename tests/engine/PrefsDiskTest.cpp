@@ -207,7 +207,7 @@ TEST_F(PrefsDiskTest, AFailingSaveSaysWhyAndRetriesUntilTheDiskTakesIt) {
 
 // [SECTION] A small disk
 
-TEST_F(PrefsDiskTest, ALongRunFitsOnASmallDiskBecauseTheWalStaysBounded) {
+TEST_F(PrefsDiskTest, ALongRunFitsOnASmallDiskAndGoesOnSavingWhenItFillsUp) {
     FaultVfs vfs;
     vfs.Quota(dir.path(), 2 * 1024 * 1024);  // a 2 MiB disk
     PreferenceStore store(file);
@@ -223,12 +223,25 @@ TEST_F(PrefsDiskTest, ALongRunFitsOnASmallDiskBecauseTheWalStaysBounded) {
         ASSERT_TRUE(store.Flush()) << "move " << move;
         largestWal = std::max(largestWal, fs::file_size(file.string() + "-wal"));
     }
-    EXPECT_LE(largestWal, engine::prefs::kDefaultWalLimitBytes + 64 * 1024);
+    EXPECT_LE(largestWal, engine::prefs::kDefaultWalLimitBytes);
+    // The disk fills up (something else takes all but 32 KiB): saves go on over the blocks the
+    // -wal already has, where one that started it afresh would need four times that.
+    std::uintmax_t used = 0;
+    for (const auto& item : fs::directory_iterator(dir.path()))
+        used += item.is_regular_file() ? item.file_size() : 0;
+    vfs.Quota(dir.path(), used + 32 * 1024);
+    for (int move = 400; move < 500; ++move) {
+        store.SetString(kRecord, Record(move % 400, 12000));
+        store.SetInt("moves", move);
+        store.Save();
+        ASSERT_TRUE(store.Flush()) << "move " << move << " on the full disk";
+    }
+    vfs.Quota(dir.path(), 0);
     EXPECT_TRUE(store.Close());
     EXPECT_FALSE(fs::exists(file.string() + "-wal"));
     const Values disk = OnDisk(file);
-    EXPECT_TRUE(disk.at(kRecord) == PreferenceStore::Value(Record(399, 12000)));
-    EXPECT_TRUE(disk.at("moves") == PreferenceStore::Value(399));
+    EXPECT_TRUE(disk.at(kRecord) == PreferenceStore::Value(Record(99, 12000)));
+    EXPECT_TRUE(disk.at("moves") == PreferenceStore::Value(499));
 }
 
 // [SECTION] A full or read-only disk at the start

@@ -425,7 +425,8 @@ bool Database::InTransaction(const std::function<bool()>& body, std::string* err
     if (body() && Exec("COMMIT", error)) {
         // The commit stands whatever the checkpoint does: a failed one is tried after the next.
         std::string ignored;
-        if (walLimit_ >= 0 && static_cast<long long>(walFrames_) * pageSize_ > walLimit_)
+        // Folded at half the limit, the -wal never needs to grow past it: it keeps its blocks.
+        if (walLimit_ >= 0 && static_cast<long long>(walFrames_) * pageSize_ > walLimit_ / 2)
             Checkpoint(false, &ignored);
         return true;
     }

@@ -4,9 +4,9 @@
 // kind is 'int', 'float' or 'string'. Keys and strings that are valid UTF-8 are stored as TEXT,
 // the others as BLOB, so every byte sequence comes back exactly. WAL journal, synchronous=FULL:
 // a commit is one append and one fsync of the -wal file, and a kill leaves the last commit.
-// The -wal is bounded: once a commit leaves more than the limit in it, it is folded into the file
-// and the next commit starts again at its beginning, writing over blocks the disk already gave it
-// (so a disk that has filled up meanwhile still takes the save); Checkpoint(true) empties it.
+// The -wal is bounded: once a commit leaves more than half the limit in it, it is folded into the
+// file and the next commit starts again at its beginning, writing over blocks the disk already gave
+// it (so a disk that has filled up meanwhile still takes the save); Checkpoint(true) empties it.
 // One thread at a time uses a Database.
 #include <filesystem>
 #include <functional>
@@ -33,7 +33,7 @@ enum class Failure {
 };
 Failure ClassifyFailure(int sqliteCode, int systemErrno, const std::filesystem::path& folder);
 
-// The -wal size past which a commit folds it into the file.
+// The largest the -wal grows to (a commit folds it into the file at half of it).
 inline constexpr long long kDefaultWalLimitBytes = 256 * 1024;
 
 class Database {
