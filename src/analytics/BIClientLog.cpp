@@ -19,10 +19,13 @@ namespace {
 constexpr auto kNowTime = "-1";
 constexpr auto kPackageType = "English";
 
-// The models are read only when they exist: an event sent while one is being created must not
-// create it a second time.
-const ClassicGameData* Player() {
-    return PlayerDataModel::HasInstance() ? &PlayerDataModel::Instance().data() : nullptr;
+// The record is read from the models, made (and so loaded from the store) when none exists yet.
+// An event sent while either is being made makes neither: each reads the other.
+template <class Model>
+Model* Existing() {
+    if (Model::HasInstance()) return &Model::Instance();
+    const bool making = PlayerDataModel::Creating() || RedPaperConfigModel::Creating();
+    return making ? nullptr : &Model::Instance();
 }
 
 void Put(BIClientLog::Info& info, const char* key, BIClientLog::Info value) {
@@ -32,7 +35,8 @@ void Put(BIClientLog::Info& info, const char* key, BIClientLog::Info value) {
 
 void BIClientLog::SendBiLogWithUserInfo(int evtId, Info info) {
     _BI_LOG_COUNTER = _BI_LOG_COUNTER == 4294967294u ? 0 : _BI_LOG_COUNTER + 1;
-    const ClassicGameData* player = Player();
+    PlayerDataModel* model = Existing<PlayerDataModel>();
+    const ClassicGameData* player = model ? &model->data() : nullptr;
     const int level = player ? player->currentLevel : 0;
     const Info sn = player ? Info(player->abSN) : Info(nullptr);
     if (!info.is_object()) info = Info::object();
@@ -41,18 +45,14 @@ void BIClientLog::SendBiLogWithUserInfo(int evtId, Info info) {
         Put(info, "level", std::to_string(level));
         Put(info, "levelInfo", kNowTime);
     }
-    const bool cash = RedPaperConfigModel::HasInstance();
-    Put(info, "redbag_index", std::to_string(cash ? RedPaperConfigModel::Instance().LocalMoneyTime() : 0));
+    const RedPaperConfigModel* cash = Existing<RedPaperConfigModel>();
+    Put(info, "redbag_index", std::to_string(cash ? cash->LocalMoneyTime() : 0));
     Put(info, "high_score", std::to_string(player ? player->highscore : 0));
     Put(info, "is_gaming", QoConst::IsGaming ? "1" : "0");
-    // TODO: the withdrawal threshold comes with the cash model's settings.
-    Put(info, "amount_withdrawal", "0");
-    Put(info, "amount_total", fmt::format("{}", cash ? RedPaperConfigModel::Instance().AmountTotal() : 0.0f));
-    const bool items = PlayerDataModel::HasInstance();
-    Put(info, "refresh_count",
-        std::to_string(items ? PlayerDataModel::Instance().GetItemCount(GameItemType::ChangeItem) : 0));
-    Put(info, "delete_count",
-        std::to_string(items ? PlayerDataModel::Instance().GetItemCount(GameItemType::TrashBin) : 0));
+    Put(info, "amount_withdrawal", fmt::format("{}", cash ? cash->AmountMax() : 0.0f));
+    Put(info, "amount_total", fmt::format("{}", cash ? cash->AmountTotal() : 0.0f));
+    Put(info, "refresh_count", std::to_string(model ? model->GetItemCount(GameItemType::ChangeItem) : 0));
+    Put(info, "delete_count", std::to_string(model ? model->GetItemCount(GameItemType::TrashBin) : 0));
     Put(info, "sn", sn);
     Put(info, "version", QoConst::NowVersion);
     Put(info, "packageType", kPackageType);

@@ -10,7 +10,9 @@
 #include "engine/SceneManager.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 #include "gameplay/BoardCell.h"
 #include "gameplay/BoardUI.h"
 #include "gameplay/ChessBoard.h"
@@ -57,6 +59,19 @@ engine::GameObject* SceneButtonCalling(const std::string& method) {
     }
     return nullptr;
 }
+// The full-screen test ad on screen (rewarded or interstitial), or null. It covers everything: a
+// tap anywhere but its close button is a click on the ad.
+engine::GameObject* FullScreenAd() {
+    for (auto* c : engine::FindObjectsOfType<engine::Canvas>())
+        if (c->gameObject()->name == "TestAdOverlay" && c->gameObject()->activeInHierarchy())
+            return c->gameObject();
+    return nullptr;
+}
+
+std::string LabelOf(engine::GameObject* g) {
+    auto* text = g ? g->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : std::string();
+}
 }  // namespace
 
 void AutoPlayer::Update() {
@@ -67,6 +82,7 @@ void AutoPlayer::Update() {
     auto& input = engine::Engine::Get().input();
     switch (phase_) {
         case Phase::Idle: {
+            if (AnswerAd()) return;
             if (AnswerWindows()) return;
             ClassicGameController* c = Controller();
             if (!c && Press(SceneButtonCalling("HallHomeView.OnClickStartBtn"))) return;  // the hall: Play
@@ -122,6 +138,22 @@ bool AutoPlayer::Press(engine::GameObject* target) {
     engine::Engine::Get().input().PointerDown(kPointer, to_);
     phase_ = Phase::Clicking;
     return true;
+}
+
+bool AutoPlayer::AnswerAd() {
+    engine::GameObject* ad = FullScreenAd();
+    if (!ad) return false;
+    engine::GameObject* close = ad->Find("close");
+    // As a person does: an interstitial is waited out and closed; a rewarded video nobody asked
+    // for is skipped at once (skipping earns nothing).
+    const bool rewarded = LabelOf(ad->Find("kind")) == "Rewarded video";
+    const bool over = LabelOf(close ? close->Find("label") : nullptr) == "Close";
+    if (close && (over || rewarded) && pressedAd_.get() != ad) {
+        pressedAd_ = ad;  // once: it goes when the press ends
+        ++adsPassed_;
+        Press(close);
+    }
+    return true;  // nothing under the ad can be reached while it shows
 }
 
 bool AutoPlayer::AnswerWindows() {

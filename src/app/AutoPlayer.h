@@ -2,7 +2,8 @@
 // A built-in player for demos, soak tests and benchmarks. It plays through the real pointer events:
 // it picks a piece up, drags it over the board and lets go, choosing each move by a greedy rule
 // (the most lines cleared, then the snuggest fit), and answers the end-of-game windows by declining
-// the revive and retrying.
+// the revive and retrying. Full-screen ads it passes as a person would: it waits an interstitial
+// out and closes it, and skips a rewarded video; it declines every offer of one.
 #include <array>
 #include <cstdint>
 
@@ -27,6 +28,7 @@ class AutoPlayer : public engine::Component {
 
     int64_t movesMade() const { return movesMade_; }
     int64_t gamesStarted() const { return gamesStarted_; }
+    int64_t adsPassed() const { return adsPassed_; }
 
     void Update() override;
 
@@ -38,6 +40,7 @@ class AutoPlayer : public engine::Component {
         int contacts = 0;
     };
     bool FindMove(Move& out) const;
+    bool AnswerAd();
     bool AnswerWindows();
     bool Press(engine::GameObject* target);
     engine::Vector2 HandFor(CombinedSquares* piece, int row, int col) const;
@@ -48,7 +51,9 @@ class AutoPlayer : public engine::Component {
     int step_ = 0;
     Move move_;
     engine::Ref<CombinedSquares> piece_;
+    engine::Ref<engine::GameObject> pressedAd_;
     engine::Vector2 from_, to_;
     int64_t movesMade_ = 0;
     int64_t gamesStarted_ = 0;
+    int64_t adsPassed_ = 0;
 };

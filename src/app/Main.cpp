@@ -376,9 +376,10 @@ int Run(const Options& o, const char* argv0) {
     }
     engine.NotifyApplicationQuit();
     TCP::Shutdown();
-    // Every way out comes here: the writer finishes before the process ends.
+    // Every way out comes here: the writer finishes before the process ends, and folds its -wal
+    // into the file so that none is left beside it.
     engine::PlayerPrefs::Save();
-    if (!engine::PlayerPrefs::Flush() && store->problem().empty())
+    if (!engine::PlayerPrefs::Close() && store->problem().empty())
         Fail("the last progress could not be saved to " + store->file().string() + " (see --log)");
     platform::SetNativeLayer(nullptr);  // writes the analytics still queued
 

@@ -33,7 +33,8 @@ constexpr const char* kLegacyFileName = "prefs.json";
 // [SECTION] Writer
 
 // Commits what Save() queues, oldest first; saves queued while a commit runs are merged into the
-// next one, which keeps every save whole. A failed batch goes back under what came after it.
+// next one, which keeps every save whole. A failed batch goes back under what came after it. Once
+// no save has come for a while, the -wal is emptied; leaving, the file is closed, which removes it.
 struct PreferenceStore::Writer {
     std::filesystem::path file;
     std::unique_ptr<Database> db;  // not open: opened (made) on the first attempt
@@ -41,9 +42,11 @@ struct PreferenceStore::Writer {
     std::mutex mutex;
     std::condition_variable wake, done;
     prefs::Changes queued;
-    bool hasQueued = false, inFlight = false, retryNow = false, stop = false, failing = false;
+    bool hasQueued = false, inFlight = false, retryNow = false, stop = false;
+    Failure failing = Failure::None;
+    bool idleCheckpointDue = false;
     uint64_t ticket = 0, attempted = 0;
-    std::chrono::duration<double> retryInterval{2.0};
+    std::chrono::duration<double> retryInterval{2.0}, idleInterval{30.0};
     std::vector<std::pair<LogLevel, std::string>> logs;  // for the main thread to write
     std::thread thread;
 
@@ -68,15 +71,32 @@ struct PreferenceStore::Writer {
         return db->Commit(batch, error);
     }
 
+    // Waits for work; true when the wait ended because the store sat idle.
+    bool Wait(std::unique_lock<std::mutex>& lock) {
+        const bool failed = failing != Failure::None;
+        while (!stop && !retryNow && !(hasQueued && !failed)) {
+            if (hasQueued) {
+                if (wake.wait_for(lock, retryInterval) == std::cv_status::timeout) return false;
+            } else if (idleCheckpointDue) {
+                if (wake.wait_for(lock, idleInterval) == std::cv_status::timeout && !hasQueued && !stop)
+                    return true;
+            } else {
+                wake.wait(lock);
+            }
+        }
+        return false;
+    }
+
     void Run() {
         std::unique_lock lock(mutex);
         for (;;) {
-            while (!stop && !retryNow && !(hasQueued && !failing)) {
-                if (hasQueued) {
-                    if (wake.wait_for(lock, retryInterval) == std::cv_status::timeout) break;
-                } else {
-                    wake.wait(lock);
-                }
+            if (Wait(lock)) {
+                idleCheckpointDue = false;
+                lock.unlock();
+                std::string ignored;  // a refused checkpoint loses nothing: the -wal stays
+                db->Checkpoint(true, &ignored);
+                lock.lock();
+                continue;
             }
             retryNow = false;
             if (!hasQueued) {
@@ -93,20 +113,24 @@ struct PreferenceStore::Writer {
             lock.unlock();
             std::string error;
             const bool ok = Attempt(batch, &error);
+            const Failure why = ok ? Failure::None : db->lastFailure();
             lock.lock();
             inFlight = false;
             if (!ok) {
                 for (auto& [key, value] : batch)
                     queued.try_emplace(key, std::move(value));
                 hasQueued = true;
-                if (!failing)
+                if (failing == Failure::None)
                     logs.emplace_back(LogLevel::Warning,
                                       "PlayerPrefs: cannot save " + file.string() + ": " + error +
                                           "; the values are kept in memory and saving is retried");
-                failing = true;
-            } else if (failing) {
-                failing = false;
-                logs.emplace_back(LogLevel::Info, "PlayerPrefs: saving to " + file.string() + " works again");
+                failing = why == Failure::None ? Failure::DiskError : why;
+            } else {
+                if (failing != Failure::None)
+                    logs.emplace_back(LogLevel::Info,
+                                      "PlayerPrefs: saving to " + file.string() + " works again");
+                failing = Failure::None;
+                idleCheckpointDue = true;
             }
             attempted = upTo;
             done.notify_all();
@@ -116,11 +140,14 @@ struct PreferenceStore::Writer {
     }
 };
 
-void PreferenceStore::StartWriter(std::unique_ptr<Database> db, bool failing) {
+void PreferenceStore::StartWriter(std::unique_ptr<Database> db, Failure failing) {
     writer_ = std::make_unique<Writer>();
     writer_->failing = failing;
     writer_->file = file_;
+    writer_->idleInterval = std::chrono::duration<double>(idleCheckpoint_);
+    writer_->retryInterval = std::chrono::duration<double>(retryInterval_);
     writer_->db = db ? std::move(db) : std::make_unique<Database>();
+    writer_->db->SetWalLimit(walLimit_);
     writer_->thread = std::thread([w = writer_.get()] { w->Run(); });
 }
 
@@ -133,6 +160,9 @@ void PreferenceStore::StopWriter() {
     writer_->wake.notify_all();
     writer_->thread.join();
     EmitLog();
+    // What the disk refused is still in memory: a later save writes it again.
+    for (const auto& [key, value] : writer_->queued)
+        changed_.insert(key);
     writer_.reset();
 }
 
@@ -142,7 +172,8 @@ void PreferenceStore::EmitLog() {
     {
         std::lock_guard lock(writer_->mutex);
         logs.swap(writer_->logs);
-        health_ = writer_->failing ? Health::Failing : Health::Saving;
+        failure_ = writer_->failing;
+        health_ = failure_ != Failure::None ? Health::Failing : Health::Saving;
     }
     for (const auto& [level, text] : logs)
         Debug::Write(level, text);
@@ -172,6 +203,10 @@ PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
         problem_ = std::move(other.problem_);
         writer_ = std::move(other.writer_);
         health_ = other.health_;
+        failure_ = other.failure_;
+        walLimit_ = other.walLimit_;
+        idleCheckpoint_ = other.idleCheckpoint_;
+        retryInterval_ = other.retryInterval_;
     }
     return *this;
 }
@@ -188,6 +223,7 @@ void PreferenceStore::Refuse(std::string problem) {
     refusal_ = problem;
     problem_ = std::move(problem);
     health_ = Health::Failing;
+    if (failure_ == Failure::None) failure_ = Failure::DiskError;
     Debug::LogError("PlayerPrefs: {}", problem_);
 }
 
@@ -199,11 +235,13 @@ std::optional<std::filesystem::path> PreferenceStore::Load() {
     problem_.clear();
     wholeStoreOwed_ = false;
     health_ = Health::Saving;
+    failure_ = Failure::None;
     if (file_.empty()) return std::nullopt;
 
     const std::string where = "data folder " + FolderOf(file_).string() + ": " + file_.filename().string();
     std::optional<std::filesystem::path> aside;
     auto db = std::make_unique<Database>();
+    db->SetWalLimit(walLimit_);
     std::string error;
     auto result = db->Open(file_, true, &values_, &error);
     if (result == Database::OpenResult::Unreadable) {
@@ -214,9 +252,25 @@ std::optional<std::filesystem::path> PreferenceStore::Load() {
     }
     if (result != Database::OpenResult::Ok) {
         values_.clear();
+        const Failure why = db->lastFailure() == Failure::None ? Failure::DiskError : db->lastFailure();
         struct stat st {};
         if (::lstat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            // Read-only, or too full for the -shm index: play on from what it holds, and save
+            // (only what changes) once the disk takes it.
+            std::string readError;
+            Database reader;
+            if (reader.ReadOnly(file_, &values_, &readError) == Database::OpenResult::Ok) {
+                problem_ = where + " cannot be written (" + error + ")";
+                failure_ = why;
+                health_ = Health::Failing;
+                Debug::LogError("PlayerPrefs: {}; playing on from what it holds, saving is retried",
+                                problem_);
+                StartWriter(nullptr, why);
+                return aside;
+            }
+            values_.clear();
             // It may hold the player's progress behind a fixable problem: keep it, and unreplaced.
+            failure_ = why;
             Refuse(where + " cannot be read (" + error +
                    "); it is left as it is and nothing is saved over it");
             return aside;
@@ -224,9 +278,10 @@ std::optional<std::filesystem::path> PreferenceStore::Load() {
         // Nothing is there to lose: play from memory, and make the file once the disk lets us.
         problem_ = where + ": " + error;
         health_ = Health::Failing;
+        failure_ = why;
         wholeStoreOwed_ = true;
         Debug::LogError("PlayerPrefs: {}; progress is kept in memory until it can be saved", problem_);
-        StartWriter(nullptr, true);
+        StartWriter(nullptr, why);
         return aside;
     }
     if (values_.empty()) {
@@ -336,7 +391,7 @@ bool PreferenceStore::Save() {
         ++w.ticket;
         w.wake.notify_one();
     }
-    return !w.failing;
+    return w.failing == Failure::None;
 }
 
 bool PreferenceStore::Flush() {
@@ -352,9 +407,15 @@ bool PreferenceStore::Flush() {
             w.wake.notify_one();
             w.done.wait(lock, [&] { return w.attempted >= mine || (!w.hasQueued && !w.inFlight); });
         }
-        ok = !w.failing && !w.hasQueued;
+        ok = w.failing == Failure::None && !w.hasQueued;
     }
     EmitLog();
+    return ok;
+}
+
+bool PreferenceStore::Close() {
+    const bool ok = Flush();
+    StopWriter();
     return ok;
 }
 
@@ -364,9 +425,18 @@ PreferenceStore::Health PreferenceStore::health() {
 }
 
 void PreferenceStore::SetRetryInterval(double seconds) {
+    retryInterval_ = seconds;
     if (!writer_) StartWriter(nullptr);
     std::lock_guard lock(writer_->mutex);
     writer_->retryInterval = std::chrono::duration<double>(seconds);
+}
+
+void PreferenceStore::SetIdleCheckpoint(double seconds) {
+    idleCheckpoint_ = seconds;
+    if (!writer_) return;
+    std::lock_guard lock(writer_->mutex);
+    writer_->idleInterval = std::chrono::duration<double>(seconds);
+    writer_->wake.notify_one();
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const {
@@ -448,13 +518,20 @@ PreferenceStore& PlayerPrefs::Store() {
 // [SECTION] Export and import
 
 void ExportPreferences(const std::filesystem::path& database, const std::string& target) {
-    PreferenceStore store(database);
-    if (auto aside = store.Load())
-        throw std::runtime_error("the saved data in " + database.string() +
-                                 " could not be read; it was kept as " + aside->string() +
-                                 " and nothing was exported");
-    if (!store.problem().empty()) throw std::runtime_error("cannot read the saved data: " + store.problem());
-    const std::string text = store.Serialize() + "\n";
+    // Only reads: a read-only or full data folder exports too, and nothing beside it changes.
+    std::map<std::string, PreferenceStore::Value> values;
+    Database db;
+    std::string error;
+    switch (db.ReadOnly(database, &values, &error)) {
+        case Database::OpenResult::Ok:
+            break;
+        case Database::OpenResult::Unreadable:
+            throw std::runtime_error("the saved data in " + database.string() + " cannot be read (" + error +
+                                     "); nothing was exported");
+        case Database::OpenResult::Unusable:
+            throw std::runtime_error("cannot read the saved data in " + database.string() + ": " + error);
+    }
+    const std::string text = prefs::ToJson(values) + "\n";
     if (target == "-") {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
             throw std::runtime_error("cannot write to standard output: " + ErrorText(errno));

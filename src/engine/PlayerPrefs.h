@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "engine/prefs/Database.h"
 #include "engine/prefs/Value.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ class Database;
 class PreferenceStore {
   public:
     using Value = prefs::Value;
+    using Failure = prefs::Failure;
 
     enum class Health {
         Saving,   // every save so far reached the disk, or is on its way there
@@ -39,11 +41,13 @@ class PreferenceStore {
     PreferenceStore(PreferenceStore&&) noexcept;
     PreferenceStore& operator=(PreferenceStore&&) noexcept;
 
-    // Reads the database. A missing one is made; when "prefs.json" of earlier versions lies beside it,
-    // that is imported in one transaction and renamed "prefs.json.imported". A database (or JSON
-    // file) that cannot be parsed is moved aside as "<name>.corrupt-<UTC time>" with its companions,
-    // never deleted; the store starts empty, and the new path is returned. One that exists but
-    // cannot be read (permissions, I/O) is left in place and never written over; problem() says why.
+    // Reads the database. A missing one is made; one that can be read but not written (a read-only
+    // folder, a full disk) is read as it is, and saving is retried until the disk takes it; when "prefs.json"
+    // of earlier versions lies beside it, that is imported in one transaction and renamed
+    // "prefs.json.imported". A database (or JSON file) that cannot be parsed is moved aside as
+    // "<name>.corrupt-<UTC time>" with its companions, never deleted; the store starts empty, and the new
+    // path is returned. One that exists but cannot be read (permissions, I/O) is left in place and never
+    // written over; problem() says why.
     std::optional<std::filesystem::path> Load();
 
     // Hands what changed since the last Save() to the writer, which commits it in one transaction
@@ -54,14 +58,23 @@ class PreferenceStore {
     // Waits until everything saved so far is committed, retrying a failed commit once now.
     // Returns true when the disk holds every save.
     bool Flush();
+    // At quit: Flush(), then fold the -wal into the file and close it, so nothing is left beside
+    // it. A later Save() opens it again.
+    bool Close();
 
     // Main thread: whether saves reach the disk. The first failure and the recovery are logged
     // once each, here.
     Health health();
     // Why the store cannot be used as it should, naming its folder; empty when it can.
     const std::string& problem() const { return problem_; }
+    // Why saves fail (None while they reach the disk); read like health().
+    Failure failure() const { return failure_; }
     // Real time between retries of a failed commit.
     void SetRetryInterval(double seconds);
+    // The largest the -wal grows to (a commit folds it at half of it; negative: never), and the real
+    // time without a save after which it is emptied. The limit counts from the next Load().
+    void SetWalLimit(long long bytes) { walLimit_ = bytes; }
+    void SetIdleCheckpoint(double seconds);
 
     bool HasKey(const std::string& key) const;
     // A key that holds another type reads as the default, as on the platforms we mirror.
@@ -91,7 +104,7 @@ class PreferenceStore {
     void Refuse(std::string problem);
     std::optional<std::filesystem::path> ImportLegacy(prefs::Database& db, const std::filesystem::path& json);
     std::optional<std::filesystem::path> MoveAside(const std::string& reason);
-    void StartWriter(std::unique_ptr<prefs::Database> db, bool failing = false);
+    void StartWriter(std::unique_ptr<prefs::Database> db, Failure failing = Failure::None);
     void StopWriter();
     void EmitLog();
 
@@ -103,6 +116,10 @@ class PreferenceStore {
     std::string problem_;
     std::unique_ptr<Writer> writer_;
     Health health_ = Health::Saving;
+    Failure failure_ = Failure::None;
+    long long walLimit_ = prefs::kDefaultWalLimitBytes;
+    double idleCheckpoint_ = 30;
+    double retryInterval_ = 2;
 };
 
 // Static facade over the store the game runs with (set once at start-up, or by a test).
@@ -127,6 +144,7 @@ class PlayerPrefs {
     static void DeleteAll() { Store().DeleteAll(); }
     static bool Save() { return Store().Save(); }
     static bool Flush() { return Store().Flush(); }
+    static bool Close() { return Store().Close(); }
 };
 
 // The store's file in a data folder.

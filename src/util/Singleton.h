@@ -30,6 +30,10 @@ class Singleton {
         std::lock_guard lock(_synclock);
         inst = _instance.load(std::memory_order_relaxed);
         if (!inst) {
+            struct Creating {
+                Creating() { _creating.store(true, std::memory_order_release); }
+                ~Creating() { _creating.store(false, std::memory_order_release); }
+            } creating;
             inst = new T();
             _instance.store(inst, std::memory_order_release);
             util::SingletonRegistry::Add([] { delete _instance.exchange(nullptr); });
@@ -38,6 +42,8 @@ class Singleton {
         return *inst;
     }
     static bool HasInstance() { return _instance.load(std::memory_order_acquire) != nullptr; }
+    // True while T's constructor runs: what it reaches must not ask for T again.
+    static bool Creating() { return _creating.load(std::memory_order_acquire); }
 
   protected:
     Singleton() = default;
@@ -46,6 +52,7 @@ class Singleton {
   private:
     static void LogCreated(const std::string& typeName);
     static inline std::atomic<T*> _instance{nullptr};
+    static inline std::atomic<bool> _creating{false};
     static inline std::recursive_mutex _synclock;  // re-entrant: a constructor may reach other singletons
 };
 

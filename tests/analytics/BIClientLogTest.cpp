@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "analytics/AFClientLog.h"
 #include "events/QoConst.h"
+#include "player/GameItemType.h"
 #include "player/PlayerDataModel.h"
 #include "support/ModelFixture.h"
 #include "support/NativeRecord.h"
@@ -58,6 +62,36 @@ TEST_F(BIClientLogTest, LevelZeroLeavesTheLevelOutAndARecordKeyWinsInPlace) {
     EXPECT_EQ(sent["level"], "4");
     EXPECT_EQ(Keys(sent)[0], "level") << "replaced where the caller put it";
     EXPECT_EQ(sent["BI_LOG_COUNTER"], "2");
+}
+
+TEST_F(BIClientLogTest, TheFirstEventOfAStartCarriesThePlayersValuesFromTheStore) {
+    UsePackagedAssets();  // the packaged cash settings: a threshold of 50
+    {
+        auto& player = PlayerDataModel::Instance();
+        player.data().currentLevel = 12;
+        player.data().highscore = 900;
+        player.data().abSN = "B";
+        player.data().amountTotal = 6.5f;
+        player.data().LocalMoneyTimes = 4;
+        player.AddItem(GameItemType::ChangeItem, 3);
+        player.AddItem(GameItemType::TrashBin, 2);
+        player.Save();
+    }
+    Restart();  // the next start: no model exists when the login flow reports itself
+    ASSERT_FALSE(PlayerDataModel::HasInstance());
+    BIClientLog::GAME_SHELL_INIT();
+    const auto sent = BiLogs(204460011).at(0);
+    const std::map<std::string, std::string> expected = {{"level", "12"},
+                                                         {"levelInfo", "-1"},
+                                                         {"high_score", "900"},
+                                                         {"sn", "B"},
+                                                         {"redbag_index", "4"},
+                                                         {"amount_total", "6.5"},
+                                                         {"refresh_count", "3"},
+                                                         {"delete_count", "2"},
+                                                         {"amount_withdrawal", "50"}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(sent.value(key, Json()), value) << key;
 }
 
 TEST_F(BIClientLogTest, TheCounterSkipsItsLastValue) {

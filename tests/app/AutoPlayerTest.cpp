@@ -4,12 +4,18 @@
 #include <functional>
 #include <string>
 
+#include "ads/MopexController.h"
 #include "app/AutoPlayer.h"
 #include "app/GameRateWindow.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "platform/DesktopLayer.h"
+#include "platform/Reachability.h"
 #include "player/GameItemType.h"
 #include "rewards/GameItemWindow.h"
+#include "sdk/SDKInterface.h"
+#include "sdk/SDKNotificationCenter.h"
+#include "support/AdRules.h"
 #include "support/GameSceneFixture.h"
 
 namespace {
@@ -55,6 +61,67 @@ INSTANTIATE_TEST_SUITE_P(
                            []() -> BaseWindow* {
                                return ViewHelper::Instance().PopupWindow<GameRateWindow>();
                            }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A full-screen ad in the way: an interstitial is waited out and closed, a rewarded video skipped;
+// the ad itself is never tapped, and the game goes on after it.
+struct AdCase {
+    const char* name;
+    std::function<MopexController::MoPexErrorType()> play;
+    bool waitedOut;
+};
+class AutoPlayerAdTest : public AutoPlayerTest, public ::testing::WithParamInterface<AdCase> {
+  protected:
+    AutoPlayerAdTest() {
+        platform::SetReachabilitySource([] { return true; });
+    }
+    ~AutoPlayerAdTest() override { StopEngine(); }
+};
+
+TEST_P(AutoPlayerAdTest, AFullScreenAdIsPassedAsAPersonWouldAndTheGameGoesOn) {
+    Player().data().currentLevel = 6;
+    Player().Save();
+    StartGame();
+    Script::Sdk::SDKInterface::init();
+    platform::SetNativeLayer(
+        platform::MakeDesktopLayer({.ads = {.fill = 1, .loadMs = 300, .watchSeconds = 5}, .seed = 3}));
+    auto& ads = MopexController::Instance();
+    ads.MopexRegister();
+    ads.LoadAd();
+    int clicks = 0;
+    for (const char* click : {"MOPEX_INTERSTITIAL_CLICK", "MOPEX_REWARD_CLICK"})
+        Script::Sdk::SDKNotificationCenter::defaultCenter().addEventLisener(
+            click, this, Script::Sdk::SDKNotificationDelegate::From([&](const auto&) { ++clicks; }));
+    driver->stepSeconds(1);  // the SDK starts and preloads
+    AutoPlayer* player = Play();
+    driver->stepSeconds(0.5);
+
+    ASSERT_EQ(GetParam().play(), MopexController::MoPexErrorType::None);
+    driver->step(2);
+    ASSERT_NE(testsupport::TestAdOnScreen(), nullptr);
+    int framesShown = 2;
+    const int64_t movesBefore = player->movesMade();
+    while (testsupport::TestAdOnScreen() && framesShown < 600) {
+        driver->step();
+        ++framesShown;
+    }
+    EXPECT_EQ(testsupport::TestAdOnScreen(), nullptr) << "the ad was closed";
+    EXPECT_EQ(player->adsPassed(), 1);
+    EXPECT_EQ(clicks, 0) << "the ad itself was never tapped";
+    if (GetParam().waitedOut)
+        EXPECT_GE(framesShown, 5 * 60 - 5) << "the interstitial was watched to its end";
+    else
+        EXPECT_LE(framesShown, 8) << "the rewarded video was skipped at once";
+    for (int i = 0; i < 600 && player->movesMade() == movesBefore; ++i)
+        driver->step();
+    EXPECT_GT(player->movesMade(), movesBefore) << "and the game went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ads, AutoPlayerAdTest,
+    ::testing::Values(
+        AdCase{"AnInterstitial", [] { return MopexController::Instance().PlayInterstitial(); }, true},
+        AdCase{"ARewardedVideo", [] { return MopexController::Instance().PlayReward("revive"); }, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

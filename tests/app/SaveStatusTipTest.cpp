@@ -60,7 +60,7 @@ TEST_F(SaveStatusTipTest, TellsOnceWhenSavingStopsAndOnceWhenItWorksAgain) {
         engine::PlayerPrefs::Save();
         EXPECT_FALSE(engine::PlayerPrefs::Flush());
         driver->step();
-        EXPECT_EQ(ShownTip(), SaveStatusTip::kFailingText);
+        EXPECT_EQ(ShownTip(), SaveStatusTip::kFullText) << "it says why";
         driver->stepSeconds(4);  // the tip has risen and gone
         for (int move = 0; move < 3; ++move) {
             engine::PlayerPrefs::SetInt("LEVEL", 2 + move);
@@ -80,6 +80,29 @@ TEST_F(SaveStatusTipTest, AStoreThatCannotBeWrittenAtStartIsToldOnTheFirstFrame)
     Start();
     driver->step();
     EXPECT_EQ(ShownTip(), SaveStatusTip::kFailingText);
+}
+
+TEST_F(SaveStatusTipTest, AStartOnAFullDiskPlaysFromTheSaveAndSaysTheDiskIsFull) {
+    {
+        engine::PreferenceStore earlier(file);
+        earlier.Load();
+        earlier.SetInt("Privacy_Key", 1);
+        earlier.Save();
+        ASSERT_TRUE(earlier.Close());
+    }
+    {
+        FileSizeLimit full(0);
+        Start();
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Privacy_Key"), 1) << "the consent is read";
+        driver->step();
+        EXPECT_EQ(ShownTip(), SaveStatusTip::kFullText);
+        driver->stepSeconds(4);
+    }
+    engine::PlayerPrefs::SetInt("LEVEL", 2);
+    engine::PlayerPrefs::Save();
+    ASSERT_TRUE(engine::PlayerPrefs::Flush());
+    driver->step();
+    EXPECT_EQ(ShownTip(), SaveStatusTip::kRecoveredText);
 }
 
 }  // namespace
