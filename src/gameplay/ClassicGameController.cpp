@@ -5,6 +5,7 @@
 #include "app/GameSetting.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/TypeRegistry.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
@@ -14,6 +15,7 @@
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/MatrixGenerator.h"
+#include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameItemCollectWindow.h"
 #include "sdk/SDKInterface.h"
@@ -114,6 +116,8 @@ void ClassicGameController::LoadBoard() {
     } else {
         boardui->SetBricks(data.slotbricks ? *data.slotbricks : std::vector<int>{});
     }
+    // A revive the last run was paid for and did not get to comes before the game-over test.
+    if (engine::PlayerPrefs::HasKey(OwedRewards::REVIVE_KEY)) Revive();
     boardui->UpdateSlot();
     boardui->UpdateScore();
 }
@@ -153,9 +157,16 @@ void ClassicGameController::OnRetry(const Payload&) {
 }
 
 void ClassicGameController::OnRespawn(const Payload&) {
+    Revive();
+}
+
+void ClassicGameController::Revive() {
+    auto score = OwedRewards::TakeRevive();
     if (!boardui) return;
+    if (score) PlayerDataModel::Instance().data().score = *score;
     boardui->OnRespawn();
-    // The revived game (its new pieces, the restored score) must survive a quit like any move.
+    // The revived game (its new pieces, the restored score) must survive a quit like any move; the
+    // revive stops being owed in the same save.
     SaveBoard();
 }
 

@@ -30,6 +30,8 @@ class ClassicGameController : public engine::Component {
     engine::RectTransform* GetOverlay() const;
     void OnRetry(const Payload& payload);
     void OnRespawn(const Payload& payload);
+    // Pays the owed revive (the score it restores) with pieces that fit the holes, in one save.
+    void Revive();
 
     void Awake() override;
     void OnEnable() override;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gameplay/ItemInfo.h"
+#include "player/OwedRewards.h"
 #include "ui/BaseWindow.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ class GameItemCollectWindow : public BaseWindow {
   public:
     static constexpr const char* resourceFile = "prefabs/hall/game_item_collect_window";
     // The items still owed: a JSON list of [type, count].
-    static constexpr const char* kPendingKey = "PENDING_GIFT_ITEMS";
+    static constexpr const char* kPendingKey = OwedRewards::ITEMS_KEY;
     static constexpr float kItemInterval = 0.5f;  // between the starts of two items
     static constexpr float kAppearTime = 0.3f;
     static constexpr float kFlyTime = 0.8f;

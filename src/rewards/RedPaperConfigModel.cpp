@@ -12,6 +12,7 @@
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
 #include "player/LevelScoreModel.h"
+#include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "util/NodelEx.h"
 
@@ -120,7 +121,18 @@ void RedPaperConfigModel::Load() {
         engine::Debug::LogError("{} cannot be read; no level carries a red packet", ASSET);
         data = NewDocument(DefaultSettings(), Json::object());
     }
-    if (source != ConfigDocument::Source::Stored) Save();
+    // Earlier versions kept the one packet a run left unopened in the document; it is owed now.
+    bool imported = false;
+    if (const int level = NodelEx::GetInt(data, "pendingPacket");
+        level > 0 && !OwedRewards::PacketOwed(level)) {
+        OwedRewards::OwePacket(level);
+        imported = true;
+    }
+    if (data.is_object() && data.contains("pendingPacket")) {
+        data.erase("pendingPacket");
+        imported = true;
+    }
+    if (source != ConfigDocument::Source::Stored || imported) Save();
     IndexLevels();
 }
 
@@ -257,20 +269,6 @@ std::optional<Money::Cents> RedPaperConfigModel::LocalAmount(int index) const {
     if (!list || !list->is_array() || index < 0 || static_cast<size_t>(index) >= list->size())
         return std::nullopt;
     return Money::FromJson(&(*list)[static_cast<size_t>(index)]);
-}
-
-int RedPaperConfigModel::PendingPacketLevel() const {
-    return NodelEx::GetInt(data, "pendingPacket");
-}
-
-void RedPaperConfigModel::PendingPacketLevel(int level) {
-    if (level == PendingPacketLevel()) return;
-    if (level > 0) {
-        data["pendingPacket"] = level;
-    } else {
-        data.erase("pendingPacket");
-    }
-    Save();
 }
 
 void RedPaperConfigModel::ConfigList(const Json& value) {
