@@ -32,6 +32,7 @@
 #include "gameplay/MoveRewards.h"
 #include "net/TCP.h"
 #include "player/LevelScoreModel.h"
+#include "player/MoveJournal.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameItemWindow.h"
@@ -197,6 +198,7 @@ void BoardUI::GenerateNewBricks() {
     for (int i = 0; i < 3; ++i)
         PutBrick(i, drawn[static_cast<size_t>(i)]);
     brickNum = 3;
+    MoveJournal::Deal(GetSlotBricks());
 }
 
 void BoardUI::SetBricks(const std::vector<int>& slotbricks) {
@@ -270,6 +272,7 @@ void BoardUI::OnRespawn() {
     for (int i = 0; i < 3; ++i)
         PutBrick(i, shapes[static_cast<size_t>(i)]);
     brickNum = 3;
+    MoveJournal::Deal(GetSlotBricks());
 }
 
 // [SECTION] Labels
@@ -369,13 +372,17 @@ void BoardUI::OnBtnGetTrashBinClick() {
 
 void BoardUI::UseChangeItem() {
     CountFirstUse();
+    MoveJournal::UseItem(static_cast<int>(GameItemType::ChangeItem), -1);
     ClearSlots();
     GenerateNewBricks();
     bool hasSingle = false;
     for (auto& ref : _slotBricks)
         if (CombinedSquares* cs = ref.get(); cs && cs->matrix && cs->matrix->id == MatrixType::R1)
             hasSingle = true;
-    if (!hasSingle) PutBrick(0, &MatrixHelper::Instance().GetMatrix(MatrixType::R1));
+    if (!hasSingle) {
+        PutBrick(0, &MatrixHelper::Instance().GetMatrix(MatrixType::R1));
+        MoveJournal::Deal(GetSlotBricks());  // the refresh always holds a single square
+    }
     Player().UseItem(GameItemType::ChangeItem, 1);
     if (ClassicGameController* c = GlobalHelper::Instance().classicGameController.get()) c->SaveBoard();
     BIClientLog::BI_COMMON(BiEventLevel::BI_USE_ITEM_SUCCESS, {"prop_refresh"});
@@ -408,6 +415,7 @@ void BoardUI::OnSlotSelectClick(int slot) {
     // A tap on an empty slot chooses nothing: the item is kept.
     if (!cs) return;
     cs->GotoTrashBin();
+    MoveJournal::UseItem(static_cast<int>(GameItemType::TrashBin), slot);
     RemoveSlot(slot);
     Player().UseItem(GameItemType::TrashBin, 1);
     if (ClassicGameController* c = GlobalHelper::Instance().classicGameController.get()) c->SaveBoard();

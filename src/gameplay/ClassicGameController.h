@@ -33,6 +33,12 @@ class ClassicGameController : public engine::Component {
     // Pays the owed revive (the score it restores) with pieces that fit the holes, in one save.
     void Revive();
 
+  private:
+    void JournalNewGame();
+    // Replays the journal of the game being resumed; the record wins over a journal that differs.
+    void CheckJournal();
+
+  public:
     void Awake() override;
     void OnEnable() override;
     void Start() override;

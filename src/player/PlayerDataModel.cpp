@@ -245,7 +245,7 @@ void PlayerDataModel::AddScore(int score) {
         }
     }
     // What the points earned is owed from the caller's save of the move on; the bar only shows it.
-    MoveRewards::Owe(levelBefore, totalBefore, shownBox);
+    lastEarned = MoveRewards::Owe(levelBefore, totalBefore, shownBox);
     bus.DispatchNotice(GameEvent::CLASSIC_SCORE_CHANGE, score);
 }
 

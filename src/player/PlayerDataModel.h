@@ -13,6 +13,7 @@
 #include "events/Payload.h"
 #include "gameplay/GameConfig.h"
 #include "gameplay/ItemInfo.h"
+#include "gameplay/MoveRewards.h"
 #include "player/ClassicGameData.h"
 #include "player/GameItemType.h"
 #include "util/IntGrid.h"
@@ -64,6 +65,7 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     void AddScore(int score);
     // The items of a box on the bar on screen, drawn when the bar was built (the HUD sets it).
     std::function<std::optional<std::vector<ItemInfo>>(int level, int box)> shownBox;
+    MoveRewards::Earned lastEarned;  // what the last points earned on the gift bar
 
     // Items. Each change posts "CLASSIC_ITEM_COUNT_CHANGE" and saves.
     int GetItemCount(GameItemType type) const;
