@@ -250,4 +250,27 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OwedRewardsKillTest,
                                            Kind::Revive),
                          KindName);
 
+// Earlier versions kept the one packet a run left unopened inside the red-packet document.
+using OwedImportTest = testsupport::GameSceneTest;
+
+TEST_F(OwedImportTest, APacketAnEarlierVersionLeftUnopenedIsOwedAndOpensOnce) {
+    StartGame();
+    RedPaperConfigModel::Instance().data["pendingPacket"] = 2;
+    RedPaperConfigModel::Instance().Save();
+    Player().data().currentLevel = 3;
+    Player().Save();
+    for (int run = 0; run < 2; ++run) {
+        KillAndRestart();
+        EXPECT_FALSE(RedPaperConfigModel::Instance().data.contains("pendingPacket"));
+        if (run == 0) {
+            ASSERT_TRUE(driver->stepUntil([&] { return Shown<RedPaperHwOpenWindow>() != nullptr; }, 120));
+            Shown<RedPaperHwOpenWindow>()->Close();
+        }
+        driver->stepSeconds(1);
+        EXPECT_EQ(Shown<RedPaperHwOpenWindow>(), nullptr) << "run " << run;
+        EXPECT_EQ(RedPaperConfigModel::Instance().LocalMoneyTime(), 1) << "run " << run << ": paid once";
+        EXPECT_EQ(OwedRewards::PacketsOwed(), 0);
+    }
+}
+
 }  // namespace
