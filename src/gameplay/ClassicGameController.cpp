@@ -173,8 +173,8 @@ void ClassicGameController::OnRespawn(const Payload&) {
 }
 
 void ClassicGameController::Revive() {
+    if (!boardui) return;  // nothing to revive on: the revive stays owed
     auto score = OwedRewards::TakeRevive();
-    if (!boardui) return;
     if (score) PlayerDataModel::Instance().data().score = *score;
     MoveJournal::Revive(PlayerDataModel::Instance().data().score);
     boardui->OnRespawn();
