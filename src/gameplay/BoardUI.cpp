@@ -29,8 +29,11 @@
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/MatrixGenerator.h"
 #include "gameplay/MatrixHelper.h"
+#include "gameplay/MoveRewards.h"
 #include "net/TCP.h"
 #include "player/LevelScoreModel.h"
+#include "player/MoveJournal.h"
+#include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameItemWindow.h"
 #include "rewards/GameReviveWindow.h"
@@ -58,7 +61,7 @@ BP_REGISTER_COMPONENT(BoardUI, ViewComponent) {
 namespace {
 constexpr const char* kChangeAdPos = "ItemChangeReward";
 constexpr const char* kTrashAdPos = "ItemTrashBinReward";
-constexpr int kLevelLayoutCap = 1201;          // levels beyond use this level's boxes
+constexpr int kLevelLayoutCap = MoveRewards::kLevelLayoutCap;
 constexpr float kPendingRedPaperDelay = 0.5f;  // after a start, before a red packet left unopened
 
 ChessBoard* Board() {
@@ -77,6 +80,11 @@ bool CanShowRewardAd(const char* pos) {
 
 void BoardUI::Awake() {
     ViewComponent::Awake();
+    // A move owes the items of the boxes on screen, the ones the player may already have seen.
+    engine::Ref<BoardUI> self(this);
+    Player().shownBox = [self](int level, int box) -> std::optional<std::vector<ItemInfo>> {
+        return self ? self->ShownBoxItems(level, box) : std::nullopt;
+    };
     uinode = BindObject("uinode")->transform();
     slotnode = BindObject("uinode/slotnode")->transform();
     for (int i = 0; i < 3; ++i) {
@@ -116,7 +124,7 @@ void BoardUI::Awake() {
     UpdateGiftProgress(LevelProgress());
     _progressIsRunning = false;
     SetBtnShow();
-    OpenPendingRedPaper();
+    PayOwedAtStart();
     // A debug button and panel may sit in the scene; players never see them.
     for (const char* debug : {"debugBtn", "debugView"}) {
         if (engine::GameObject* g = gameObject()->Find(debug)) {
@@ -143,6 +151,7 @@ void BoardUI::OnDisable() {
 
 void BoardUI::OnDestroy() {
     if (seq) seq->Kill(false);
+    Player().shownBox = nullptr;
     ViewComponent::OnDestroy();
 }
 
@@ -198,6 +207,7 @@ void BoardUI::GenerateNewBricks() {
     for (int i = 0; i < 3; ++i)
         PutBrick(i, drawn[static_cast<size_t>(i)]);
     brickNum = 3;
+    MoveJournal::Deal(GetSlotBricks());
 }
 
 void BoardUI::SetBricks(const std::vector<int>& slotbricks) {
@@ -271,6 +281,7 @@ void BoardUI::OnRespawn() {
     for (int i = 0; i < 3; ++i)
         PutBrick(i, shapes[static_cast<size_t>(i)]);
     brickNum = 3;
+    MoveJournal::Deal(GetSlotBricks());
 }
 
 // [SECTION] Labels
@@ -370,13 +381,17 @@ void BoardUI::OnBtnGetTrashBinClick() {
 
 void BoardUI::UseChangeItem() {
     CountFirstUse();
+    MoveJournal::UseItem(static_cast<int>(GameItemType::ChangeItem), -1);
     ClearSlots();
     GenerateNewBricks();
     bool hasSingle = false;
     for (auto& ref : _slotBricks)
         if (CombinedSquares* cs = ref.get(); cs && cs->matrix && cs->matrix->id == MatrixType::R1)
             hasSingle = true;
-    if (!hasSingle) PutBrick(0, &MatrixHelper::Instance().GetMatrix(MatrixType::R1));
+    if (!hasSingle) {
+        PutBrick(0, &MatrixHelper::Instance().GetMatrix(MatrixType::R1));
+        MoveJournal::Deal(GetSlotBricks());  // the refresh always holds a single square
+    }
     Player().UseItem(GameItemType::ChangeItem, 1);
     if (ClassicGameController* c = GlobalHelper::Instance().classicGameController.get()) c->SaveBoard();
     BIClientLog::BI_COMMON(BiEventLevel::BI_USE_ITEM_SUCCESS, {"prop_refresh"});
@@ -409,6 +424,7 @@ void BoardUI::OnSlotSelectClick(int slot) {
     // A tap on an empty slot chooses nothing: the item is kept.
     if (!cs) return;
     cs->GotoTrashBin();
+    MoveJournal::UseItem(static_cast<int>(GameItemType::TrashBin), slot);
     RemoveSlot(slot);
     Player().UseItem(GameItemType::TrashBin, 1);
     if (ClassicGameController* c = GlobalHelper::Instance().classicGameController.get()) c->SaveBoard();
@@ -456,16 +472,13 @@ void BoardUI::InitGiftProgress() {
     auto& data = Player().data();
     if (_lastProgressStartLevel < 0) _lastProgressStartLevel = data.currentLevel;
     const int level = _lastProgressStartLevel;
-    const bool cash = RedPaperCanShow(level);
-    cashIcon->SetActive(cash);
-    auto& chests = ChestConfigModel::Instance();
-    const int layoutLevel = std::min(level, kLevelLayoutCap);
-    auto rates = chests.GetChestRateArray(layoutLevel);
-    curLevelConfig = rates ? *rates : std::vector<float>{};
-    if (cash && !curLevelConfig.empty() && std::fabs(curLevelConfig.back() - 1.0f) < 0.01f)
-        curLevelConfig.pop_back();
+    cashIcon->SetActive(RedPaperCanShow(level));
+    curLevelConfig = MoveRewards::BarRates(level);
     if (curLevelConfig.empty()) return;
-    if (!data.giftStates || data.giftStates->size() < curLevelConfig.size())
+    // The record's states are those of the player's level; a bar still showing a level the last
+    // move completed has had all its boxes passed.
+    const bool current = level == data.currentLevel;
+    if (current && (!data.giftStates || data.giftStates->size() < curLevelConfig.size()))
         data.giftStates = std::vector<int>(curLevelConfig.size(), 0);
     const float width = giftProgress->transform()->size().x;
     for (size_t i = 0; i < curLevelConfig.size(); ++i) {
@@ -480,11 +493,22 @@ void BoardUI::InitGiftProgress() {
             rt->SetLocalPosition({width * r - width / 2, 0, 0});
             rt->SetLocalScale(engine::Vector3::one());
         }
-        auto reward = chests.GetChestReward(layoutLevel, static_cast<int>(i));
-        box->SetReward(static_cast<int>(i), reward ? *reward : std::vector<ItemInfo>{}, collectGift);
+        const int index = static_cast<int>(i);
+        // A box the move has already paid for shows what it owes.
+        auto reward = OwedRewards::BoxItems(level, index);
+        if (!reward)
+            reward = ChestConfigModel::Instance().GetChestReward(std::min(level, kLevelLayoutCap), index);
+        box->level = level;
+        box->SetReward(index, reward ? *reward : std::vector<ItemInfo>{}, collectGift);
         box->ResetState();
         giftBoxs.push_back(box);
     }
+}
+
+std::optional<std::vector<ItemInfo>> BoardUI::ShownBoxItems(int level, int box) const {
+    if (level != _lastProgressStartLevel || box < 0 || static_cast<size_t>(box) >= giftBoxs.size())
+        return std::nullopt;
+    return giftBoxs[static_cast<size_t>(box)]->rewardList;
 }
 
 void BoardUI::UpdateGiftProgress(float progress) {
@@ -548,8 +572,9 @@ void BoardUI::UpdateGiftProgressWithAni(float progress, int start, int end) {
 
 void BoardUI::LevelComplete(int level) {
     SendNotification(GameEvent::CLASSIC_OPEN_REDBAG);
-    if (RedPaperCanShow(level) && !RedPaperConfigModel::Instance().openWindowIsShow) {
-        RedPaperConfigModel::Instance().PendingPacketLevel(level);  // until its window pays
+    if (OwedRewards::TakeLevel(level)) Player().Save();
+    // The move that completed the level owes its packet; the bar only brings its window.
+    if (OwedRewards::PacketOwed(level) && !RedPaperConfigModel::Instance().openWindowIsShow) {
         SetSequenceTimeScale(true);
         collectCash->gameObject()->SetActive(true);
         collectCash->SetPosition(cashIcon->transform()->position());
@@ -570,10 +595,20 @@ void BoardUI::LevelComplete(int level) {
     onOpenRedbag();
 }
 
-// A red packet the last run completed but never opened opens once the game is up again.
+// What an earlier run owed and no animation of this one will show: the ends of levels it completed
+// are shown now, and a red packet opens once the game is up again.
+void BoardUI::PayOwedAtStart() {
+    for (int level : OwedRewards::Levels()) {
+        OwedRewards::TakeLevel(level);
+        SendNotification(GameEvent::CLASSIC_OPEN_REDBAG);
+        Player().Save();
+    }
+    OpenPendingRedPaper();
+}
+
 void BoardUI::OpenPendingRedPaper() {
     auto& cash = RedPaperConfigModel::Instance();
-    if (cash.PendingPacketLevel() <= 0 || cash.openWindowIsShow) return;
+    if (OwedRewards::PacketsOwed() <= 0 || cash.openWindowIsShow) return;
     SetSequenceTimeScale(true);
     Timer::RegisterOnComplete(
         kPendingRedPaperDelay,
@@ -584,13 +619,17 @@ void BoardUI::OpenPendingRedPaper() {
         this);
 }
 
+// The record's gift states already belong to the level the move ended in.
 void BoardUI::onOpenRedbag() {
-    Player().data().giftStates.reset();
     InitGiftProgress();
 }
 
 void BoardUI::SetSequenceTimeScale(const Payload& stop) {
     seqStop = stop.AsBool();
     if (seq) seq->SetTimeScale(seqStop ? 0.0f : 1.0f);
-    if (!seqStop) UpdateSlot();
+    if (!seqStop) {
+        UpdateSlot();
+        // Packets an earlier run left open one after another; those of this run come with the bar.
+        if (!_progressIsRunning) OpenPendingRedPaper();
+    }
 }

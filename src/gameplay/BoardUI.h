@@ -3,6 +3,7 @@
 // points, the two item buttons, the gift-progress bar with its boxes, the game-over hand-off and the
 // revive refill. It alone decides when a game is over.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ class BoardUI : public ViewComponent {
     void UpdateGiftProgressWithAni(float progress, int start, int end);
     void SetSequenceTimeScale(const Payload& stop);
     void onOpenRedbag();
+    // The items a box of the bar on screen holds; none for another level's bar or box.
+    std::optional<std::vector<ItemInfo>> ShownBoxItems(int level, int box) const;
     bool RedPaperCanShow(int level) const;
     GiftBox* GetGiftObjFromPool();
     void RecycleGiftObjToPool(GiftBox* box);
@@ -124,6 +127,7 @@ class BoardUI : public ViewComponent {
     void CountFirstUse();
     void LevelComplete(int level);
     void OpenPendingRedPaper();
+    void PayOwedAtStart();
     void SetItemButton(GameItemType type);
     void OnItemButton(GameItemType type);
     void SetHighScoreWordForm();

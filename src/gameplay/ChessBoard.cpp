@@ -323,6 +323,9 @@ bool ChessBoard::PlaceDown(CombinedSquares* cs) {
     } else {
         engine::Debug::Log("没有行列需要消除");
     }
+    lastMove = {*std::max_element(placedRows.begin(), placedRows.end()),
+                *std::min_element(placedCols.begin(), placedCols.end()), static_cast<int>(_preresult.size()),
+                lineCount, points};
     PlayerDataModel::Instance().AddScore(points);
     Post(GameEvent::CLASSIC_ELIMINATE, Payload(Payload::Array{Payload(cs->GetCenter()), Payload(points)}));
     Script::BI::BIClientLog::HALL_LEVEL_STATUS(placedRows, placedCols,

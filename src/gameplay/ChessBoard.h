@@ -37,6 +37,11 @@ struct CompletedLines {
 class ChessBoard : public engine::Component {
     BP_TYPE(ChessBoard)
   public:
+    // The last placement: the grid row of the piece's top row, its left column, and what it scored.
+    struct Move {
+        int row = 0, col = 0, cells = 0, lines = 0, points = 0;
+    };
+    Move lastMove;
     static constexpr float kCellGap = 3;
 
     int boardRow = 10;

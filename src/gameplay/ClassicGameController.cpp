@@ -5,6 +5,7 @@
 #include "app/GameSetting.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/TypeRegistry.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
@@ -14,6 +15,9 @@
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/MatrixGenerator.h"
+#include "player/JournalReplay.h"
+#include "player/MoveJournal.h"
+#include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameItemCollectWindow.h"
 #include "sdk/SDKInterface.h"
@@ -62,6 +66,7 @@ void ClassicGameController::Start() {
     auto& player = PlayerDataModel::Instance();
     MatrixGenerator::Instance().weightScoreMap = player.config().weightMap;
     if (player.data().chessboard) {
+        CheckJournal();
         LoadBoard();
     } else {
         StartNewGame();
@@ -94,6 +99,7 @@ void ClassicGameController::SaveBoard() {
 void ClassicGameController::StartNewGame() {
     chessBoard->ClearBoard(true);
     PlayerDataModel::Instance().ClearScore();
+    JournalNewGame();
     if (boardui) {
         boardui->UpdateGiftProgress(0);
         boardui->StartNewGame();
@@ -114,13 +120,17 @@ void ClassicGameController::LoadBoard() {
     } else {
         boardui->SetBricks(data.slotbricks ? *data.slotbricks : std::vector<int>{});
     }
+    // A revive the last run was paid for and did not get to comes before the game-over test.
+    if (engine::PlayerPrefs::HasKey(OwedRewards::REVIVE_KEY)) Revive();
     boardui->UpdateSlot();
     boardui->UpdateScore();
 }
 
 void ClassicGameController::ResetGame() {
+    MoveJournal::GameOver(PlayerDataModel::Instance().data().score);
     chessBoard->ClearBoard(false);
     PlayerDataModel::Instance().ClearScore();
+    JournalNewGame();
     SaveBoard();
 }
 
@@ -129,10 +139,16 @@ bool ClassicGameController::UpdateDrag(CombinedSquares* cs) {
 }
 
 void ClassicGameController::PlaceDown(CombinedSquares* cs) {
+    const int slot = cs->slot;
     if (!chessBoard->PlaceDown(cs)) {
         cs->ReturnSlot();
         return;
     }
+    const ChessBoard::Move& m = chessBoard->lastMove;
+    const auto& earned = PlayerDataModel::Instance().lastEarned;
+    MoveJournal::Place(slot, m.row, m.col,
+                       {m.cells, m.lines, m.points, PlayerDataModel::Instance().data().currentLevel,
+                        earned.boxes, static_cast<int>(earned.packets.size())});
     cs->Disappear();
     if (boardui) {
         boardui->RemoveSlot(cs->slot);
@@ -153,9 +169,17 @@ void ClassicGameController::OnRetry(const Payload&) {
 }
 
 void ClassicGameController::OnRespawn(const Payload&) {
-    if (!boardui) return;
+    Revive();
+}
+
+void ClassicGameController::Revive() {
+    if (!boardui) return;  // nothing to revive on: the revive stays owed
+    auto score = OwedRewards::TakeRevive();
+    if (score) PlayerDataModel::Instance().data().score = *score;
+    MoveJournal::Revive(PlayerDataModel::Instance().data().score);
     boardui->OnRespawn();
-    // The revived game (its new pieces, the restored score) must survive a quit like any move.
+    // The revived game (its new pieces, the restored score) must survive a quit like any move; the
+    // revive stops being owed in the same save.
     SaveBoard();
 }
 
@@ -171,4 +195,37 @@ void ClassicGameController::OnInfoWindowShow(const Payload&) {
 void ClassicGameController::OnInfoWindowClose(const Payload&) {
     if (!MopexController::Instance().BannerIsShow())
         MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
+}
+
+void ClassicGameController::JournalNewGame() {
+    auto& data = PlayerDataModel::Instance().data();
+    ClassicGameData start = data;
+    start.chessboard = chessBoard->boardMatrix;
+    // The pieces still in the slots until the new game deals its own.
+    start.slotbricks = boardui ? boardui->GetSlotBricks() : std::vector<int>{0, 0, 0};
+    MoveJournal::NewGame(start);
+}
+
+void ClassicGameController::CheckJournal() {
+    const auto& data = PlayerDataModel::Instance().data();
+    // A store of an earlier version has no journal: it starts from the record.
+    if (MoveJournal::Empty()) {
+        MoveJournal::Snapshot(data);
+        return;
+    }
+    bool damaged = false;
+    const std::vector<MoveJournal::Entry> game = MoveJournal::CurrentGame(&damaged);
+    ReplayResult r = ReplayJournal(game, data, GameJournalRules());
+    if (r.matches && !damaged) return;
+    if (damaged) {
+        r.firstDiffering = game.empty() ? std::nullopt : std::optional(game.back().seq + 1);
+        r.reason = "an entry cannot be read";
+    }
+    // The record wins; the journal goes on from it, and the first entry that went wrong is noted.
+    engine::Debug::LogWarning("the journal does not replay to the record at entry {}: {}",
+                              r.firstDiffering ? std::to_string(*r.firstDiffering) : "(end)", r.reason);
+    engine::PlayerPrefs::SetString(
+        MoveJournal::MISMATCH_KEY,
+        (r.firstDiffering ? std::to_string(*r.firstDiffering) : "end") + " " + r.reason);
+    MoveJournal::Snapshot(data);
 }

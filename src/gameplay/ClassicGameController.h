@@ -30,7 +30,15 @@ class ClassicGameController : public engine::Component {
     engine::RectTransform* GetOverlay() const;
     void OnRetry(const Payload& payload);
     void OnRespawn(const Payload& payload);
+    // Pays the owed revive (the score it restores) with pieces that fit the holes, in one save.
+    void Revive();
 
+  private:
+    void JournalNewGame();
+    // Replays the journal of the game being resumed; the record wins over a journal that differs.
+    void CheckJournal();
+
+  public:
     void Awake() override;
     void OnEnable() override;
     void Start() override;

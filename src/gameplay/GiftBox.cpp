@@ -7,6 +7,7 @@
 #include "engine/tween/Tw.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
+#include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameItemCollectWindow.h"
 #include "rewards/GameRewardWindow.h"
@@ -31,28 +32,46 @@ void GiftBox::SetReward(int index_, std::vector<ItemInfo> rewards, engine::RectT
 }
 
 void GiftBox::ResetState() {
-    const auto& states = PlayerDataModel::Instance().data().giftStates;
-    _hasOpen = states && index >= 0 && static_cast<size_t>(index) < states->size() && (*states)[index] == 1;
+    const auto& data = PlayerDataModel::Instance().data();
+    const auto& states = data.giftStates;
+    // A bar below the player's level is one the last move completed: all its boxes were passed.
+    const bool passed =
+        level < data.currentLevel || (states && index >= 0 && static_cast<size_t>(index) < states->size() &&
+                                      (*states)[static_cast<size_t>(index)] == 1);
+    // Passed and still owed, it opens when the fill gets there.
+    _hasOpen = passed && !OwedRewards::BoxItems(level, index);
     openedNode->SetActive(_hasOpen);
     unopenNode->SetActive(!_hasOpen);
 }
 
 void GiftBox::SetState(bool isOpen) {
     if (isOpen && !_hasOpen) {
-        // The box is marked opened and its items owed in one save; from there on the owed list alone
-        // pays them, once, whenever the run ends.
         _hasOpen = true;
-        auto& data = PlayerDataModel::Instance().data();
-        if (!data.giftStates) data.giftStates = std::vector<int>();
-        if (static_cast<size_t>(index) >= data.giftStates->size())
-            data.giftStates->resize(static_cast<size_t>(index) + 1, 0);
-        (*data.giftStates)[static_cast<size_t>(index)] = 1;
-        GameItemCollectWindow::Owe(rewardList);
-        PlayerDataModel::Instance().Save();
-        OpenRewardWindow();
+        if (auto owed = OwedRewards::BoxItems(level, index)) {
+            rewardList = std::move(*owed);
+            OpenRewardWindow();
+        } else if (MarkPassed()) {
+            // Passed by no move of this run (a record of an earlier version): owed now, in one save.
+            OwedRewards::OweItems(rewardList, level, index);
+            PlayerDataModel::Instance().Save();
+            OpenRewardWindow();
+        }
     }
     openedNode->SetActive(isOpen);
     unopenNode->SetActive(!isOpen);
+}
+
+// Marks the box passed in the record; false when it was already (then it has paid).
+bool GiftBox::MarkPassed() {
+    auto& data = PlayerDataModel::Instance().data();
+    if (level != data.currentLevel || index < 0) return false;
+    if (!data.giftStates) data.giftStates = std::vector<int>();
+    if (static_cast<size_t>(index) >= data.giftStates->size())
+        data.giftStates->resize(static_cast<size_t>(index) + 1, 0);
+    int& state = (*data.giftStates)[static_cast<size_t>(index)];
+    if (state == 1) return false;
+    state = 1;
+    return true;
 }
 
 namespace {
@@ -64,7 +83,7 @@ void OpenDoubleWindow(const std::vector<ItemInfo>& rewards) {
 }
 }  // namespace
 
-// The items are owed when this runs (see SetState).
+// The items are owed when this runs: the move that passed the box owed them.
 void GiftBox::OpenRewardWindow() {
     if (!MopexController::Instance().CheckCanShowAD("RewardDoubleReward",
                                                     MopexController::AdType::Incentive)) {

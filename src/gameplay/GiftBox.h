@@ -1,5 +1,6 @@
 #pragma once
-// A gift box on the progress bar: it opens when the fill passes it and grants its items once.
+// A gift box on the progress bar. The move whose points pass it owes its items; the box opens when the
+// fill reaches it and shows them on their way.
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,7 @@ class GiftBox : public ViewComponent {
     engine::RectTransform* rectTransform_ = nullptr;
     std::vector<ItemInfo> rewardList;
     int index = 0;
+    int level = 0;  // the level of the bar the box sits on
     engine::RectTransform* collectGift = nullptr;
     bool _hasOpen = false;
 
@@ -28,6 +30,7 @@ class GiftBox : public ViewComponent {
     void ResetState();
     void SetState(bool isOpen);
     void OpenRewardWindow();
+    bool MarkPassed();
     void SetClick(std::function<void()> action) { clickCallback = std::move(action); }
     void onClick();
 };

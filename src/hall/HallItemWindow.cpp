@@ -4,17 +4,14 @@
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/HallTipWindow.h"
-#include "app/Word.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
-#include "platform/Reachability.h"
 #include "player/PlayerDataModel.h"
+#include "rewards/RewardAdButton.h"
 #include "ui/ViewHelper.h"
 
 using Script::BI::BIClientLog;
@@ -29,11 +26,6 @@ BP_REGISTER_WINDOW(HallItemWindow);
 namespace {
 constexpr const char* kChangePos = "ItemChangeReward";
 constexpr const char* kTrashPos = "ItemTrashBinReward";
-constexpr int kFirstUses = 3;  // the first-use operating logs of each item
-
-void Tip(const char* key) {
-    ViewHelper::Instance().PopupWindow<HallTipWindow>({Payload(Word::GetWord(key))});
-}
 }  // namespace
 
 void HallItemWindow::Awake() {
@@ -94,44 +86,19 @@ std::string HallItemWindow::CurrentAdPos() const {
 
 void HallItemWindow::OnClickAdBtn(int num) {
     _currentAdBtn = num == 1 ? GameItemType::TrashBin : GameItemType::ChangeItem;
-    const std::string p = CurrentAdPos();
-    const std::string w = num == 1 ? "hall_delete" : "hall_refresh";
-    auto& ads = MopexController::Instance();
-    if (!ads.CheckCanShowAD(p, AdType::Incentive)) {
-        BIClientLog::REWARD_AD_BUTTON_CLICK(w, "0");
-        Tip(platform::IsNetworkReachable() ? "Block_tip1" : "Tips_ads_failed");
-        return;
-    }
-    const std::string k = num == 1 ? "Get_Delete" : "Get_Refresh";
-    const int n = engine::PlayerPrefs::GetInt(k, 0);
-    if (n < kFirstUses) {
-        engine::PlayerPrefs::SetInt(k, n + 1);
-        engine::PlayerPrefs::Save();
-        BIClientLog::SendOperatingLog(k + std::to_string(n + 1));
-    }
-    BIClientLog::REWARD_AD_BUTTON_CLICK(w, "1");
-    Listen(QoConst::Event::NOTICE_MOPEX_REWARD_FAIL, Action::Bind(this, &HallItemWindow::OnRewardFail));
-    Listen(QoConst::Event::NOTICE_MOPEX_REWARD_CLOSE, Action::Bind(this, &HallItemWindow::OnRewardClose));
-    const auto e = ads.PlayReward(w);
-    if (e != MopexController::MoPexErrorType::None) {
-        engine::Debug::Log("{}", ::ToString(e));
-        Tip("Tips_ads_failed");
-        BIClientLog::PLAY_AD_FAIL("HallItemWindow", "");
-    } else {
-        Listen(QoConst::Event::NOTICE_MOPEX_REWARD_SUCCESS,
-               Action::Bind(this, &HallItemWindow::OnRewardSuccess));
-    }
-    // Recorded for every attempt, as the reports have always counted them.
-    BIClientLog::PLAY_AD_FAIL("HallItemWindow", "");
+    const bool trash = num == 1;
+    RewardAdButton button{trash ? "hall_delete" : "hall_refresh", trash ? kTrashPos : kChangePos,
+                          trash ? "Get_Delete" : "Get_Refresh", "HallItemWindow"};
+    button.clickAfterCheck = true;
+    button.Press(this, Action::Bind(this, &HallItemWindow::OnRewardSuccess),
+                 Action::Bind(this, &HallItemWindow::OnRewardFail),
+                 Action::Bind(this, &HallItemWindow::OnRewardClose));
 }
 
 void HallItemWindow::OnRewardSuccess() {
     const std::string p = CurrentAdPos();
-    auto& player = PlayerDataModel::Instance();
-    if (_currentAdBtn == GameItemType::TrashBin)
-        player.AddItem(GameItemType::TrashBin, _adTrashBinCount);
-    else
-        player.AddItem(GameItemType::ChangeItem, _adChangeCount);
+    const bool trash = _currentAdBtn == GameItemType::TrashBin;
+    RewardAdButton::Grant({{_currentAdBtn, trash ? _adTrashBinCount : _adChangeCount}});
     auto& config = AdsConfigModel::Instance();
     config.ResetRewardCount(p);
     config.AddIncentiveUseTime(p);
@@ -139,7 +106,7 @@ void HallItemWindow::OnRewardSuccess() {
 }
 
 void HallItemWindow::OnRewardFail() {
-    Tip("Tips_ads_failed");
+    RewardAdButton::ShowFailTip();
     BIClientLog::PLAY_AD_FAIL("HallItemWindow", "");
 }
 

@@ -15,6 +15,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
+#include "gameplay/MoveRewards.h"
 #include "net/NetworkManager.h"
 #include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
@@ -228,6 +229,8 @@ void PlayerDataModel::AddScore(int score) {
     auto& bus = EventManager::Instance();
     // Created before the total changes: on creation it moves a total outside the level to its start.
     auto& levels = LevelScoreModel::Instance();
+    const int levelBefore = _data.currentLevel;
+    const int totalBefore = _data.totalscore;
     _data.score = Add(_data.score, score);
     if (_data.highscore < _data.score) {
         _data.highscore = _data.score;
@@ -244,6 +247,8 @@ void PlayerDataModel::AddScore(int score) {
             OnLevelChange();
         }
     }
+    // What the points earned is owed from the caller's save of the move on; the bar only shows it.
+    lastEarned = MoveRewards::Owe(levelBefore, totalBefore, shownBox);
     bus.DispatchNotice(GameEvent::CLASSIC_SCORE_CHANGE, score);
 }
 

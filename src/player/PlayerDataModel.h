@@ -1,6 +1,7 @@
 #pragma once
 // Everything the game remembers about the player between runs, kept as one record in the preference
 // store and copied to the game server; also the game configuration and the scoring rules.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "engine/Math.h"
 #include "events/Payload.h"
 #include "gameplay/GameConfig.h"
+#include "gameplay/ItemInfo.h"
+#include "gameplay/MoveRewards.h"
 #include "player/ClassicGameData.h"
 #include "player/GameItemType.h"
 #include "util/IntGrid.h"
@@ -61,7 +64,11 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     const CellColors& cellColors() const { return _cellColors; }
     void ClearScore();                       // a new game: progress inside the level is lost
     int GetClearScore(int totalline) const;  // bonus for clearing this many lines at once
-    void AddScore(int score);                // no save; the caller saves after the move
+    // No save; the caller saves after the move. What the points earned on the gift bar is owed.
+    void AddScore(int score);
+    // The items of a box on the bar on screen, drawn when the bar was built (the HUD sets it).
+    std::function<std::optional<std::vector<ItemInfo>>(int level, int box)> shownBox;
+    MoveRewards::Earned lastEarned;  // what the last points earned on the gift bar
 
     // Items. Each change posts "CLASSIC_ITEM_COUNT_CHANGE" and saves.
     int GetItemCount(GameItemType type) const;

@@ -15,71 +15,17 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
+#include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "ui/ViewFactory.h"
 #include "ui/ViewHelper.h"
-#include "util/UnreadableText.h"
 
 BP_REGISTER_COMPONENT(GameItemCollectWindow, BaseWindow) {}
 BP_REGISTER_WINDOW(GameItemCollectWindow);
 
 namespace {
-constexpr const char* kPending = GameItemCollectWindow::kPendingKey;
-
 bool IsItem(GameItemType t) {
     return !GameItemTypeName(t).empty();
-}
-
-// Nothing when the stored text is not a list (it is kept aside first); entries that are not an item
-// with a positive count are dropped.
-std::optional<std::vector<ItemInfo>> ReadPending() {
-    const std::string text = engine::PlayerPrefs::GetString(kPending);
-    if (text.empty()) return std::vector<ItemInfo>{};
-    const Json j = Json::parse(text, nullptr, false);
-    if (!j.is_array()) {
-        UnreadableText::KeepAside(kPending, text);
-        return std::nullopt;
-    }
-    std::vector<ItemInfo> owed;
-    for (const Json& e : j) {
-        if (e.is_array() && e.size() == 2 && e[0].is_number_integer() && e[1].is_number_integer()) {
-            ItemInfo i{static_cast<GameItemType>(e[0].get<int>()), e[1].get<int>()};
-            if (IsItem(i.type) && i.count > 0) {
-                owed.push_back(i);
-                continue;
-            }
-        }
-        engine::Debug::LogWarning("{}: {} is no owed item; dropped", kPending, e.dump());
-    }
-    return owed;
-}
-
-// Into the store only: the caller's next save writes it together with the record.
-void WritePending(const std::vector<ItemInfo>& owed) {
-    if (owed.empty()) {
-        engine::PlayerPrefs::DeleteKey(kPending);
-        return;
-    }
-    Json j = Json::array();
-    for (const ItemInfo& i : owed)
-        j.push_back({static_cast<int>(i.type), i.count});
-    engine::PlayerPrefs::SetString(kPending, j.dump());
-}
-
-// Takes up to `count` items of the type off the list; answers how many were there.
-int TakeOwed(std::vector<ItemInfo>& owed, GameItemType type, int count) {
-    int taken = 0;
-    for (auto it = owed.begin(); it != owed.end() && taken < count;) {
-        if (it->type != type) {
-            ++it;
-            continue;
-        }
-        const int n = std::min(it->count, count - taken);
-        taken += n;
-        it->count -= n;
-        it = it->count <= 0 ? owed.erase(it) : it + 1;
-    }
-    return taken;
 }
 }  // namespace
 
@@ -176,10 +122,7 @@ void GameItemCollectWindow::Landed() {
 }
 
 void GameItemCollectWindow::Owe(const std::vector<ItemInfo>& items) {
-    std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
-    for (const ItemInfo& i : items)
-        if (IsItem(i.type) && i.count > 0) pending.push_back(i);
-    WritePending(pending);
+    OwedRewards::OweItems(items);
 }
 
 void GameItemCollectWindow::Collect(const std::vector<ItemInfo>& owedItems) {
@@ -191,29 +134,32 @@ void GameItemCollectWindow::Collect(const std::vector<ItemInfo>& owedItems) {
 }
 
 void GameItemCollectWindow::GrantOwed(const std::vector<ItemInfo>& items) {
-    // One kind per save, each with the list that is still owed after it: however the run ends,
-    // nothing is granted twice and nothing is lost.
+    // One kind per save, each with what is still owed after it: however the run ends, nothing is
+    // granted twice and nothing is lost.
     for (const ItemInfo& want : items) {
         if (!IsItem(want.type) || want.count <= 0) continue;
-        std::vector<ItemInfo> pending = ReadPending().value_or(std::vector<ItemInfo>{});
-        const int granted = TakeOwed(pending, want.type, want.count);
+        const int granted = OwedRewards::TakeItems(want.type, want.count);
         if (granted < want.count)
             engine::Debug::LogWarning("GameItemCollectWindow: {} of {} {} were no longer owed",
                                       want.count - granted, want.count, GameItemTypeName(want.type));
         if (granted == 0) continue;
-        WritePending(pending);
         PlayerDataModel::Instance().AddItem(want.type, granted);
     }
 }
 
 void GameItemCollectWindow::GrantPending() {
-    if (!engine::PlayerPrefs::HasKey(kPending)) return;
-    std::optional<std::vector<ItemInfo>> owed = ReadPending();
-    if (!owed || owed->empty()) {
-        engine::PlayerPrefs::DeleteKey(kPending);
-        engine::PlayerPrefs::Save();
+    const std::vector<OwedRewards::Gift> owed = OwedRewards::Gifts();
+    if (owed.empty()) {
+        // Unreadable text was kept aside by the read; what remains is nothing owed.
+        if (engine::PlayerPrefs::HasKey(OwedRewards::ITEMS_KEY)) {
+            engine::PlayerPrefs::DeleteKey(OwedRewards::ITEMS_KEY);
+            engine::PlayerPrefs::Save();
+        }
         return;
     }
-    engine::Debug::Log("granting {} kinds of items an earlier run still owed", owed->size());
-    GrantOwed(*owed);
+    engine::Debug::Log("granting {} kinds of items an earlier run still owed", owed.size());
+    std::vector<ItemInfo> items;
+    for (const auto& g : owed)
+        items.push_back(g.item);
+    GrantOwed(items);
 }

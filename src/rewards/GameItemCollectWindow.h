@@ -1,12 +1,12 @@
 #pragma once
 // Granted items fly one by one from the middle of the screen to the board's item buttons; each is
-// added to the player's record as it arrives. Until then the items are owed: the store keeps the list
-// of those still on their way, so that a run that ends mid-flight gets them at the next start. The list
-// is the one ledger of what is owed: an item is added to the record only when it is taken off the
-// list, so however a run ends and whichever path grants it, an item is paid once.
+// added to the player's record as it arrives. Until then they are owed (OwedRewards): an item is
+// added to the record only in the save that takes it off the owed list, so however a run ends and
+// whichever path grants it, an item is paid once.
 #include <vector>
 
 #include "gameplay/ItemInfo.h"
+#include "player/OwedRewards.h"
 #include "ui/BaseWindow.h"
 
 namespace engine {
@@ -18,8 +18,8 @@ class GameItemCollectWindow : public BaseWindow {
     BP_TYPE(GameItemCollectWindow)
   public:
     static constexpr const char* resourceFile = "prefabs/hall/game_item_collect_window";
-    // The items still owed: a JSON list of [type, count].
-    static constexpr const char* kPendingKey = "PENDING_GIFT_ITEMS";
+    // The items still owed (see OwedRewards).
+    static constexpr const char* kPendingKey = OwedRewards::ITEMS_KEY;
     static constexpr float kItemInterval = 0.5f;  // between the starts of two items
     static constexpr float kAppearTime = 0.3f;
     static constexpr float kFlyTime = 0.8f;

@@ -94,7 +94,7 @@ void GameItemWindow::OnRewardSuccess() {
     // One video, one grant: the window goes with its subscriptions.
     if (!isShown) return;
     const int amount = Amount();
-    PlayerDataModel::Instance().AddItem(_type, amount);
+    RewardAdButton::Grant({{_type, amount}});
     engine::Debug::Log("Add item count {}{}", GameItemTypeName(_type), amount);
     auto& ads = AdsConfigModel::Instance();
     ads.ResetRewardCount(Position());

@@ -4,8 +4,6 @@
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/HallTipWindow.h"
-#include "app/Word.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -16,8 +14,10 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "net/TCP.h"
+#include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameFinishWindow.h"
+#include "rewards/RewardAdButton.h"
 #include "ui/ViewFactory.h"
 #include "ui/ViewHelper.h"
 
@@ -35,22 +35,13 @@ BP_REGISTER_WINDOW(GameReviveWindow);
 namespace {
 constexpr const char* kWindowName = "GameReviveWindow";
 
-bool CanShowReviveAd() {
-    return MopexController::Instance().CheckCanShowAD(GameReviveWindow::kAdPos,
-                                                      MopexController::AdType::Incentive);
+bool Connected() {
+    return TCP::IsConnected();
 }
 
 // Connected, an ad is simply not ready; offline, none can load.
 void ShowNoAdTip() {
-    const char* key = TCP::IsConnected() ? "Block_tip1" : "Tips_ads_failed";
-    ViewHelper::Instance().PopupWindow<HallTipWindow>({Payload(Word::GetWord(key))});
-}
-
-// One registration per event and owner: a second press must not warn about the first.
-void Subscribe(GameReviveWindow* window, const char* event, void (GameReviveWindow::*handler)()) {
-    const Action action = Action::Bind(window, handler);
-    EventManager::Instance().RemoveListener(event, action, static_cast<ViewComponent*>(window));
-    window->RegisterListener(event, action);
+    RewardAdButton::ShowNoAdTip(&Connected);
 }
 }  // namespace
 
@@ -68,7 +59,7 @@ void GameReviveWindow::OnShow(const Payload::Array& param) {
     SendNotification(GameEvent::CLASSIC_INFO_WINDOW_SHOW);
     StartCountdown();
     infoAd.Show(this);
-    const bool canShow = CanShowReviveAd();
+    const bool canShow = RewardAdButton::CanShow(kAdPos);
     adBtn->SetActive(canShow);
     grayBtn->SetActive(!canShow);
     BIClientLog::BI_COMMON(BiEventLevel::BI_REVIVE_WINDOW_SHOW,
@@ -103,35 +94,21 @@ bool GameReviveWindow::CountdownPaused() const {
 }
 
 void GameReviveWindow::OnClickAdBtn() {
-    BIClientLog::REWARD_AD_BUTTON_CLICK("revive", "1");
-    if (!CanShowReviveAd()) {
-        ShowNoAdTip();
-        return;
-    }
-    const int presses = engine::PlayerPrefs::GetInt(kReviveTimesKey, 0);
-    if (presses <= 2) {
-        engine::PlayerPrefs::SetInt(kReviveTimesKey, presses + 1);
-        engine::PlayerPrefs::Save();
-        BIClientLog::SendOperatingLog(kReviveTimesKey + std::to_string(presses + 1));
-    }
-    Subscribe(this, QoConst::Event::NOTICE_MOPEX_REWARD_FAIL, &GameReviveWindow::OnRewardFail);
-    Subscribe(this, QoConst::Event::NOTICE_MOPEX_REWARD_CLOSE, &GameReviveWindow::OnRewardClose);
-    const auto r = MopexController::Instance().PlayReward("revive");
-    if (r != MopexController::MoPexErrorType::None) {
-        engine::Debug::Log("激励视频播放失败{}", ::ToString(r));
-        ViewHelper::Instance().PopupWindow<HallTipWindow>(
-            {Payload(Word::GetWord("Tips_ads_failed")), Payload(engine::Vector3{0, 400, 0})});
-        SetCountdownRunning(true);
-        BIClientLog::PLAY_AD_FAIL(kWindowName, "");
-    } else {
-        SetCountdownRunning(false);
-        Subscribe(this, QoConst::Event::NOTICE_MOPEX_REWARD_SUCCESS, &GameReviveWindow::OnRewardSuccess);
-    }
-    BIClientLog::PLAY_AD_FAIL(kWindowName, "");
+    RewardAdButton button{"revive", kAdPos, kReviveTimesKey, kWindowName};
+    button.online = &Connected;
+    button.failTipAt = engine::Vector3{0, 400, 0};
+    const auto outcome = button.Press(this, Action::Bind(this, &GameReviveWindow::OnRewardSuccess),
+                                      Action::Bind(this, &GameReviveWindow::OnRewardFail),
+                                      Action::Bind(this, &GameReviveWindow::OnRewardClose));
+    if (outcome != RewardAdButton::Outcome::Refused)
+        SetCountdownRunning(outcome != RewardAdButton::Outcome::Playing);
 }
 
 void GameReviveWindow::OnRewardSuccess() {
+    // Owed in this save; the game pays it as it respawns (or the next start does).
     PlayerDataModel::Instance().data().score = _lastScore;
+    OwedRewards::OweRevive(_lastScore);
+    PlayerDataModel::Instance().Save();
     SendNotification(GameEvent::CLASSIC_GAME_RESPAWN);
     Close();
     // The game goes on without a popup over it: the banner may come back. (Closed the other way, the
@@ -144,7 +121,7 @@ void GameReviveWindow::OnRewardSuccess() {
 void GameReviveWindow::OnRewardFail() {
     engine::Debug::Log("play fail");
     BIClientLog::PLAY_AD_FAIL(kWindowName, "");
-    ViewHelper::Instance().PopupWindow<HallTipWindow>({Payload(Word::GetWord("Tips_ads_failed"))});
+    RewardAdButton::ShowFailTip();
     SetCountdownRunning(true);
 }
 

@@ -14,6 +14,7 @@
 #include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
 #include "player/LevelScoreModel.h"
+#include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "util/NodelEx.h"
 
@@ -140,7 +141,18 @@ void RedPaperConfigModel::Load() {
         engine::Debug::LogError("{} cannot be read; no level carries a red packet", ASSET);
         data = NewDocument(DefaultSettings(), Json::object());
     }
-    if (source != ConfigDocument::Source::Stored) Save();
+    // Earlier versions kept the one packet a run left unopened in the document; it is owed now.
+    bool imported = false;
+    if (const int level = NodelEx::GetInt(data, "pendingPacket");
+        level > 0 && !OwedRewards::PacketOwed(level)) {
+        OwedRewards::OwePacket(level);
+        imported = true;
+    }
+    if (data.is_object() && data.contains("pendingPacket")) {
+        data.erase("pendingPacket");
+        imported = true;
+    }
+    if (source != ConfigDocument::Source::Stored || imported) Save();
     IndexLevels();
 }
 
@@ -341,20 +353,6 @@ bool RedPaperConfigModel::HasNewRedenvelope() const {
 std::optional<Money::Cents> RedPaperConfigModel::LocalAmount(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= _cash.localAmounts.size()) return std::nullopt;
     return _cash.localAmounts[static_cast<size_t>(index)];
-}
-
-int RedPaperConfigModel::PendingPacketLevel() const {
-    return NodelEx::GetInt(data, "pendingPacket");
-}
-
-void RedPaperConfigModel::PendingPacketLevel(int level) {
-    if (level == PendingPacketLevel()) return;
-    if (level > 0) {
-        data["pendingPacket"] = level;
-    } else {
-        data.erase("pendingPacket");
-    }
-    Save();
 }
 
 void RedPaperConfigModel::ConfigList(const Json& value) {

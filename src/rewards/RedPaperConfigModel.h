@@ -80,11 +80,6 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
     // The n-th amount of the local list; none past its end (or without a list).
     std::optional<Money::Cents> LocalAmount(int index) const;
 
-    // A red-packet level whose packet has not been opened yet (0: none): the bar completed it, but the
-    // run ended before its window could pay. Saved at once.
-    int PendingPacketLevel() const;
-    void PendingPacketLevel(int level);
-
     const Json& ConfigList() const { return data["config"]; }
     void ConfigList(const Json& value);
     const Json& LevelConfig() const { return data["levelConfig"]; }

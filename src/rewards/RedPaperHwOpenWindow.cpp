@@ -14,6 +14,7 @@
 #include "events/GameEvent.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
+#include "player/OwedRewards.h"
 #include "rewards/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwHelpWindow.h"
 #include "rewards/RedPaperHwText.h"
@@ -80,7 +81,8 @@ void RedPaperHwOpenWindow::OnShow(const Payload::Array& param) {
 void RedPaperHwOpenWindow::TryOpenRedpaper() {
     if (_opened) return;
     _opened = true;
-    model->PendingPacketLevel(0);  // paid here, or by the server, which counts its own
+    // Paid here in the save of the balance, or by the server, which counts its own.
+    OwedRewards::TakePacket();
     const int level = RedPaperHwText::Level();
     if (model->IsLocalMode(level)) {
         // A balance of -1 was never set: it counts as nothing.
@@ -178,7 +180,8 @@ void RedPaperHwOpenWindow::OnClose() {
     BaseWindow::OnClose();
     if (model) {
         model->openWindowIsShow = false;
-        model->PendingPacketLevel(0);  // dismissed: it does not come back
+        // Dismissed before it opened: it does not come back.
+        if (!_opened && OwedRewards::TakePacket()) model->Save();
     }
     const int opened = model ? model->LocalMoneyTime() : 0;
     const auto& rate = LayerConfigModel::Instance().Config();

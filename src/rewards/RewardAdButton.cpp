@@ -9,6 +9,8 @@
 #include "events/EventManager.h"
 #include "events/QoConst.h"
 #include "platform/Reachability.h"
+#include "player/OwedRewards.h"
+#include "rewards/GameItemCollectWindow.h"
 #include "ui/BaseWindow.h"
 #include "ui/ViewHelper.h"
 
@@ -32,20 +34,29 @@ bool RewardAdButton::CanShow(const std::string& position) {
     return MopexController::Instance().CheckCanShowAD(position, MopexController::AdType::Incentive);
 }
 
-void RewardAdButton::ShowNoAdTip() {
-    Tip(platform::IsNetworkReachable() ? "Block_tip1" : "Tips_ads_failed");
+void RewardAdButton::ShowNoAdTip(bool (*online)()) {
+    const bool up = online ? online() : platform::IsNetworkReachable();
+    Tip(up ? "Block_tip1" : "Tips_ads_failed");
 }
 
-void RewardAdButton::ShowFailTip() {
-    Tip("Tips_ads_failed");
+void RewardAdButton::ShowFailTip(std::optional<engine::Vector3> at) {
+    Payload::Array args{Payload(Word::GetWord("Tips_ads_failed"))};
+    if (at) args.push_back(Payload(*at));
+    ViewHelper::Instance().PopupWindow<HallTipWindow>(args);
 }
 
-bool RewardAdButton::Press(BaseWindow* window, const Action& onSuccess, const Action& onFail,
-                           const Action& onClose) const {
-    BIClientLog::REWARD_AD_BUTTON_CLICK(name, "1");
+void RewardAdButton::Grant(const std::vector<ItemInfo>& items) {
+    OwedRewards::OweItems(items);
+    GameItemCollectWindow::GrantOwed(items);
+}
+
+RewardAdButton::Outcome RewardAdButton::Press(BaseWindow* window, const Action& onSuccess,
+                                              const Action& onFail, const Action& onClose) const {
+    if (!clickAfterCheck) BIClientLog::REWARD_AD_BUTTON_CLICK(name, "1");
     if (!CanShow(position)) {
-        ShowNoAdTip();
-        return false;
+        if (clickAfterCheck) BIClientLog::REWARD_AD_BUTTON_CLICK(name, "0");
+        ShowNoAdTip(online);
+        return Outcome::Refused;
     }
     const int presses = engine::PlayerPrefs::GetInt(funnelKey, 0);
     if (presses < kFunnelPresses) {
@@ -53,6 +64,7 @@ bool RewardAdButton::Press(BaseWindow* window, const Action& onSuccess, const Ac
         engine::PlayerPrefs::Save();
         BIClientLog::SendOperatingLog(funnelKey + std::to_string(presses + 1));
     }
+    if (clickAfterCheck) BIClientLog::REWARD_AD_BUTTON_CLICK(name, "1");
     Subscribe(window, QoConst::Event::NOTICE_MOPEX_REWARD_FAIL, onFail);
     Subscribe(window, QoConst::Event::NOTICE_MOPEX_REWARD_CLOSE, onClose);
     const auto r = MopexController::Instance().PlayReward(name);
@@ -61,9 +73,10 @@ bool RewardAdButton::Press(BaseWindow* window, const Action& onSuccess, const Ac
         Subscribe(window, QoConst::Event::NOTICE_MOPEX_REWARD_SUCCESS, onSuccess);
     } else {
         engine::Debug::Log("激励视频播放失败{}", ::ToString(r));
-        ShowFailTip();
+        ShowFailTip(failTipAt);
         BIClientLog::PLAY_AD_FAIL(failName, "");
     }
+    // Recorded for every attempt, as the reports have always counted them.
     BIClientLog::PLAY_AD_FAIL(failName, "");
-    return playing;
+    return playing ? Outcome::Playing : Outcome::Failed;
 }

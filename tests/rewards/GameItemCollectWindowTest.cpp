@@ -117,7 +117,7 @@ TEST_F(GameItemCollectWindowTest, ShownAgainWhileItemsFlyTheNewOnesJoinAndAllArr
 // The run ends while the items are in the air, after 0, 1 or 2 of the 3 have arrived.
 struct KillPoint {
     double after;
-    const char* owed;  // as stored
+    const char* owed;  // as stored: [type, count, level, box]
 };
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const KillPoint& k, std::ostream* os) {
@@ -155,8 +155,8 @@ TEST_P(KilledMidFlightTest, TheNextStartGrantsTheRestOnceAndTheBoxDoesNotPayAgai
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterArrivals, KilledMidFlightTest,
-                         ::testing::Values(KillPoint{0.5, "[[0,1],[1,2]]"}, KillPoint{1.3, "[[1,2]]"},
-                                           KillPoint{1.8, "[[1,1]]"}),
+                         ::testing::Values(KillPoint{0.5, "[[0,1,1,0],[1,2,1,0]]"},
+                                           KillPoint{1.3, "[[1,2,1,0]]"}, KillPoint{1.8, "[[1,1,1,0]]"}),
                          [](const auto& p) { return "Kill" + std::to_string(p.index); });
 
 TEST_F(GameItemCollectWindowTest, WithoutItsWindowABoxGrantsItsItemsStraightIntoTheRecord) {

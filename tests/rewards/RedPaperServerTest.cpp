@@ -12,6 +12,7 @@
 #include "events/NotificationCenter.h"
 #include "net/Outbox.h"
 #include "player/LevelScoreModel.h"
+#include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwListWindow.h"
@@ -117,7 +118,8 @@ TEST_F(RedPaperServerTest, PacketsOpenedOfflineReachTheLedgerAtTheBind) {
     EXPECT_EQ(Wallet(server).balanceCents, 1417);
     EXPECT_FALSE(Model().IsLocalMode()) << "from now on the server decides";
 
-    Model().PendingPacketLevel(0);
+    while (OwedRewards::TakePacket()) {
+    }
     player.data().currentLevel = 6;
     RedPaperHwOpenWindow* w = Open<RedPaperHwOpenWindow>();
     ASSERT_TRUE(RunUntil([&] { return !w->Paid() && rec.Count("Notice_redenvelope_open") > 0; }));
