@@ -7,7 +7,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
+#include "gameplay/MatrixGenerator.h"
 #include "util/UnreadableText.h"
 
 namespace {
@@ -222,9 +222,11 @@ void MoveJournal::NewGame(const ClassicGameData& record) {
 }
 
 std::vector<std::int64_t> MoveJournal::RandomState() {
-    // A copy drawn once: the next value names the state without disturbing it.
-    std::mt19937_64 copy = engine::Random::Generator();
-    return {static_cast<std::int64_t>(copy() >> 1)};
+    // The pieces' stream after the deal, whole: the next deal follows from it alone.
+    std::vector<std::int64_t> words;
+    for (std::uint64_t w : MatrixGenerator::Instance().GetRandomState())
+        words.push_back(static_cast<std::int64_t>(w));
+    return words;
 }
 
 void MoveJournal::Deal(const std::vector<int>& slots) {
