@@ -24,6 +24,12 @@ class Backend {
     virtual float NextFrameDelta(int targetFrameRate) = 0;
     // The sound device, or null for silence.
     virtual AudioDevice* audioDevice() { return nullptr; }
+    // A window fills the screen, or goes back to a window. Without a window only the wish is kept.
+    virtual void SetFullscreen(bool on) { fullscreen_ = on; }
+    virtual bool IsFullscreen() const { return fullscreen_; }
+
+  protected:
+    bool fullscreen_ = false;
 };
 
 // No window, no sound: fixed time steps, events only from scripts.
