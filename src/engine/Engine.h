@@ -214,6 +214,12 @@ class Application {
     static bool IsFullscreen();
     static void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
     static void SetFullscreenListener(std::function<void(bool)> listener);
+    // While held, Escape is the game's (it puts a piece back) and does not quit the window.
+    static void HoldEscape(bool held) { escapeHeld_ = held; }
+    static bool EscapeHeld() { return escapeHeld_; }
+
+  private:
+    static inline bool escapeHeld_ = false;
 };
 
 }  // namespace engine

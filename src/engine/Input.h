@@ -8,7 +8,26 @@
 
 namespace engine {
 
-enum class Key { Unknown, Escape, Space, Backspace, Enter, Left, Right, Delete, Tab, Up, Down, F11 };
+enum class Key {
+    Unknown,
+    Escape,
+    Space,
+    Backspace,
+    Enter,
+    Left,
+    Right,
+    Delete,
+    Tab,
+    Up,
+    Down,
+    F11,
+    Num1,
+    Num2,
+    Num3,
+    R,
+    D,
+    S
+};
 
 struct InputEvent {
     enum class Type { PointerDown, PointerMove, PointerUp, Scroll, KeyDown, KeyUp, Text, Quit };

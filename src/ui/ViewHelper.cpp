@@ -44,6 +44,13 @@ BaseWindow* ViewHelper::GetWindow(const std::string& windowType) const {
     return it == m_windowDict.end() ? nullptr : it->second.get();
 }
 
+bool ViewHelper::AnyWindowTakesInput() const {
+    for (const auto& [name, w] : m_windowDict)
+        if (const BaseWindow* b = w.get(); b && b->isShown && b->touchMode != BaseWindow::TouchMode::None)
+            return true;
+    return false;
+}
+
 bool ViewHelper::IsWindowOpen(const std::string& windowType) const {
     BaseWindow* w = windowType.empty() ? nullptr : GetWindow(windowType);
     return w && w->isShown;

@@ -53,6 +53,21 @@ Key MapKey(SDL_Keycode k) {
             return Key::Tab;
         case SDLK_F11:
             return Key::F11;
+        case SDLK_1:
+        case SDLK_KP_1:
+            return Key::Num1;
+        case SDLK_2:
+        case SDLK_KP_2:
+            return Key::Num2;
+        case SDLK_3:
+        case SDLK_KP_3:
+            return Key::Num3;
+        case SDLK_r:
+            return Key::R;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_s:
+            return Key::S;
         default:
             return Key::Unknown;
     }
@@ -269,8 +284,10 @@ void SdlBackend::PollEvents(Input& input) {
                 Key k = MapKey(e.key.keysym.sym);
                 if (k == Key::Unknown || (e.key.repeat && !Repeats(k))) break;
                 input.KeyDown(k, (e.key.keysym.mod & KMOD_ALT) != 0);
-                // While a field is edited, Escape only ends the edit.
-                if (k == Key::Escape && s.options.escapeQuits && !s.textInput) PushQuit(input);
+                // While a field is edited or the game holds Escape (a piece picked by keys), Escape
+                // is not the way out.
+                if (k == Key::Escape && s.options.escapeQuits && !s.textInput && !Application::EscapeHeld())
+                    PushQuit(input);
                 break;
             }
             case SDL_KEYUP: {
