@@ -45,10 +45,17 @@ BaseWindow* ViewHelper::GetWindow(const std::string& windowType) const {
 }
 
 bool ViewHelper::AnyWindowTakesInput() const {
-    for (const auto& [name, w] : m_windowDict)
-        if (const BaseWindow* b = w.get(); b && b->isShown && b->touchMode != BaseWindow::TouchMode::None)
-            return true;
-    return false;
+    return TopInputWindow() != nullptr;
+}
+
+BaseWindow* ViewHelper::TopInputWindow() const {
+    BaseWindow* top = nullptr;
+    for (const auto& [name, w] : m_windowDict) {
+        BaseWindow* b = w.get();
+        if (!b || !b->isShown || b->touchMode == BaseWindow::TouchMode::None) continue;
+        if (!top || b->gameObject()->GetSiblingIndex() > top->gameObject()->GetSiblingIndex()) top = b;
+    }
+    return top;
 }
 
 bool ViewHelper::IsWindowOpen(const std::string& windowType) const {

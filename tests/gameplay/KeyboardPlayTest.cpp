@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "app/SettingWindow.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/ui/Button.h"
 #include "events/GameEvent.h"
 #include "gameplay/BoardCell.h"
 #include "gameplay/MatrixData.h"
 #include "gameplay/Square.h"
+#include "rewards/GameFinishWindow.h"
 #include "rewards/GameReviveWindow.h"
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
+#include "ui/WindowKeys.h"
 
 namespace {
 
@@ -31,6 +37,17 @@ class KeyboardPlayTest : public testsupport::GameSceneTest {
             Press(k);
     }
     KeyboardPlay* keys() const { return hud()->gameObject()->GetComponent<KeyboardPlay>(); }
+    // Presses `k` until the focused button is named `name` or calls it; false after a round.
+    bool FocusBy(Key k, const std::string& name) {
+        for (int i = 0; i < 20; ++i) {
+            Press(k);
+            const engine::Button* b = WindowKeys::focused();
+            if (b && (b->gameObject()->name == name ||
+                      b->persistentCalls().dump().find(name) != std::string::npos))
+                return true;
+        }
+        return false;
+    }
     // The held piece's cells on the board, as the keys put it.
     std::vector<std::pair<int, int>> Under() const {
         std::vector<std::pair<int, int>> out;
@@ -140,6 +157,49 @@ TEST_F(KeyboardPlayTest, AWholeGameByKeysAlone) {
     }
     EXPECT_GT(placed, 5);
     ASSERT_NE(Shown<GameReviveWindow>(), nullptr) << "the game ended";
+
+    // The windows answer keys: no revive (its close button), then a new game from the result.
+    ASSERT_TRUE(FocusBy(Key::Tab, "closeBtn"));
+    Press(Key::Enter);
+    driver->stepSeconds(0.6);
+    EXPECT_EQ(Shown<GameReviveWindow>(), nullptr);
+    ASSERT_NE(Shown<GameFinishWindow>(), nullptr);
+    ASSERT_TRUE(FocusBy(Key::Right, "GameFinishWindow.OnClickRetryBtn"));
+    Press(Key::Space);
+    driver->stepSeconds(1);
+    EXPECT_EQ(Shown<GameFinishWindow>(), nullptr);
+    EXPECT_EQ(Player().data().score, 0) << "a new game";
+    Press(Key::Num1);
+    EXPECT_NE(keys()->held(), nullptr) << "and the keys play it";
+}
+
+// Up and Left go back, Tab, Down and Right forward, round the ends; the focused button stands out
+// and Enter presses it once.
+TEST_F(KeyboardPlayTest, AWindowsButtonsAreReachedByKeysInReadingOrder) {
+    Press(Key::S);
+    SettingWindow* w = Shown<SettingWindow>();
+    ASSERT_NE(w, nullptr) << "S opens the settings";
+    driver->stepSeconds(0.6);
+    EXPECT_EQ(WindowKeys::focused(), nullptr);
+    Press(Key::Tab);
+    ASSERT_NE(WindowKeys::focused(), nullptr) << "the first key shows the focus";
+    engine::Button* first = WindowKeys::focused();
+    EXPECT_EQ(first->gameObject()->name, "closeBtn") << "the top row first";
+    EXPECT_FLOAT_EQ(first->transform()->localScale().x, WindowKeys::kFocusScale);
+    Press(Key::Down);
+    EXPECT_NE(WindowKeys::focused(), first);
+    EXPECT_FLOAT_EQ(first->transform()->localScale().x, 1) << "back to its size";
+    Press(Key::Up);
+    EXPECT_EQ(WindowKeys::focused(), first);
+    Press(Key::Up);
+    EXPECT_NE(WindowKeys::focused(), first) << "round to the last";
+    Press(Key::Tab);
+    EXPECT_EQ(WindowKeys::focused(), first);
+    Press(Key::Enter);
+    driver->stepSeconds(0.6);
+    EXPECT_EQ(Shown<SettingWindow>(), nullptr) << "the close button, pressed by Enter";
+    Press(Key::Num1);
+    EXPECT_NE(keys()->held(), nullptr) << "the board has the keys again";
 }
 
 }  // namespace
