@@ -264,13 +264,14 @@ TEST_F(SettingWindowTest, RestartAsksFirstWhenTheBoardHoldsSquares) {
     const int score = PlayerDataModel::Instance().data().score;
     ASSERT_GT(score, 0);
     testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_RESTART};
-    SettingWindow* w = OpenFromTheGame();
+    engine::Ref<SettingWindow> w(OpenFromTheGame());
     Click(w, "content/btnRetry");
+    ASSERT_TRUE(w) << "the window stays for the question";
     ASSERT_TRUE(w->confirmRestart->activeSelf()) << "the question";
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_RESTART), 0);
     Click(w, "content/confirmRestart/noBtn");
     EXPECT_FALSE(w->confirmRestart->activeSelf());
-    EXPECT_EQ(Shown<SettingWindow>(), w);
+    EXPECT_EQ(Shown<SettingWindow>(), w.get());
     EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_RESTART), 0);
     EXPECT_EQ(PlayerDataModel::Instance().data().score, score) << "nothing lost";
 

@@ -396,7 +396,9 @@ TEST_F(GameSceneTest, TheBestScoreLabelHasOneFormInEveryCase) {
     EXPECT_EQ(hud()->highscore->text, expected()) << "a beaten best";
     KillAndRestart();
     Settle();
-    EXPECT_EQ(hud()->highscore->text, expected()) << "a saved game loaded";
+    EXPECT_EQ(hud()->highscore->text, expected()) << "a saved game started";
+    controller()->LoadBoard();
+    EXPECT_EQ(hud()->highscore->text, expected()) << "a saved game loaded on the same window";
     EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_GAME_RESTART);
     driver->step();
     EXPECT_EQ(hud()->highscore->text, expected()) << "a restart";
