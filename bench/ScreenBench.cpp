@@ -10,12 +10,23 @@
 
 #include "app/SettingWindow.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/render/DrawList.h"
+#include "engine/sdl/SoftwareCanvas.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/EventSystem.h"
+#include "gameplay/BoardCell.h"
+#include "gameplay/BoardUI.h"
+#include "gameplay/ChessBoard.h"
+#include "gameplay/ClassicGameController.h"
+#include "gameplay/CombinedSquares.h"
+#include "gameplay/GlobalHelper.h"
+#include "gameplay/Square.h"
 #include "ui/CameraHelper.h"
 #include "ui/ViewHelper.h"
 #include "util/Singleton.h"
@@ -24,13 +35,31 @@ namespace {
 
 constexpr float kStep = 1.0f / 60;
 
+// A data folder of its own, the packaged assets and a fixed seed; everything gone afterwards.
+class BenchGame {
+  public:
+    explicit BenchGame(const char* name) : dir_(std::filesystem::path(BP_BUILD_ASSETS).parent_path() / name) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        engine::Resources::SetRoot(BP_BUILD_ASSETS);
+        engine::PlayerPrefs::Use(std::make_shared<engine::PreferenceStore>(dir_ / "prefs.sqlite3"));
+        engine::Random::InitState(1);
+    }
+    ~BenchGame() {
+        util::SingletonRegistry::DestroyAllForTesting();
+        CameraHelper::Reset();
+        engine::PlayerPrefs::Use(nullptr);
+        std::filesystem::remove_all(dir_);
+    }
+    BenchGame(const BenchGame&) = delete;
+    BenchGame& operator=(const BenchGame&) = delete;
+
+  private:
+    std::filesystem::path dir_;
+};
+
 void BM_FrameWhileResizing(benchmark::State& state) {
-    const auto dir = std::filesystem::path(BP_BUILD_ASSETS).parent_path() / "bench_screen_data";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    engine::Resources::SetRoot(BP_BUILD_ASSETS);
-    engine::PlayerPrefs::Use(std::make_shared<engine::PreferenceStore>(dir / "prefs.sqlite3"));
-    engine::Random::InitState(1);
+    BenchGame game("bench_screen_data");
     {
         engine::Engine eng;
         eng.scenes().LoadSceneNow("classicgame");
@@ -60,12 +89,48 @@ void BM_FrameWhileResizing(benchmark::State& state) {
         state.counters["slowest_ms"] = slowest;
         eng.tweens().Clear();
     }
-    util::SingletonRegistry::DestroyAllForTesting();
-    CameraHelper::Reset();
-    engine::PlayerPrefs::Use(nullptr);
-    std::filesystem::remove_all(dir);
 }
 // 0: the same frames at one size, the baseline; 1: a new size every frame.
 BENCHMARK(BM_FrameWhileResizing)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// One whole frame of the game, drawn by the software painter into the window's pixels, while a held
+// piece moves one cell a frame: 0 in a 720 x 1280 portrait window, 1 in a 1280 x 720 landscape one
+// (the same number of pixels), so the two layouts compare.
+void BM_GameFrameMovingAPiece(benchmark::State& state) {
+    const bool landscape = state.range(0) != 0;
+    BenchGame game("bench_layout_data");
+    {
+        engine::Engine eng;
+        const int w = landscape ? 1280 : 720, h = landscape ? 720 : 1280;
+        engine::Screen::SetPixelSize(w, h);
+        eng.scenes().LoadSceneNow("classicgame");
+        for (int i = 0; i < 30; ++i)
+            eng.Frame(kStep);
+        auto* controller = GlobalHelper::Instance().classicGameController.get();
+        CombinedSquares* piece = controller->boardui->SlotBrick(0);
+        eng.input().PointerDown(0, piece->transform()->position().xy());
+        for (int i = 0; i < 5; ++i)
+            eng.Frame(kStep);
+        const engine::Vector2 lift = eng.eventSystem().pointers().at(0).position -
+                                     piece->squares.front()->transform()->position().xy();
+        engine::SoftwareCanvas canvas(w, h);
+        engine::DrawList list;
+        int i = 0;
+        for (auto _ : state) {
+            const int r = 2 + (i / 6) % 6, c = i % 6;
+            ++i;
+            eng.input().PointerMove(
+                0, controller->chessBoard->CellAt(r, c)->transform()->position().xy() + lift);
+            eng.Frame(kStep);
+            list.Clear();
+            eng.BuildDrawList(list);
+            canvas.Render(list);
+            benchmark::ClobberMemory();
+        }
+        state.counters["commands"] = static_cast<double>(list.commands.size());
+        eng.tweens().Clear();
+    }
+}
+BENCHMARK(BM_GameFrameMovingAPiece)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace

@@ -12,6 +12,7 @@ packages=(
     nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
     libsqlite3-dev libboost-dev libssl-dev ca-certificates curl
     libbackward-cpp-dev libdw-dev
+    xdg-utils
 )
 recipes=(xvfb xauth imagemagick xdotool desktop-file-utils)
 case "${1:-}" in

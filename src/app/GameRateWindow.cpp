@@ -2,6 +2,7 @@
 
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
+#include "app/LinkOpener.h"
 #include "engine/Engine.h"
 #include "engine/TypeRegistry.h"
 #include "events/GameEvent.h"
@@ -23,7 +24,7 @@ BP_REGISTER_WINDOW(GameRateWindow);
 
 bool GameRateWindow::OpenStorePage() {
     const std::string id = platform::UrlEncode(Script::Sdk::AndroidSDKClass::UniqueID);
-    return engine::Application::OpenURL(platform::GetSettings().StorePageUrl(id));
+    return LinkOpener::Open(platform::GetSettings().StorePageUrl(id));
 }
 
 void GameRateWindow::OnShow(const Payload::Array& param) {

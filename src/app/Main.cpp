@@ -20,6 +20,7 @@
 
 #include "analytics/AnalyticsReport.h"
 #include "app/AutoPlayer.h"
+#include "app/DesktopWindow.h"
 #include "app/FrameMeter.h"
 #include "app/GameLogin.h"
 #include "app/SaveStatusTip.h"
@@ -42,6 +43,20 @@ namespace {
 constexpr const char* kTitle = "Block Puzzle";
 constexpr int kHeadlessFrames = 600;  // --headless alone: ten seconds of game time, then exit
 
+// The window's icon, drawn by the build: beside the executable in a build tree, under the prefix's
+// share/icons when installed. Empty when neither is there.
+std::string FindIcon(const char* argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+    if (ec) return {};
+    const std::filesystem::path icon = "hicolor/64x64/apps/blockpuzzle.png";
+    for (const auto& dir :
+         {exe.parent_path() / "packaging" / "icons", exe.parent_path().parent_path() / "share" / "icons"})
+        if (std::filesystem::is_regular_file(dir / icon, ec)) return (dir / icon).string();
+    return {};
+}
+
 struct Options {
     std::string dataDir;
     std::string assetsDir;
@@ -51,6 +66,7 @@ struct Options {
     int frames = 0;  // 0 = not given
     std::string screenshot;
     int windowWidth = 0, windowHeight = 0;
+    bool fullscreen = false;
     bool seeded = false;
     uint64_t seed = 0;
     bool autoplay = false;
@@ -147,6 +163,8 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
             },
             ""))
         ->type_name("WxH");
+    cli.add_flag("--fullscreen", o.fullscreen,
+                 "Start filling the screen (F11 or Alt+Enter toggles it; the last choice is kept)");
     cli.add_option("--seed", o.seed, "Seed of the random generator (repeatable runs)")
         ->check(Between<uint64_t>(0, std::numeric_limits<uint64_t>::max(), ""))
         ->type_name("N");
@@ -311,6 +329,8 @@ int Run(const Options& o, const char* argv0) {
         options.title = kTitle;
         options.windowWidth = o.windowWidth;
         options.windowHeight = o.windowHeight;
+        options.fullscreen = DesktopWindow::StartsFullscreen(o.fullscreen);
+        options.iconFile = FindIcon(argv0);
         try {
             backend = std::make_unique<engine::SdlBackend>(options);
         } catch (const std::exception& e) {
@@ -320,6 +340,7 @@ int Run(const Options& o, const char* argv0) {
     }
 
     engine::Engine engine(std::move(backend));
+    DesktopWindow::KeepFullscreenChoice();
     const StartPlan plan = PlanStart(o.scene, o.autoplay);
     if (plan.quiet) {
         platform::Settings offline = platform::GetSettings();

@@ -1,5 +1,6 @@
 #include "app/PrivacyPanel.h"
 
+#include "app/LinkOpener.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
@@ -77,9 +78,9 @@ void PrivacyPanel::OnClickAccept() {
 }
 
 void PrivacyPanel::OnClickTerms() {
-    engine::Application::OpenURL(platform::GetSettings().termsOfServiceUrl);
+    LinkOpener::Open(platform::GetSettings().termsOfServiceUrl);
 }
 
 void PrivacyPanel::OnClickPrivacy() {
-    engine::Application::OpenURL(platform::GetSettings().privacyPolicyUrl);
+    LinkOpener::Open(platform::GetSettings().privacyPolicyUrl);
 }

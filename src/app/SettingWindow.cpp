@@ -7,6 +7,7 @@
 #include "app/GameLoadingScene.h"
 #include "app/GameRateWindow.h"
 #include "app/GameSetting.h"
+#include "app/LinkOpener.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -32,6 +33,8 @@ BP_REGISTER_COMPONENT(SettingWindow, BaseWindow) {
     t.Method("OnClickRateBtn", &SettingWindow::OnClickRateBtn);
     t.Method("OnClickFkBtn", &SettingWindow::OnClickFkBtn);
     t.Method("OnClickRetryBtn", &SettingWindow::OnClickRetryBtn);
+    t.Method("OnClickRetryConfirmBtn", &SettingWindow::OnClickRetryConfirmBtn);
+    t.Method("OnClickRetryCancelBtn", &SettingWindow::OnClickRetryCancelBtn);
     t.Method("OnClickHomeBtn", &SettingWindow::OnClickHomeBtn);
     t.Method("OnClickTermsBtn", &SettingWindow::OnClickTermsBtn);
     t.Method("OnClickPrivacyBtn", &SettingWindow::OnClickPrivacyBtn);
@@ -50,6 +53,8 @@ void SettingWindow::Awake() {
     versionText = Bind<engine::Text>("content/footer/versionText");
     _panel = BindObject("content/panel")->transform();
     _footer = BindObject("content/footer")->transform();
+    confirmRestart = BindObject("content/confirmRestart");
+    confirmRestart->SetActive(false);
     _gamePanelSize = _panel->sizeDelta();
     _gamePanelPos = _panel->anchoredPosition();
     infoAdBgNode = BindObject("infoAdBgNode");
@@ -124,14 +129,38 @@ void SettingWindow::OnClickRateBtn() {
 }
 
 void SettingWindow::OnClickTermsBtn() {
-    engine::Application::OpenURL(platform::GetSettings().termsOfServiceUrl);
+    LinkOpener::Open(platform::GetSettings().termsOfServiceUrl);
 }
 
 void SettingWindow::OnClickPrivacyBtn() {
-    engine::Application::OpenURL(platform::GetSettings().privacyPolicyUrl);
+    LinkOpener::Open(platform::GetSettings().privacyPolicyUrl);
 }
 
+namespace {
+bool BoardHasSquares() {
+    const auto& board = PlayerDataModel::Instance().data().chessboard;
+    if (!board) return false;
+    for (int r = 0; r < board->rows(); ++r)
+        for (int c = 0; c < board->cols(); ++c)
+            if ((*board)(r, c) != 0) return true;
+    return false;
+}
+}  // namespace
+
 void SettingWindow::OnClickRetryBtn() {
+    if (confirmRestart && BoardHasSquares()) {
+        confirmRestart->SetActive(true);
+        return;
+    }
+    OnClickRetryConfirmBtn();
+}
+
+void SettingWindow::OnClickRetryCancelBtn() {
+    if (confirmRestart) confirmRestart->SetActive(false);
+}
+
+void SettingWindow::OnClickRetryConfirmBtn() {
+    if (confirmRestart) confirmRestart->SetActive(false);
     insertName = "setting_retry";
     BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"inside_setting", "retry"});
     BIClientLog::BI_COMMON(BiEventLevel::BI_START_LEVEL,

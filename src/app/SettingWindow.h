@@ -49,6 +49,10 @@ class SettingWindow : public BaseWindow {
     void OnClickRateBtn();
     void OnClickFkBtn() {}  // the account button has nothing to do on this platform
     void OnClickRetryBtn();
+    // The question Restart asks first when the board holds squares: a game is not thrown away by a slip.
+    void OnClickRetryConfirmBtn();
+    void OnClickRetryCancelBtn();
+    engine::GameObject* confirmRestart = nullptr;
     void OnClickHomeBtn();
     void OnClickTermsBtn();
     void OnClickPrivacyBtn();

@@ -26,6 +26,12 @@ class Backend {
     virtual AudioDevice* audioDevice() { return nullptr; }
     // Fixed steps promise repeatable runs: background results then land on a fixed frame.
     virtual bool fixedSteps() const { return false; }
+    // A window fills the screen, or goes back to a window. Without a window only the wish is kept.
+    virtual void SetFullscreen(bool on) { fullscreen_ = on; }
+    virtual bool IsFullscreen() const { return fullscreen_; }
+
+  protected:
+    bool fullscreen_ = false;
 };
 
 // No window, no sound: fixed time steps, events only from scripts.

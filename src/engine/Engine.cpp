@@ -344,6 +344,29 @@ void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) {
     UrlOpener() = std::move(opener);
 }
 
+namespace {
+std::function<void(bool)>& FullscreenListener() {
+    static std::function<void(bool)> listener;
+    return listener;
+}
+}  // namespace
+
+void Application::SetFullscreen(bool on) {
+    Backend& b = Engine::Get().backend();
+    if (b.IsFullscreen() == on) return;
+    b.SetFullscreen(on);
+    if (auto& listener = FullscreenListener()) listener(b.IsFullscreen());
+}
+
+bool Application::IsFullscreen() {
+    Engine* e = Engine::Current();
+    return e && e->backend().IsFullscreen();
+}
+
+void Application::SetFullscreenListener(std::function<void(bool)> listener) {
+    FullscreenListener() = std::move(listener);
+}
+
 bool Application::OpenURL(const std::string& url) {
     bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
     if (!web || url.find_first_of(" \t\r\n") != std::string::npos) {

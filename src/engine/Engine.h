@@ -208,6 +208,18 @@ class Application {
     static bool OpenURL(const std::string& url);
     // Replaces the browser launcher (tests record the pages instead of opening them).
     static void SetUrlOpener(std::function<bool(const std::string&)> opener);
+    // The window fills the screen or not. F11 and Alt+Enter toggle it in every scene; the listener
+    // hears every change (the game keeps the choice).
+    static void SetFullscreen(bool on);
+    static bool IsFullscreen();
+    static void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+    static void SetFullscreenListener(std::function<void(bool)> listener);
+    // While held, Escape is the game's (it puts a piece back) and does not quit the window.
+    static void HoldEscape(bool held) { escapeHeld_ = held; }
+    static bool EscapeHeld() { return escapeHeld_; }
+
+  private:
+    static inline bool escapeHeld_ = false;
 };
 
 }  // namespace engine

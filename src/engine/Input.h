@@ -8,7 +8,26 @@
 
 namespace engine {
 
-enum class Key { Unknown, Escape, Space, Backspace, Enter, Left, Right, Delete, Tab, Up, Down };
+enum class Key {
+    Unknown,
+    Escape,
+    Space,
+    Backspace,
+    Enter,
+    Left,
+    Right,
+    Delete,
+    Tab,
+    Up,
+    Down,
+    F11,
+    Num1,
+    Num2,
+    Num3,
+    R,
+    D,
+    S
+};
 
 struct InputEvent {
     enum class Type { PointerDown, PointerMove, PointerUp, Scroll, KeyDown, KeyUp, Text, Quit };
@@ -18,6 +37,7 @@ struct InputEvent {
     Key key = Key::Unknown;
     std::string text;
     float scroll = 0;  // wheel steps, positive away from the user
+    bool alt = false;  // a key pressed with Alt held
 };
 
 class Input {
@@ -35,7 +55,11 @@ class Input {
         e.scroll = steps;
         Push(std::move(e));
     }
-    void KeyDown(Key k) { Push({InputEvent::Type::KeyDown, 0, {}, k, {}}); }
+    void KeyDown(Key k, bool alt = false) {
+        InputEvent e{InputEvent::Type::KeyDown, 0, {}, k, {}};
+        e.alt = alt;
+        Push(std::move(e));
+    }
     void KeyUp(Key k) { Push({InputEvent::Type::KeyUp, 0, {}, k, {}}); }
     void Text(std::string utf8) { Push({InputEvent::Type::Text, 0, {}, Key::Unknown, std::move(utf8)}); }
 

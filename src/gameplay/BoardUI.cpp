@@ -286,17 +286,22 @@ void BoardUI::OnRespawn() {
 
 // [SECTION] Labels
 
+// One form in every case: a label that changed its words after a load read as a different score.
+void BoardUI::SetHighScoreText(int value) {
+    highscore->text = Word::GetWord("Block_highest_score") + ":" + std::to_string(value);
+}
+
 void BoardUI::SetHighScoreWordForm() {
-    highscore->text = Word::GetWord("Block_highest_score") + ":" + std::to_string(Player().data().highscore);
+    SetHighScoreText(Player().data().highscore);
 }
 
 void BoardUI::UpdateScore() {
     score->text = std::to_string(Player().data().score);
-    highscore->text = "Highest score:" + std::to_string(Player().data().highscore);
+    SetHighScoreWordForm();
 }
 
 void BoardUI::OnHighScoreChange(const Payload& payload) {
-    highscore->text = Word::GetWord("Block_highest_score") + ":" + std::to_string(payload.AsInt());
+    SetHighScoreText(payload.AsInt());
 }
 
 void BoardUI::OnEliminate(const Payload& payload) {

@@ -131,5 +131,6 @@ class BoardUI : public ViewComponent {
     void SetItemButton(GameItemType type);
     void OnItemButton(GameItemType type);
     void SetHighScoreWordForm();
+    void SetHighScoreText(int value);
     bool _canBoxFlyToOrigin = true;
 };

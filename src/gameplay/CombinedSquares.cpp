@@ -111,12 +111,28 @@ void CombinedSquares::ReturnSlot() {
 void CombinedSquares::OnPointerDown(engine::PointerEventData& e) {
     engine::Debug::Log("pointId :{0}", e.pointerId);
     if (!touchEnabled || inDrag) return;
-    inDrag = true;
-    pointerId = e.pointerId;
     _offsetpos = rectTransform_->InverseTransformPoint(e.position);
-    _touchstartpos = rectTransform_->position();
     _touchpos = e.position;
-    engine::DOLocalMove(scaleRectTransform, _offsetdelta + _offsetpos, 0.05f);
+    PickUp(e.pointerId, _offsetdelta + _offsetpos);
+}
+
+bool CombinedSquares::PickUpByKeys(engine::Vector3 world) {
+    if (!touchEnabled || inDrag) return false;
+    PickUp(kKeysPointer, {0, 0});
+    MoveHeldTo(world);
+    return true;
+}
+
+void CombinedSquares::MoveHeldTo(engine::Vector3 world) {
+    if (!inDrag || pointerId != kKeysPointer) return;
+    rectTransform_->SetPosition({world.x, world.y, _touchstartpos.z});
+}
+
+void CombinedSquares::PickUp(int pointer, engine::Vector2 scaleNodeAt) {
+    inDrag = true;
+    pointerId = pointer;
+    _touchstartpos = rectTransform_->position();
+    engine::DOLocalMove(scaleRectTransform, scaleNodeAt, 0.05f);
     engine::DOScale(scaleRectTransform, 1.0f, 0.05f);
     _preParent = gameObject()->parent();
     if (ClassicGameController* c = Controller()) {
@@ -144,9 +160,22 @@ void CombinedSquares::OnPointerUp(engine::PointerEventData& e) {
     engine::Debug::Log("pointId :{0}", e.pointerId);
     // A release that does not belong to the hold (another finger, or no hold at all) changes nothing.
     if (!touchEnabled || !inDrag || e.pointerId != pointerId) return;
+    Release();
+}
+
+void CombinedSquares::Release() {
+    LetGo(true);
+}
+
+void CombinedSquares::Cancel() {
+    LetGo(false);
+}
+
+void CombinedSquares::LetGo(bool mayPlace) {
+    if (!inDrag) return;
     inDrag = false;
     EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_BRICK_PICKUP, false);
-    if (CanPlaceDown()) {
+    if (mayPlace && CanPlaceDown()) {
         PlaceDown();
     } else {
         ReturnSlot();

@@ -48,6 +48,17 @@ class CombinedSquares : public engine::Component,
     // The square at piece cell (r, c), or null.
     Square* SquareAt(int r, int c) const;
 
+    // Picked by keys instead of a finger: the same hold, with the piece at board size centred on
+    // `world` (no lift above a finger). False when the piece may not be picked.
+    static constexpr int kKeysPointer = -2;
+    bool PickUpByKeys(engine::Vector3 world);
+    // Moves a piece held by keys so that its centre is at `world`; the drag test follows.
+    void MoveHeldTo(engine::Vector3 world);
+    // Lets go as a finger would: placed when it fits, else back to its slot.
+    void Release();
+    // Back to its slot, every preview ended.
+    void Cancel();
+
     void Awake() override;
     void Update() override;
     void OnPointerDown(engine::PointerEventData& e) override;
@@ -55,6 +66,8 @@ class CombinedSquares : public engine::Component,
     void OnPointerUp(engine::PointerEventData& e) override;
 
   private:
+    void PickUp(int pointer, engine::Vector2 scaleNodeAt);
+    void LetGo(bool mayPlace);
     engine::Vector3 _touchstartpos;
     engine::Vector2 _touchpos;
     engine::Vector2 _offsetdelta{0, 180};

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "ui/Empty4Raycast.h"
 #include "ui/ViewHelper.h"
+#include "ui/WindowKeys.h"
 
 BP_REGISTER_COMPONENT(BaseWindow, ViewComponent) {
     t.Field("_canCloseBySys", &BaseWindow::_canCloseBySys);
@@ -116,6 +117,7 @@ void BaseWindow::FitToScreen() {
 
 void BaseWindow::LateUpdate() {
     if (fittedFor_ != engine::Screen::epoch()) FitToScreen();
+    if (isShown) WindowKeys::Handle(*this);
 }
 
 void BaseWindow::ChangeMask(float value) {

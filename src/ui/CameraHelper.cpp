@@ -5,7 +5,7 @@
 
 void CameraHelper::Classify(double aspect) {
     if (classified_ != 0 && aspect != classified_) {
-        IsIpad = IsIphone4 = IsShorterThan16x9 = IsLongerThan16x9 = false;
+        IsIpad = IsIphone4 = IsShorterThan16x9 = IsLongerThan16x9 = IsLandscape = false;
     }
     classified_ = aspect;
     Aspect = static_cast<float>(aspect);
@@ -14,6 +14,7 @@ void CameraHelper::Classify(double aspect) {
     if (aspect > kIphone4Aspect) IsIphone4 = true;
     if (aspect > kShorterThan16x9Aspect) IsShorterThan16x9 = true;
     if (aspect < kLongerThan16x9Aspect) IsLongerThan16x9 = true;
+    if (aspect > kLandscapeAspect) IsLandscape = true;
 }
 
 void CameraHelper::ClassifyScreen() {
@@ -23,7 +24,7 @@ void CameraHelper::ClassifyScreen() {
 void CameraHelper::Reset() {
     classified_ = 0;
     Aspect = 0;
-    IsPortrait = IsIpad = IsIphone4 = IsShorterThan16x9 = IsLongerThan16x9 = IsIphoneX = false;
+    IsPortrait = IsIpad = IsIphone4 = IsShorterThan16x9 = IsLongerThan16x9 = IsIphoneX = IsLandscape = false;
     CurrentCamera.reset();
     OrtographicSize = Height = Width = DialogDownY = HeightOfCenterPanel = 0;
     Right = Left = Top = Center = Bottom = {};

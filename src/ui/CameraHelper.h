@@ -17,6 +17,8 @@ class CameraHelper {
     static constexpr double kIphone4Aspect = 0.665;
     static constexpr double kShorterThan16x9Aspect = 0.5635;
     static constexpr double kLongerThan16x9Aspect = 0.5622;
+    // Wider than tall: a desktop window, laid out side by side instead of top to bottom.
+    static constexpr double kLandscapeAspect = 1.0;
 
     static inline float Aspect = 0;
     static inline bool IsPortrait = false;
@@ -25,6 +27,7 @@ class CameraHelper {
     static inline bool IsShorterThan16x9 = false;  // wider than 9:16
     static inline bool IsLongerThan16x9 = false;   // taller than 9:16
     static inline bool IsIphoneX = false;          // never set
+    static inline bool IsLandscape = false;        // wider than tall
     static inline engine::Ref<engine::Camera> CurrentCamera;
     static inline float OrtographicSize = 0;
     static inline float Height = 0;

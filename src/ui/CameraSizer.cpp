@@ -1,5 +1,7 @@
 #include "ui/CameraSizer.h"
 
+#include <algorithm>
+
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -11,6 +13,8 @@ BP_REGISTER_COMPONENT(CameraSizer, engine::Component) {
     t.Field("DesiredWidth", &CameraSizer::DesiredWidth);
     t.Field("HeightOfBottomPanel", &CameraSizer::HeightOfBottomPanel);
     t.Field("HeightOfTopPanel", &CameraSizer::HeightOfTopPanel);
+    t.Field("LandscapeWidth", &CameraSizer::LandscapeWidth);
+    t.Field("LandscapeHeight", &CameraSizer::LandscapeHeight);
     t.Field("CurrentMainCamera", &CameraSizer::CurrentMainCamera);
     t.Field("CurrentBackgroundSpriteRenderer", &CameraSizer::CurrentBackgroundSpriteRenderer);
     t.Field("BackgroundScaleToFitWidth", &CameraSizer::BackgroundScaleToFitWidth);
@@ -46,6 +50,10 @@ void CameraSizer::Size() {
     CurrentScale = 2 * h * aspect / DesiredWidth;
     // Narrower than the play area: the width decides.
     if (CurrentScale < 1) h = DesiredWidth / (2 * aspect);
+    if (CameraHelper::IsLandscape) {
+        h = std::max(LandscapeHeight, LandscapeWidth / aspect) * 0.5f;
+        CurrentScale = 2 * h * aspect / DesiredWidth;
+    }
     cam->SetOrthographicSize(h);
 
     CameraHelper::CurrentCamera = cam;

@@ -1,7 +1,8 @@
 #pragma once
 // Sizes the game camera so that the play area (DesiredWidth wide, with the top and bottom bands)
-// always fits, taller on tablets, and fills CameraHelper. It sizes again on the frame the window
-// changes shape.
+// always fits, taller on tablets, and fills CameraHelper. Wider than tall, the view is sized for the
+// side-by-side layout instead: at least LandscapeHeight tall and LandscapeWidth wide, so the board
+// fills most of the height. It sizes again on the frame the window changes shape.
 #include <string>
 
 #include "engine/Component.h"
@@ -21,6 +22,8 @@ class CameraSizer : public engine::Component {
     float DesiredWidth = 9.625f;       // world width the play area needs
     float HeightOfBottomPanel = 1.5f;  // world height of the bottom UI band
     float HeightOfTopPanel = 1.5f;     // world height of the top UI band
+    float LandscapeWidth = 13.4f;      // world width the side-by-side layout needs
+    float LandscapeHeight = 8.0f;      // least world height of the side-by-side layout
     // Paths from this object: the camera to size ("" = the one on this object) and the optional
     // background ("" = none).
     std::string CurrentMainCamera;

@@ -1,5 +1,7 @@
 #include "ui/SetAdaptation.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
@@ -37,18 +39,34 @@ void SetAdaptation::Restore(engine::RectTransform* rt, const Saved& saved) {
     rt->SetSizeDelta(saved.sizeDelta);
 }
 
+float SetAdaptation::LandscapeRate() {
+    return std::min(1.0f, engine::Screen::view().height / kLandscapeWindowHeight);
+}
+
+SetAdaptation::Mode SetAdaptation::ModeNow() {
+    if (CameraHelper::IsLandscape) return Mode::Landscape;
+    return CameraHelper::IsIpad ? Mode::Tablet : Mode::None;
+}
+
 void SetAdaptation::Apply() {
     if (!applied_) checkedFor_ = engine::Screen::epoch();
     applied_ = true;
-    if (!CameraHelper::IsIpad) return;
+    const Mode mode = ModeNow();
+    if (mode == Mode::None) return;
     engine::RectTransform* rt = Target(rectWindow);
     engine::RectTransform* second =
         type == ChangeType::loading && !loadingWindow.empty() ? Target(loadingWindow) : nullptr;
-    if (!adapted_) {
+    if (adapted_ == Mode::None) {
         window_ = Save(rt);
         if (second) loading_ = Save(second);
     }
-    adapted_ = true;
+    adapted_ = mode;
+    // Only popups have a landscape form; the rest keeps its tablet form.
+    if (mode == Mode::Landscape && type == ChangeType::Window) {
+        const float k = LandscapeRate();
+        ScaleXY(rt, k, k);
+        return;
+    }
     switch (type) {
         case ChangeType::Window:
             ScaleXY(rt, rectWindowRate, rectWindowRate);
@@ -86,12 +104,13 @@ void SetAdaptation::LateUpdate() {
     if (!applied_ || checkedFor_ == engine::Screen::epoch()) return;
     checkedFor_ = engine::Screen::epoch();
     CameraHelper::ClassifyScreen();
-    if (CameraHelper::IsIpad == adapted_) return;
-    if (adapted_) {
+    const Mode mode = ModeNow();
+    // A landscape popup's scale follows the height, so any resize in landscape fits it again.
+    if (mode == adapted_ && mode != Mode::Landscape) return;
+    if (adapted_ != Mode::None) {
         Restore(Target(rectWindow), window_);
         if (type == ChangeType::loading && !loadingWindow.empty()) Restore(Target(loadingWindow), loading_);
-        adapted_ = false;
-    } else {
-        Apply();
+        adapted_ = Mode::None;
     }
+    Apply();
 }

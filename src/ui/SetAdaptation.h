@@ -1,7 +1,8 @@
 #pragma once
 // Shrinks or moves chosen rectangles of a view on tablet-shaped screens only; a view applies its
-// list of these once, in Init. When the window later changes between tablet and phone shapes, the
-// adaptation is taken back or made, so the layout follows the window.
+// list of these once, in Init. Wider than tall, a `Window` is scaled with the view's height instead
+// (LandscapeRate), so a popup made for the portrait screen fits a desktop window. When the window
+// later changes shape, the adaptation is taken back or made again, so the layout follows it.
 #include <string>
 
 #include "engine/Component.h"
@@ -41,6 +42,11 @@ class SetAdaptation : public engine::Component {
     void Apply();
     void LateUpdate() override;
 
+    // A popup's scale in a landscape view: the view's height over the height a popup needs, at
+    // most 1.
+    static float LandscapeRate();
+    static constexpr float kLandscapeWindowHeight = 1000;
+
   private:
     struct Saved {
         engine::Vector3 scale;
@@ -50,8 +56,11 @@ class SetAdaptation : public engine::Component {
     static Saved Save(const engine::RectTransform* rt);
     static void Restore(engine::RectTransform* rt, const Saved& saved);
 
-    bool applied_ = false;  // Apply has run: the view wants this adaptation
-    bool adapted_ = false;  // the rectangles are adapted now
+    enum class Mode { None, Tablet, Landscape };
+    static Mode ModeNow();
+
+    bool applied_ = false;       // Apply has run: the view wants this adaptation
+    Mode adapted_ = Mode::None;  // how the rectangles are adapted now
     uint64_t checkedFor_ = 0;
     Saved window_{}, loading_{};
 };

@@ -44,6 +44,20 @@ BaseWindow* ViewHelper::GetWindow(const std::string& windowType) const {
     return it == m_windowDict.end() ? nullptr : it->second.get();
 }
 
+bool ViewHelper::AnyWindowTakesInput() const {
+    return TopInputWindow() != nullptr;
+}
+
+BaseWindow* ViewHelper::TopInputWindow() const {
+    BaseWindow* top = nullptr;
+    for (const auto& [name, w] : m_windowDict) {
+        BaseWindow* b = w.get();
+        if (!b || !b->isShown || b->touchMode == BaseWindow::TouchMode::None) continue;
+        if (!top || b->gameObject()->GetSiblingIndex() > top->gameObject()->GetSiblingIndex()) top = b;
+    }
+    return top;
+}
+
 bool ViewHelper::IsWindowOpen(const std::string& windowType) const {
     BaseWindow* w = windowType.empty() ? nullptr : GetWindow(windowType);
     return w && w->isShown;

@@ -43,6 +43,10 @@ class ViewHelper : public Singleton<ViewHelper> {
     bool IsWindowOpen(const std::string& windowType) const;
     template <class T>
     bool IsWindowOpen() const;
+    // A shown window blocks touches (and so keys) to what lies behind it; a passing tip does not.
+    bool AnyWindowTakesInput() const;
+    // Of those, the one drawn on top, or null.
+    BaseWindow* TopInputWindow() const;
 
     // Instantiates the template at `path` under `parent` (null = scene root) at sibling `index`
     // (INT_MAX = last, -1 = first), local scale 1 and local position `pos`.

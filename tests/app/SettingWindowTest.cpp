@@ -1,3 +1,4 @@
+#include "app/HallTipWindow.h"
 #include "app/SettingWindow.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,14 @@ class SettingWindowTest : public testsupport::GameSceneTest {
             return true;
         });
         StartGame();
+    }
+    // The store and the two policy pages at addresses of the test's own.
+    static void UseTestPages() {
+        platform::Settings s;
+        s.storeUrl = "https://store.example.org";
+        s.termsOfServiceUrl = "https://publisher.example.org/en/Terms_Service.html";
+        s.privacyPolicyUrl = "https://publisher.example.org/en/Privacy_Policy.html";
+        platform::SetSettings(s);
     }
     void TearDown() override {
         engine::Application::SetUrlOpener(nullptr);
@@ -235,11 +244,7 @@ TEST_F(SettingWindowTest, TheNativeAdSitsInItsFrameAtThePositionOfTheMode) {
 }
 
 TEST_F(SettingWindowTest, RateAndThePolicyLinksOpenTheirPagesInTheBrowserAndTheWindowStays) {
-    platform::Settings s;
-    s.storeUrl = "https://store.example.org";
-    s.termsOfServiceUrl = "https://publisher.example.org/en/Terms_Service.html";
-    s.privacyPolicyUrl = "https://publisher.example.org/en/Privacy_Policy.html";
-    platform::SetSettings(s);
+    UseTestPages();
     SettingWindow* w = OpenFromTheHall();
     Click(w, "content/btnRate");
     Click(w, "content/footer/btnTerms");
@@ -250,6 +255,58 @@ TEST_F(SettingWindowTest, RateAndThePolicyLinksOpenTheirPagesInTheBrowserAndTheW
                           "https://publisher.example.org/en/Privacy_Policy.html"}));
     EXPECT_EQ(Shown<SettingWindow>(), w);
     EXPECT_EQ(Clicks(), (std::vector<std::string>{"hall_setting/rate"}));
+}
+
+// Restart over a board with squares asks first; keeping on plays on with nothing lost, and saying
+// yes restarts as before. An empty board restarts at once (the roads above).
+TEST_F(SettingWindowTest, RestartAsksFirstWhenTheBoardHoldsSquares) {
+    Drop(0, 4, 4);
+    const int score = PlayerDataModel::Instance().data().score;
+    ASSERT_GT(score, 0);
+    testsupport::EventWatcher events{GameEvent::CLASSIC_GAME_RESTART};
+    engine::Ref<SettingWindow> w(OpenFromTheGame());
+    Click(w, "content/btnRetry");
+    ASSERT_TRUE(w) << "the window stays for the question";
+    ASSERT_TRUE(w->confirmRestart->activeSelf()) << "the question";
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_RESTART), 0);
+    Click(w, "content/confirmRestart/noBtn");
+    EXPECT_FALSE(w->confirmRestart->activeSelf());
+    EXPECT_EQ(Shown<SettingWindow>(), w.get());
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_RESTART), 0);
+    EXPECT_EQ(PlayerDataModel::Instance().data().score, score) << "nothing lost";
+
+    Click(w, "content/btnRetry");
+    Click(w, "content/confirmRestart/yesBtn");
+    EXPECT_EQ(events.Count(GameEvent::CLASSIC_GAME_RESTART), 1);
+    EXPECT_EQ(PlayerDataModel::Instance().data().score, 0);
+    EXPECT_EQ(Shown<SettingWindow>(), nullptr);
+}
+
+// No browser opener on the machine: each link says where its page is instead of doing nothing.
+TEST_F(SettingWindowTest, ALinkThatCannotOpenShowsATipNamingItsAddress) {
+    UseTestPages();
+    engine::Application::SetUrlOpener([this](const std::string& url) {
+        opened.push_back(url);
+        return false;
+    });
+    const struct {
+        const char* button;
+        const char* address;
+    } cases[] = {
+        {"content/btnRate", "https://store.example.org/store/apps/details?id=com.zumbar.blockpuzzle"},
+        {"content/footer/btnTerms", "https://publisher.example.org/en/Terms_Service.html"},
+        {"content/footer/btnPrivacy", "https://publisher.example.org/en/Privacy_Policy.html"},
+    };
+    SettingWindow* w = OpenFromTheHall();
+    for (const auto& c : cases) {
+        Click(w, c.button);
+        HallTipWindow* tip = Shown<HallTipWindow>();
+        ASSERT_NE(tip, nullptr) << c.button;
+        EXPECT_NE(tip->tip->text.find(c.address), std::string::npos) << tip->tip->text;
+        EXPECT_EQ(opened.back(), c.address);
+        driver->stepSeconds(3);  // the tip goes by itself
+    }
+    EXPECT_EQ(Shown<SettingWindow>(), w) << "the settings stay open";
 }
 
 TEST_F(SettingWindowTest, HelpOpensTheHelpWindowByItsName) {

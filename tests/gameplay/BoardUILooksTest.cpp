@@ -197,10 +197,9 @@ TEST_F(BoardUILooksTest, TheWindowsOverTheGameCanBeRead) {
 }
 
 TEST_F(BoardUILooksTest, TheBestScoreSitsOnOneLineCentredOverTheScore) {
-    for (const bool wordForm : {false, true}) {
+    {
         StartBusyGame();
-        if (wordForm) hud()->highscore->text = Word::GetWord("Block_highest_score") + ":123456789";
-        ASSERT_EQ(hud()->highscore->text.size(), wordForm ? 14u : 23u) << hud()->highscore->text;
+        ASSERT_EQ(hud()->highscore->text, Word::GetWord("Block_highest_score") + ":123456789");
         const Ink best = InkOf(hud()->highscore);
         const Ink score = InkOf(hud()->score);
         const std::string what = hud()->highscore->text;

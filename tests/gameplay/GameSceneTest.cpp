@@ -386,6 +386,24 @@ TEST_F(GameSceneTest, ANewBestScoreShowsInTheWordTableForm) {
     EXPECT_GT(Player().data().highscore, 0);
 }
 
+// The best score reads the same whichever way it reached the label: a new game, a beaten best, a
+// load of a saved game, a restart.
+TEST_F(GameSceneTest, TheBestScoreLabelHasOneFormInEveryCase) {
+    StartGame();
+    auto expected = [&] { return "Best:" + std::to_string(Player().data().highscore); };
+    EXPECT_EQ(hud()->highscore->text, expected()) << "a new game";
+    Drop(0, 4, 4);
+    EXPECT_EQ(hud()->highscore->text, expected()) << "a beaten best";
+    KillAndRestart();
+    Settle();
+    EXPECT_EQ(hud()->highscore->text, expected()) << "a saved game started";
+    controller()->LoadBoard();
+    EXPECT_EQ(hud()->highscore->text, expected()) << "a saved game loaded on the same window";
+    EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_GAME_RESTART);
+    driver->step();
+    EXPECT_EQ(hud()->highscore->text, expected()) << "a restart";
+}
+
 }  // namespace
 
 namespace {

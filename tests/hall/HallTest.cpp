@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/WallClock.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiTree.h"
 #include "events/QoConst.h"
 #include "hall/HallController.h"
 #include "hall/HallHomeView.h"
@@ -116,6 +117,14 @@ TEST_F(HallTest, TheHomeScreenShowsTheBestScoreAndItsButtonsOpenTheirWindows) {
 
     auto* help = Open<HelpWindow>();
     ASSERT_NE(help, nullptr);
+    // The default keys are told, inside the panel.
+    const auto* keys = Part(help, "content/keys")->GetComponent<engine::Text>();
+    ASSERT_NE(keys, nullptr);
+    for (const char* key : {"Tab", "arrows", "Enter", "Escape", "F11"})
+        EXPECT_NE(keys->text.find(key), std::string::npos) << key;
+    const engine::Rect panel = engine::UiTree::WorldBounds(Part(help, "content/panel"));
+    const engine::Rect told = engine::UiTree::WorldBounds(keys->gameObject());
+    EXPECT_TRUE(told.y >= panel.y && told.y + told.height <= panel.y + panel.height);
     Click(help, "content/closeBtn");
     EXPECT_EQ(Shown<HelpWindow>(), nullptr);
 }

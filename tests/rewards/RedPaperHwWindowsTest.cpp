@@ -9,6 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiTree.h"
 #include "events/GameEvent.h"
 #include "gameplay/BoardUI.h"
 #include "player/LevelScoreModel.h"
@@ -351,6 +352,21 @@ TEST_F(RedPaperWindowsLooks, Screenshots) {
         EXPECT_TRUE(Near(shot.DesignPixelAt(at), s.color, 40));
         KillAndRestart();
     }
+}
+
+// The help's panel ends a short way below its last shown line: no empty lower part.
+TEST_F(RedPaperWindowsTest, TheHelpPanelFitsItsText) {
+    auto* help = Open<RedPaperHwHelpWindow>();
+    driver->stepSeconds(1.0);
+    const engine::Rect panel = engine::UiTree::WorldBounds(Part(help, "content/panel"));
+    float lowest = panel.y + panel.height;
+    for (engine::Text* t : {help->word1, help->word2, help->word3, help->word4}) {
+        if (!t->gameObject()->activeInHierarchy()) continue;
+        const engine::Rect b = engine::UiTree::WorldBounds(t->gameObject());
+        EXPECT_GE(b.y, panel.y) << t->gameObject()->name << " inside the panel";
+        lowest = std::min(lowest, b.y);
+    }
+    EXPECT_LE(lowest - panel.y, 60) << "the panel's empty lower part, design units";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
@@ -122,14 +124,27 @@ TEST_F(CameraHelperTest, TheCameraFitsThePlayAreaOnEveryShape) {
 // The scene's values: the design screen is the play area, so it shows whole on every shape.
 TEST_F(CameraHelperTest, TheDesignScreenIsInsideTheViewOnEveryShapeAndTheViewHasTheOutputsShape) {
     Sizer(7.2f, 2.7f, 2.9f);
-    for (auto size : {kTall, kPhone, kTablet, kWide, kFourThree, Size{700, 1140}}) {
+    for (auto size : {kTall, kPhone, kTablet, kWide, kFourThree, Size{700, 1140}, Size{1000, 1000}}) {
         engine::Screen::SetPixelSize(size.width, size.height);
         Frames(1);
         const engine::Rect v = engine::Screen::view();
-        EXPECT_LE(v.x, 0.01f) << size.width << "x" << size.height;
-        EXPECT_LE(v.y, 0.01f);
-        EXPECT_GE(v.x + v.width, 719.99f);
-        EXPECT_GE(v.y + v.height, 1279.99f);
+        if (size.width > size.height) {
+            // Wider than tall the HUD moves beside the board: the view is sized for that layout,
+            // around the design screen's centre.
+            EXPECT_TRUE(CameraHelper::IsLandscape);
+            EXPECT_GE(v.height, 799.99f) << size.width << "x" << size.height;
+            EXPECT_GE(v.width, 1339.99f);
+            const float aspect = static_cast<float>(size.width) / size.height;
+            EXPECT_NEAR(v.height, 100 * std::max(8.0f, 13.4f / aspect), 0.1f);
+            EXPECT_NEAR(v.center().x, 360, 0.01f);
+            EXPECT_NEAR(v.center().y, 640, 0.01f);
+        } else {
+            EXPECT_FALSE(CameraHelper::IsLandscape);
+            EXPECT_LE(v.x, 0.01f) << size.width << "x" << size.height;
+            EXPECT_LE(v.y, 0.01f);
+            EXPECT_GE(v.x + v.width, 719.99f);
+            EXPECT_GE(v.y + v.height, 1279.99f);
+        }
         EXPECT_NEAR(v.width / v.height, static_cast<double>(size.width) / size.height, 1e-4)
             << "never stretched";
         // The root canvas covers the view.
@@ -271,12 +286,25 @@ TEST_F(CameraHelperTest, AViewAppliesItsAdaptationsInInitAndTheyFollowAResize) {
     Shape(kTall);
     Frames(1);
     EXPECT_NEAR(content->transform()->localScale().x, 1, 1e-6);
-    Shape(kWide);
+    Shape(kTablet);
     Frames(1);
     EXPECT_NEAR(content->transform()->localScale().x, 0.8f, 1e-6);
-    Shape(kFourThree);
+    Shape(Size{768, 1024});
     Frames(1);
     EXPECT_NEAR(content->transform()->localScale().x, 0.8f, 1e-6) << "adapted once, not again";
+    // Wider than tall, a popup is scaled with the view's height, again on every landscape resize.
+    Shape(kWide);
+    Frames(1);
+    EXPECT_NEAR(content->transform()->localScale().x, 0.8f, 1e-6) << "800 units tall";
+    Shape(kFourThree);
+    Frames(1);
+    EXPECT_NEAR(content->transform()->localScale().x, 1, 1e-6) << "1005 units tall";
+    Shape(Size{2560, 1080});
+    Frames(1);
+    EXPECT_NEAR(content->transform()->localScale().x, 0.8f, 1e-6) << "not multiplied again";
+    Shape(kPhone);
+    Frames(1);
+    EXPECT_NEAR(content->transform()->localScale().x, 1, 1e-6);
 }
 
 TEST_F(CameraHelperTest, NotchComponentsChangeNothing) {

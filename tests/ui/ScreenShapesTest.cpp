@@ -3,14 +3,17 @@
 // of a scene is laid out by the next frame. Pictures go to <build>/screenshots/shape_*.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/SettingWindow.h"
 #include "engine/Camera.h"
 #include "engine/sdl/Letterbox.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiTree.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
@@ -21,17 +24,28 @@
 
 namespace {
 
+enum class Layout {
+    Phone,
+    Tablet,     // more room around the board, windows at 80%
+    Landscape,  // wider than tall: the HUD beside the board, windows scaled with the height
+};
 struct Shape {
     const char* name;
     int width, height;
-    bool tablet;  // the tablet layout: more room around the board, windows at 80%
+    Layout layout;
+    bool tablet() const { return layout != Layout::Phone; }
 };
 const Shape kShapes[] = {
-    {"9x19.5", 540, 1170, false},
-    {"9x16", 720, 1280, false},
-    {"16x9", 1920, 1080, true},
-    {"4x3", 1600, 1200, true},
+    {"9x19.5", 540, 1170, Layout::Phone},   {"9x16", 720, 1280, Layout::Phone},
+    {"3x4", 768, 1024, Layout::Tablet},     {"16x9", 1920, 1080, Layout::Landscape},
+    {"4x3", 1600, 1200, Layout::Landscape},
 };
+
+// The scale a popup's content gets on a shape.
+float WindowScale(Layout layout) {
+    if (layout == Layout::Landscape) return std::min(1.0f, engine::Screen::view().height / 1000);
+    return layout == Layout::Tablet ? 0.8f : 1.0f;
+}
 
 class ScreenShapesTest : public testsupport::GameSceneTest, public ::testing::WithParamInterface<Shape> {
   protected:
@@ -66,6 +80,7 @@ class ScreenShapesTest : public testsupport::GameSceneTest, public ::testing::Wi
         const engine::Rect c = engine::UiTree::WorldBounds(eng->scenes().Find("Canvas"));
         EXPECT_NEAR(c.width, v.width, 0.01f) << "the canvas covers the view";
         EXPECT_NEAR(c.height, v.height, 0.01f);
+        if (GetParam().layout == Layout::Landscape) return;  // laid out for the view, not the design screen
         // The whole design screen is in view.
         EXPECT_LE(v.x, 0.01f);
         EXPECT_LE(v.y, 0.01f);
@@ -91,7 +106,8 @@ class ScreenShapesTest : public testsupport::GameSceneTest, public ::testing::Wi
         const int across = frame(-1, 0), up = frame(0, -1);
         const float scale = std::min(shot.width() / engine::Screen::view().width,
                                      shot.height() / engine::Screen::view().height);
-        EXPECT_NEAR(across, 335 * scale, 3) << "the frame, half the board's width away";
+        EXPECT_NEAR(across, 335 * scale, 3 * std::max(1.0f, scale))
+            << "the frame, half the board's width away";
         EXPECT_NEAR(up, across, 2) << "the board is as tall as it is wide";
     }
 };
@@ -108,11 +124,14 @@ TEST_P(ScreenShapesTest, TheGameFitsTheShapeWithoutBarsOrStretching) {
                         {0, shot.height() - 1},
                         {shot.width() - 1, shot.height() - 1}})
         EXPECT_TRUE(Near(shot.PixelAt(x, y), "#0d1430")) << x << "," << y;
-    EXPECT_EQ(CameraHelper::IsIpad, GetParam().tablet);
-    const float expectedHalfHeight = GetParam().tablet ? (7.2f + 5.6f + 4.5f) / 2
-                                     : GetParam().width * 16 < GetParam().height * 9
-                                         ? 7.2f / (2.0f * GetParam().width / GetParam().height)
-                                         : 6.4f;
+    EXPECT_EQ(CameraHelper::IsIpad, GetParam().tablet());
+    EXPECT_EQ(CameraHelper::IsLandscape, GetParam().layout == Layout::Landscape);
+    const float aspect = static_cast<float>(GetParam().width) / GetParam().height;
+    const float expectedHalfHeight =
+        GetParam().layout == Layout::Landscape          ? std::max(8.0f, 13.4f / aspect) / 2
+        : GetParam().tablet()                           ? (7.2f + 5.6f + 4.5f) / 2
+        : GetParam().width * 16 < GetParam().height * 9 ? 7.2f / (2.0f * GetParam().width / GetParam().height)
+                                                        : 6.4f;
     EXPECT_NEAR(engine::Camera::main()->orthographicSize(), expectedHalfHeight, 1e-3);
 }
 
@@ -122,8 +141,8 @@ TEST_P(ScreenShapesTest, WindowsFitTheShapeAndShrinkOnTablets) {
     driver->stepSeconds(0.6);
     Shoot(Name("setting_window"));
     engine::GameObject* content = Part(settings, "content");
-    EXPECT_FLOAT_EQ(content->transform()->localScale().x, GetParam().tablet ? 0.8f : 1.0f);
-    EXPECT_FLOAT_EQ(content->transform()->localScale().y, GetParam().tablet ? 0.8f : 1.0f);
+    EXPECT_FLOAT_EQ(content->transform()->localScale().x, WindowScale(GetParam().layout));
+    EXPECT_FLOAT_EQ(content->transform()->localScale().y, WindowScale(GetParam().layout));
     ExpectInsideTheView(settings->gameObject());
     ExpectNotStretched();
     const engine::Rect mask = engine::UiTree::WorldBounds(settings->windowMask()->gameObject());
@@ -139,7 +158,7 @@ TEST_P(ScreenShapesTest, WindowsFitTheShapeAndShrinkOnTablets) {
     ASSERT_NE(revive, nullptr);
     driver->stepSeconds(0.6);
     Shoot(Name("game_revive_window"));
-    EXPECT_FLOAT_EQ(Part(revive, "content")->transform()->localScale().x, GetParam().tablet ? 0.8f : 1.0f);
+    EXPECT_FLOAT_EQ(Part(revive, "content")->transform()->localScale().x, WindowScale(GetParam().layout));
     ExpectInsideTheView(revive->gameObject());
     revive->Close();
 
@@ -147,7 +166,7 @@ TEST_P(ScreenShapesTest, WindowsFitTheShapeAndShrinkOnTablets) {
     ASSERT_NE(finish, nullptr);
     driver->stepSeconds(0.6);
     Shoot(Name("game_finish_window"));
-    EXPECT_FLOAT_EQ(Part(finish, "content")->transform()->localScale().x, GetParam().tablet ? 0.8f : 1.0f);
+    EXPECT_FLOAT_EQ(Part(finish, "content")->transform()->localScale().x, WindowScale(GetParam().layout));
     ExpectInsideTheView(finish->gameObject());
 }
 
@@ -157,6 +176,93 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
                              for (char& c : n)
                                  if (c == '.') c = '_';
                              return "W" + n;
+                         });
+
+// Wider than tall: the board fills most of the height and the HUD stands beside it, readable.
+class LandscapeLayoutTest : public ScreenShapesTest {
+  protected:
+    // Pixels per design unit on the picture.
+    float PixelsPerUnit() const { return static_cast<float>(shotHeight) / engine::Screen::view().height; }
+    engine::Rect Bounds(const std::string& path) const {
+        engine::GameObject* g = eng->scenes().Find(path);
+        EXPECT_NE(g, nullptr) << path;
+        return g ? engine::UiTree::WorldBounds(g) : engine::Rect{};
+    }
+    // The height in pixels the label's letters are drawn at.
+    float LetterPixels(const engine::Text* t) const {
+        const engine::Rect b = engine::UiTree::WorldBounds(t->gameObject());
+        const float own = t->gameObject()->transform()->size().y;
+        return own > 0 ? t->fontSize * b.height / own * PixelsPerUnit() : 0;
+    }
+    // At 1280 x 720 and larger (both ways), every label shown under `root` is at least 14 pixels tall.
+    void ExpectLabelsLegible(engine::GameObject* root, const std::string& when) const {
+        if (shotWidth < 1280 || shotHeight < 720) return;
+        int seen = 0;
+        for (engine::Text* t : root->GetComponentsInChildren<engine::Text>()) {
+            if (!t->isActiveAndEnabled() || t->text.empty()) continue;
+            ++seen;
+            EXPECT_GE(LetterPixels(t), 14.0f)
+                << when << ": \"" << t->text << "\" (" << t->gameObject()->Path() << ")";
+        }
+        EXPECT_GT(seen, 0) << when;
+    }
+};
+
+TEST_P(LandscapeLayoutTest, TheBoardFillsTheHeightWithTheHudBesideIt) {
+    driver->stepSeconds(0.5);
+    Shoot(Name("landscape_game"));
+    ASSERT_TRUE(CameraHelper::IsLandscape);
+    const engine::Rect board = Bounds("Canvas/board/panel");
+    const float aspect = static_cast<float>(shotWidth) / shotHeight;
+    const float share = board.height * PixelsPerUnit() / shotHeight;
+    EXPECT_GE(share, aspect >= 16.0f / 9 - 1e-3f ? 0.8f : 0.6f)
+        << "the board's side over the window's height";
+    ExpectInsideTheView(eng->scenes().Find("Canvas"));
+
+    // Score, best score, gift bar and settings on the left; the pieces and the items on the right.
+    for (const char* left : {"Canvas/hud/uinode/top/settingBtn", "Canvas/hud/uinode/top/highscore",
+                             "Canvas/hud/uinode/top/score", "Canvas/hud/uinode/gift/track"})
+        EXPECT_LE(Bounds(left).x + Bounds(left).width, board.x) << left;
+    for (const char* right : {"Canvas/hud/uinode/slotnode/slot0/bg", "Canvas/hud/uinode/slotnode/slot1/bg",
+                              "Canvas/hud/uinode/slotnode/slot2/bg", "Canvas/hud/uinode/items/changeBtn",
+                              "Canvas/hud/uinode/items/trashBinBtn"})
+        EXPECT_GE(Bounds(right).x, board.x + board.width) << right;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(Slot(i), nullptr);
+        const engine::Rect piece = engine::UiTree::WorldBounds(Slot(i)->gameObject()->Find("scalenode"));
+        EXPECT_GE(piece.x, board.x + board.width) << "piece " << i;
+    }
+    // The three pieces stand in a column, top to bottom.
+    EXPECT_GT(Bounds("Canvas/hud/uinode/slotnode/slot0/bg").y,
+              Bounds("Canvas/hud/uinode/slotnode/slot1/bg").y);
+    EXPECT_GT(Bounds("Canvas/hud/uinode/slotnode/slot1/bg").y,
+              Bounds("Canvas/hud/uinode/slotnode/slot2/bg").y);
+    ExpectLabelsLegible(eng->scenes().Find("Canvas"), "the game");
+}
+
+TEST_P(LandscapeLayoutTest, PopupsScaleWithTheHeightAndStayLegible) {
+    SettingWindow* settings = Open<SettingWindow>({Payload(true)});
+    ASSERT_NE(settings, nullptr);
+    driver->stepSeconds(0.6);
+    Shoot(Name("landscape_setting_window"));
+    ExpectInsideTheView(Part(settings, "content"));
+    ExpectLabelsLegible(settings->gameObject(), "the settings");
+    settings->Close();
+    GameFinishWindow* finish = Open<GameFinishWindow>({Payload(1234)});
+    ASSERT_NE(finish, nullptr);
+    driver->stepSeconds(0.6);
+    ExpectInsideTheView(Part(finish, "content"));
+    ExpectLabelsLegible(finish->gameObject(), "the result");
+}
+
+const Shape kLandscapes[] = {
+    {"1280x720", 1280, 720, Layout::Landscape},
+    {"1920x1080", 1920, 1080, Layout::Landscape},
+    {"1024x768", 1024, 768, Layout::Landscape},
+};
+INSTANTIATE_TEST_SUITE_P(Landscapes, LandscapeLayoutTest, ::testing::ValuesIn(kLandscapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return "W" + std::string(info.param.name);
                          });
 
 class ScreenResizeTest : public testsupport::GameSceneTest {
@@ -176,12 +282,12 @@ TEST_F(ScreenResizeTest, ALiveResizeIsLaidOutOnTheNextFrame) {
     const engine::Vector2 boardAt = testsupport::Driver::centerOf(board);
     EXPECT_FLOAT_EQ(content->transform()->localScale().x, 1);
 
-    engine::Screen::SetPixelSize(1600, 1200);
+    engine::Screen::SetPixelSize(1536, 2048);
     driver->step();
     EXPECT_TRUE(CameraHelper::IsIpad);
     EXPECT_NEAR(engine::Camera::main()->orthographicSize(), 8.65f, 1e-4);
     EXPECT_NEAR(engine::Screen::view().height, 1730, 0.1f);
-    EXPECT_NEAR(engine::Screen::view().width, 1730 * 4 / 3.0f, 0.1f);
+    EXPECT_NEAR(engine::Screen::view().width, 1730 * 3 / 4.0f, 0.1f);
     EXPECT_NEAR(engine::UiTree::WorldBounds(eng->scenes().Find("Canvas")).width, engine::Screen::view().width,
                 0.01f);
     EXPECT_FLOAT_EQ(content->transform()->localScale().x, 0.8f);
@@ -202,6 +308,35 @@ TEST_F(ScreenResizeTest, ALiveResizeIsLaidOutOnTheNextFrame) {
     // The buttons still answer where they are drawn.
     Click(w, "content/closeBtn");
     EXPECT_EQ(Shown<SettingWindow>(), nullptr);
+}
+
+// Portrait to landscape and back: the HUD moves beside the board and returns to where it was.
+TEST_F(ScreenResizeTest, TheLandscapeLayoutFollowsALiveResizeBothWays) {
+    const char* paths[] = {"Canvas/board", "Canvas/hud/uinode/top/score", "Canvas/hud/uinode/slotnode/slot0",
+                           "Canvas/hud/uinode/items/changeBtn", "Canvas/hud/uinode/gift"};
+    std::vector<engine::Rect> portrait;
+    for (const char* p : paths)
+        portrait.push_back(engine::UiTree::WorldBounds(eng->scenes().Find(p)));
+
+    engine::Screen::SetPixelSize(1280, 720);
+    driver->step();
+    EXPECT_TRUE(CameraHelper::IsLandscape);
+    EXPECT_NEAR(engine::Screen::view().height, 800, 0.1f);
+    const engine::Rect board = engine::UiTree::WorldBounds(eng->scenes().Find("Canvas/board"));
+    EXPECT_LT(engine::UiTree::WorldBounds(eng->scenes().Find(paths[1])).x, board.x)
+        << "the score on the left";
+    EXPECT_GT(engine::UiTree::WorldBounds(eng->scenes().Find(paths[2])).x, board.x + board.width)
+        << "the pieces on the right";
+
+    engine::Screen::SetPixelSize(720, 1280);
+    driver->step();
+    EXPECT_FALSE(CameraHelper::IsLandscape);
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        const engine::Rect now = engine::UiTree::WorldBounds(eng->scenes().Find(paths[i]));
+        EXPECT_NEAR(now.x, portrait[i].x, 0.01f) << paths[i];
+        EXPECT_NEAR(now.y, portrait[i].y, 0.01f) << paths[i];
+        EXPECT_NEAR(now.width, portrait[i].width, 0.01f) << paths[i];
+    }
 }
 
 // Leaving the scene leaves no camera behind: the transit scene shows the design screen widened.

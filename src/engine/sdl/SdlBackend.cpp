@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +51,23 @@ Key MapKey(SDL_Keycode k) {
             return Key::Delete;
         case SDLK_TAB:
             return Key::Tab;
+        case SDLK_F11:
+            return Key::F11;
+        case SDLK_1:
+        case SDLK_KP_1:
+            return Key::Num1;
+        case SDLK_2:
+        case SDLK_KP_2:
+            return Key::Num2;
+        case SDLK_3:
+        case SDLK_KP_3:
+            return Key::Num3;
+        case SDLK_r:
+            return Key::R;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_s:
+            return Key::S;
         default:
             return Key::Unknown;
     }
@@ -185,6 +203,15 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : impl_(std::make_uniqu
     if (!s.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     // Any shape, as long as something can still be made out.
     SDL_SetWindowMinimumSize(s.window, kMinimumSide, kMinimumSide);
+    if (!options.iconFile.empty()) {
+        if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
+            SDL_SetWindowIcon(s.window, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            Debug::LogError("window: no icon from {}: {}", options.iconFile, IMG_GetError());
+        }
+    }
+    if (options.fullscreen) SetFullscreen(true);
 
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | vsync);
@@ -219,6 +246,15 @@ void SdlBackend::SetFontFile(const std::string& file) {
     impl_->painter->SetFontFile(file);
 }
 
+void SdlBackend::SetFullscreen(bool on) {
+    // The desktop's own mode: no mode switch, the layout simply gets the whole screen.
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Debug::LogError("window: cannot {} full screen: {}", on ? "go" : "leave", SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+}
+
 void SdlBackend::Resize(int windowWidth, int windowHeight) {
     SDL_SetWindowSize(impl_->window, windowWidth, windowHeight);
 }
@@ -247,9 +283,11 @@ void SdlBackend::PollEvents(Input& input) {
             case SDL_KEYDOWN: {
                 Key k = MapKey(e.key.keysym.sym);
                 if (k == Key::Unknown || (e.key.repeat && !Repeats(k))) break;
-                input.KeyDown(k);
-                // While a field is edited, Escape only ends the edit.
-                if (k == Key::Escape && s.options.escapeQuits && !s.textInput) PushQuit(input);
+                input.KeyDown(k, (e.key.keysym.mod & KMOD_ALT) != 0);
+                // While a field is edited or the game holds Escape (a piece picked by keys), Escape
+                // is not the way out.
+                if (k == Key::Escape && s.options.escapeQuits && !s.textInput && !Application::EscapeHeld())
+                    PushQuit(input);
                 break;
             }
             case SDL_KEYUP: {

@@ -17,7 +17,9 @@ struct SdlBackendOptions {
     bool sound = true;
     // Escape asks the game to quit, as the window's close button does.
     bool escapeQuits = true;
-    std::string fontFile;  // empty: BP_FONT, else fontconfig's DejaVu Sans
+    std::string fontFile;     // empty: BP_FONT, else fontconfig's DejaVu Sans
+    std::string iconFile;     // a PNG for the window's icon; empty: none
+    bool fullscreen = false;  // start filling the screen
 };
 
 class SdlBackend : public Backend {
@@ -37,6 +39,7 @@ class SdlBackend : public Backend {
     void Present(const DrawList& list) override;
     float NextFrameDelta(int targetFrameRate) override;
     AudioDevice* audioDevice() override;
+    void SetFullscreen(bool on) override;
 
     void SetFontFile(const std::string& file);
     // Asks for a new window size, in window points, as a person dragging the border would; the

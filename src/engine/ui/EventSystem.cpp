@@ -79,6 +79,11 @@ void EventSystem::Process(Input& input) {
                 break;
             }
             case InputEvent::Type::KeyDown:
+                // The window's own keys, in every scene and over every field.
+                if (e.key == Key::F11 || (e.key == Key::Enter && e.alt)) {
+                    Application::ToggleFullscreen();
+                    break;
+                }
                 input.NoteKey(e.key, true);
                 if (GameObject* s = selected_.get())
                     Execute<ISelectHandler>(s, [&](ISelectHandler& h) { h.OnKey(static_cast<int>(e.key)); });
