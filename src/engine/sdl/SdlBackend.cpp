@@ -1,7 +1,6 @@
 #include "engine/sdl/SdlBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "engine/sdl/MixerAudioDevice.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/SdlRuntime.h"
+#include "engine/sdl/SpriteCache.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 
@@ -204,11 +204,12 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : impl_(std::make_uniqu
     // Any shape, as long as something can still be made out.
     SDL_SetWindowMinimumSize(s.window, kMinimumSide, kMinimumSide);
     if (!options.iconFile.empty()) {
-        if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
+        std::string error;
+        if (SDL_Surface* icon = LoadPngSurface(options.iconFile, error)) {
             SDL_SetWindowIcon(s.window, icon);
             SDL_FreeSurface(icon);
         } else {
-            Debug::LogError("window: no icon from {}: {}", options.iconFile, IMG_GetError());
+            Debug::LogError("window: no icon from {}: {}", options.iconFile, error);
         }
     }
     if (options.fullscreen) SetFullscreen(true);

@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -19,9 +18,19 @@ struct PngFile {
 // Pictures larger than this on a side are refused rather than allocated.
 constexpr png_uint_32 kMaxSide = 8192;
 
+SDL_Texture* LoadPng(SDL_Renderer* renderer, const std::string& file, std::string& error) {
+    SDL_Surface* surface = LoadPngSurface(file, error);
+    if (!surface) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) error = SDL_GetError();
+    return texture;
+}
+}  // namespace
+
 // Through libpng, which the screenshots need anyway: SDL_image would load a dozen more libraries at
 // start-up (JPEG, TIFF, WebP) for pictures the game does not have.
-SDL_Texture* LoadPng(SDL_Renderer* renderer, const std::string& file, std::string& error) {
+SDL_Surface* LoadPngSurface(const std::string& file, std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, file.c_str())) {
@@ -34,25 +43,21 @@ SDL_Texture* LoadPng(SDL_Renderer* renderer, const std::string& file, std::strin
         return nullptr;
     }
     image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        error = image.message;
+    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = SDL_GetError();
         png_image_free(&image);
         return nullptr;
     }
-    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        error = SDL_GetError();
+    if (!png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr)) {
+        error = image.message;
+        png_image_free(&image);
+        SDL_FreeSurface(surface);
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
-    if (!texture) error = SDL_GetError();
-    return texture;
+    return surface;
 }
-}  // namespace
 
 SpriteCache::~SpriteCache() {
     for (auto& [file, texture] : textures_)

@@ -5,9 +5,13 @@
 #include <string>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
+
+// An RGBA picture from a PNG file (at most 8192 pixels a side), or null with the reason in `error`.
+SDL_Surface* LoadPngSurface(const std::string& file, std::string& error);
 
 class SpriteCache {
   public:
