@@ -221,7 +221,13 @@ TEST_F(E2ELedger, SeveralPacketLevelsThroughAnOutageAndAKillEndAtTheLedgersBalan
         ASSERT_TRUE(Settle());
     }
 
+    // As in a soak, with no binding since the packets were paid: the server's store is read once
+    // it stopped.
     server.Stop();
+    const bpserver::Wallet midway = server.store.LoadWallet(user);
+    EXPECT_EQ(midway.opened, 3);
+    EXPECT_EQ(Cash().AmountTotalCents(), midway.balanceCents);
+    EXPECT_EQ(Cash().LocalMoneyTime(), midway.opened);
     ASSERT_TRUE(RunUntil([] { return !TCP::IsConnected(); }));
     passPacketLevel();
     Cash().RequestOpen();
