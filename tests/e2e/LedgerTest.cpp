@@ -171,7 +171,7 @@ TEST_F(E2ELedger, ARepeatedKeyIsAppliedOnce) {
 
 // A session through several red-packet levels, as a soak plays them: one packet paid locally on a
 // first start before any bind, two paid by the server through the open window, one asked for while
-// the server is down, one asked for just before a kill with the server stopped at the same moment.
+// the server is down, one asked for just before the server stops and the game is killed.
 // At every step the balance shown never goes down; at the end the game's balance and count are the
 // ledger's, and every packet was paid once.
 TEST_F(E2ELedger, SeveralPacketLevelsThroughAnOutageAndAKillEndAtTheLedgersBalanceAndCount) {
@@ -240,7 +240,7 @@ TEST_F(E2ELedger, SeveralPacketLevelsThroughAnOutageAndAKillEndAtTheLedgersBalan
 
     passPacketLevel();
     Cash().RequestOpen();
-    server.Stop();  // whether the request reached it or not, it is paid once
+    server.Stop();  // before it left: only the save holds it
     Quit();
     server.Start();
     now += 11;
