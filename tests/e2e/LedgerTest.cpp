@@ -1,13 +1,16 @@
 // The server's ledger is the truth: what changes money or progress goes through the outbox, survives
 // a kill and a server outage, reaches the server once, and the balance shown is the server's.
 #include "e2e/GameStart.h"
+#include "engine/SceneManager.h"
 #include "events/EventManager.h"
 #include "net/Outbox.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/RedPaperConfigModel.h"
+#include "rewards/RedPaperHwOpenWindow.h"
 #include "sdk/SDKBaseInfo.h"
 #include "support/EventWatcher.h"
+#include "ui/ViewHelper.h"
 
 namespace e2e {
 namespace {
@@ -164,6 +167,98 @@ TEST_F(E2ELedger, ARepeatedKeyIsAppliedOnce) {
     server.Stop();
     EXPECT_EQ(server.store.LoadWallet(user).opened, 1);
     EXPECT_EQ(server.store.LoadWallet(user).balanceCents, 601);
+}
+
+// A session through several red-packet levels, as a soak plays them: one packet paid locally on a
+// first start before any bind, two paid by the server through the open window, one asked for while
+// the server is down, one asked for just before the server stops and the game is killed.
+// At every step the balance shown never goes down; at the end the game's balance and count are the
+// ledger's, and every packet was paid once.
+TEST_F(E2ELedger, SeveralPacketLevelsThroughAnOutageAndAKillEndAtTheLedgersBalanceAndCount) {
+    server.Stop();
+    Money::Cents shown = 0;
+    const auto neverDown = [&] {
+        const Money::Cents current = Cash().AmountTotalCents();
+        EXPECT_GE(current, shown) << "the balance shown went down";
+        shown = std::max(shown, current);
+    };
+    // Past the next red-packet level: the packet waits there.
+    const auto passPacketLevel = [&] {
+        const int packet = Cash().FindNextRedPaperLevel(Player().data().currentLevel);
+        ASSERT_LT(packet, 9999) << "the table has packets left";
+        JustBelow(packet + 1);
+        Move(1);
+        neverDown();
+    };
+    const auto openInWindow = [&] {
+        auto* w = ViewHelper::Instance().PopupWindow<RedPaperHwOpenWindow>();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(RunUntil([&] {
+            neverDown();
+            return w->Paid();
+        }));
+        w->Close();
+    };
+
+    Boot();  // a first start, offline: the packaged local mode pays
+    ASSERT_TRUE(eng->scenes().LoadSceneNow("classicgame"));
+    Frames(2);
+    ASSERT_TRUE(Cash().IsLocalMode());
+    passPacketLevel();
+    openInWindow();
+    EXPECT_EQ(Cash().PendingPackets(), 1) << "on its way";
+
+    server.Start();
+    now += 11;  // the re-login throttle has passed
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(Cash().IsLocalMode()) << "the server's settings decide the amounts";
+    const int user = SDKBaseInfo::UserInfo::userId;
+    neverDown();
+    for (int i = 0; i < 2; ++i) {
+        passPacketLevel();
+        ASSERT_TRUE(Settle());
+        openInWindow();
+        ASSERT_TRUE(Settle());
+    }
+
+    // As in a soak, with no binding since the packets were paid: the server's store is read once
+    // it stopped.
+    server.Stop();
+    const bpserver::Wallet midway = server.store.LoadWallet(user);
+    EXPECT_EQ(midway.opened, 3);
+    EXPECT_EQ(Cash().AmountTotalCents(), midway.balanceCents);
+    EXPECT_EQ(Cash().LocalMoneyTime(), midway.opened);
+    ASSERT_TRUE(RunUntil([] { return !TCP::IsConnected(); }));
+    passPacketLevel();
+    Cash().RequestOpen();
+    Frames(60);
+    neverDown();
+    server.Start();
+    now += 11;  // the re-login throttle has passed
+    ASSERT_TRUE(Settle());
+    neverDown();
+
+    passPacketLevel();
+    Cash().RequestOpen();
+    server.Stop();  // before it left: only the save holds it
+    Quit();
+    server.Start();
+    now += 11;
+    Boot();
+    ASSERT_TRUE(Settle());
+    neverDown();
+    EXPECT_EQ(Cash().PendingOpens(), 0);
+    EXPECT_EQ(Cash().PendingCents(), 0);
+    const Money::Cents balance = Cash().AmountTotalCents();
+    const int opened = Cash().LocalMoneyTime();
+    Quit();
+    server.Stop();
+    const bpserver::Wallet wallet = server.store.LoadWallet(user);
+    EXPECT_EQ(wallet.opened, 5);
+    EXPECT_EQ(wallet.balanceCents, 601 + 400 + 416 + 166 + 228) << "the first five amounts, once each";
+    EXPECT_EQ(balance, wallet.balanceCents);
+    EXPECT_EQ(opened, wallet.opened);
+    EXPECT_FALSE(server.store.FindAccount(user + 1)) << "one account";
 }
 
 }  // namespace

@@ -177,4 +177,24 @@ TEST_F(RedPaperModelTest, ADailyResetClearsTheDaysBookkeeping) {
     EXPECT_EQ(Json::parse(StoreOnDisk().GetString(RedPaperConfigModel::KEY))["times"]["todayOpenTimes"], 0);
 }
 
+// A packet opened while the server cannot hear it is on its way: a ledger answer that has not booked
+// it yet shows the server's balance and count with it on top, so the balance shown never goes down.
+TEST_F(RedPaperModelTest, TheLedgerShownCarriesWhatIsStillOnItsWay) {
+    Model().RecordOpened(601, 1);
+    ASSERT_EQ(Model().PendingCents(), 601);
+    ASSERT_EQ(Model().PendingPackets(), 1);
+    struct Case {
+        Money::Cents balance;
+        int opened;
+        Money::Cents shown;
+        int count;
+    } cases[] = {{0, 0, 601, 1}, {1000, 2, 1601, 3}};
+    for (const auto& c : cases) {
+        Model().ApplyLedger(c.balance, c.opened);
+        EXPECT_EQ(Model().AmountTotalCents(), c.shown) << c.balance;
+        EXPECT_EQ(Model().LocalMoneyTime(), c.count) << c.balance;
+        EXPECT_EQ(Money::FromFloat(PlayerDataModel::Instance().data().amountTotal), c.shown);
+    }
+}
+
 }  // namespace
