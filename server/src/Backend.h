@@ -33,6 +33,7 @@ struct HttpResult {
 struct BackendOptions {
     std::int64_t tokenLifetimeSeconds = 30LL * 86400;
     std::int64_t appId = 20446;
+    std::int64_t idempotencyKeySeconds = 7LL * 86400;  // how long a repeated key gets its first reply
 };
 
 class Backend {
@@ -67,6 +68,9 @@ class Backend {
     HttpResult File(std::string_view name);
     Json LoginReply(std::int64_t userId, const std::string& token, std::int64_t expiresAt);
 
+    // A ledger command in one transaction, applied once per (user, "idempotency_key") when it has one.
+    Json RunLedger(SessionState& s, const std::string& cmd, const Json& p, Handler handler);
+
     Json BindUser(SessionState& s, const Json& p);
     Json SaveUuid(SessionState& s, const Json& p);
     Json GetGameInfo(SessionState& s, const Json& p);
@@ -97,6 +101,7 @@ class Backend {
     std::string _wsUrl = "ws://127.0.0.1:8765/ws";
     std::string _host = "127.0.0.1";
     std::uint16_t _port = 8765;
+    std::int64_t _keysPrunedAt = 0;
 };
 
 // Reply codes besides 0 (success).
@@ -104,6 +109,7 @@ namespace ReplyCode {
 inline constexpr int BadRequest = 400;
 inline constexpr int NotBound = 401;
 inline constexpr int UnknownCommand = 404;
+inline constexpr int IdempotencyKeyReused = 409;  // the key came with another command before
 inline constexpr int Internal = 500;
 inline constexpr int AuthorCodeInvalid = 40101;
 inline constexpr int AuthorCodeExpired = 40102;
@@ -111,5 +117,6 @@ inline constexpr int AuthorCodeOtherUser = 40103;
 }  // namespace ReplyCode
 
 bool IsEmailAddress(std::string_view text);
+bool IsIdempotencyKey(std::string_view text);  // 1 to 64 of [A-Za-z0-9_-]
 
 }  // namespace bpserver

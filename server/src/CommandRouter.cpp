@@ -101,23 +101,27 @@ bool IsEmailAddress(std::string_view text) {
 }
 
 std::optional<std::string> Backend::HandleCommand(SessionState& session, std::string_view frame) {
-    static const std::unordered_map<std::string_view, Handler> handlers = {
-        {"bind_user", &Backend::BindUser},
-        {"profile_save_uuid", &Backend::SaveUuid},
-        {"profile_get_game_info", &Backend::GetGameInfo},
-        {"profile_sync", &Backend::ProfileSync},
-        {"level_set_level", &Backend::SetLevel},
-        {"profile_rule", &Backend::ProfileRule},
-        {"profile_setup", &Backend::ProfileSetup},
-        {"tool_save_ad_info", &Backend::SaveAdInfo},
-        {"tool_ad_count", &Backend::AdCount},
-        {"redenvelope_get_config", &Backend::RedGetConfig},
-        {"redenvelope_status", &Backend::RedStatus},
-        {"redenvelope_withdraw_log", &Backend::RedWithdrawLog},
-        {"redenvelope_balance", &Backend::RedBalance},
-        {"redenvelope_sync", &Backend::RedSync},
-        {"redenvelope_open", &Backend::RedOpen},
-        {"redenvelope_withdraw", &Backend::RedWithdraw},
+    struct Route {
+        Handler handler;
+        bool ledger = false;  // changes the cash ledger: one transaction, idempotency keys
+    };
+    static const std::unordered_map<std::string_view, Route> handlers = {
+        {"bind_user", {&Backend::BindUser}},
+        {"profile_save_uuid", {&Backend::SaveUuid}},
+        {"profile_get_game_info", {&Backend::GetGameInfo}},
+        {"profile_sync", {&Backend::ProfileSync}},
+        {"level_set_level", {&Backend::SetLevel}},
+        {"profile_rule", {&Backend::ProfileRule}},
+        {"profile_setup", {&Backend::ProfileSetup}},
+        {"tool_save_ad_info", {&Backend::SaveAdInfo}},
+        {"tool_ad_count", {&Backend::AdCount}},
+        {"redenvelope_get_config", {&Backend::RedGetConfig}},
+        {"redenvelope_status", {&Backend::RedStatus}},
+        {"redenvelope_withdraw_log", {&Backend::RedWithdrawLog}},
+        {"redenvelope_balance", {&Backend::RedBalance}},
+        {"redenvelope_sync", {&Backend::RedSync, true}},
+        {"redenvelope_open", {&Backend::RedOpen, true}},
+        {"redenvelope_withdraw", {&Backend::RedWithdraw, true}},
     };
 
     // Frames that are not requests get no reply: without a command there is nothing to echo.
@@ -143,7 +147,9 @@ std::optional<std::string> Backend::HandleCommand(SessionState& session, std::st
         result = Error(ReplyCode::NotBound, "NOT_BOUND");
     } else {
         try {
-            result = (this->*(handler->second))(session, params);
+            const Route& route = handler->second;
+            result = route.ledger ? RunLedger(session, cmd, params, route.handler)
+                                  : (this->*(route.handler))(session, params);
         } catch (const std::exception& e) {
             std::cerr << "error in " << cmd << ": " << e.what() << "\n";
             result = Error(ReplyCode::Internal, "INTERNAL_ERROR");
@@ -153,6 +159,42 @@ std::optional<std::string> Backend::HandleCommand(SessionState& session, std::st
     reply["cmd"] = cmd;
     reply["result"] = std::move(result);
     return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool IsIdempotencyKey(std::string_view text) {
+    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
+    });
+}
+
+Json Backend::RunLedger(SessionState& s, const std::string& cmd, const Json& p, Handler handler) {
+    const auto keyIt = p.find("idempotency_key");
+    const bool keyed = keyIt != p.end() && !keyIt->is_null();
+    if (keyed && (!keyIt->is_string() || !IsIdempotencyKey(keyIt->get_ref<const std::string&>()))) {
+        return Error(ReplyCode::BadRequest, "BAD_IDEMPOTENCY_KEY");
+    }
+    const std::string key = keyed ? keyIt->get<std::string>() : std::string();
+    const std::int64_t now = Now();
+    if (keyed && now - _keysPrunedAt >= 3600) {
+        _store.DropIdempotencyKeys(now - _options.idempotencyKeySeconds);
+        _keysPrunedAt = now;
+    }
+    auto tx = _store.Begin();
+    if (keyed) {
+        if (const auto first = _store.FindIdempotencyKey(s.userId, key)) {
+            if (first->command != cmd)
+                return Error(ReplyCode::IdempotencyKeyReused, "IDEMPOTENCY_KEY_REUSED");
+            Json reply = Json::parse(first->reply, nullptr, false);
+            if (!reply.is_discarded()) return reply;
+            throw std::runtime_error("unreadable stored reply for an idempotency key");
+        }
+    }
+    Json result = (this->*handler)(s, p);
+    if (keyed)
+        _store.SaveIdempotencyKey(s.userId, key, cmd,
+                                  result.dump(-1, ' ', false, Json::error_handler_t::replace), now);
+    tx.Commit();
+    return result;
 }
 
 Json Backend::BindUser(SessionState& s, const Json& p) {
@@ -349,7 +391,6 @@ Json Backend::RedSync(SessionState& s, const Json& p) {
     const auto claimed = IntOf(p, "total");
     if (!claimed || *claimed < 0) return Error(ReplyCode::BadRequest, "BAD_PARAMS");
     const CashRules& rules = _config.Cash();
-    auto tx = _store.Begin();
     Wallet w = TodayWallet(s.userId);
     const std::int64_t level = std::min(_store.Level(s.userId), rules.levelMax + 1);
     if (!CampaignOver(w)) {
@@ -363,7 +404,6 @@ Json Backend::RedSync(SessionState& s, const Json& p) {
         }
         _store.SaveWallet(s.userId, w);
     }
-    tx.Commit();
     Json result = Ok();
     result["qqq"] = Money(w.balanceCents);
     result["total"] = w.opened;
@@ -372,7 +412,6 @@ Json Backend::RedSync(SessionState& s, const Json& p) {
 
 Json Backend::RedOpen(SessionState& s, const Json&) {
     const CashRules& rules = _config.Cash();
-    auto tx = _store.Begin();
     Wallet w = TodayWallet(s.userId);
     const char* refusal = nullptr;
     std::int64_t amount = 0;
@@ -390,7 +429,6 @@ Json Backend::RedOpen(SessionState& s, const Json&) {
         ++w.openedToday;
         _store.SaveWallet(s.userId, w);
     }
-    tx.Commit();
     Json result = Ok();
     result["status"] = refusal == nullptr;
     result["qqq"] = refusal == nullptr ? Money(amount) : 0.0;
@@ -416,7 +454,6 @@ Json Backend::RedWithdraw(SessionState& s, const Json& p) {
     if (!IsEmailAddress(email)) return refuse("BAD_EMAIL");
     if (*amount < rules.amountMaxCents) return refuse("BELOW_THRESHOLD");
 
-    auto tx = _store.Begin();
     Wallet w = TodayWallet(s.userId);
     if (CampaignOver(w)) return refuse("CAMPAIGN_ENDED");
     if (*amount > w.balanceCents) return refuse("INSUFFICIENT_BALANCE");
@@ -429,7 +466,6 @@ Json Backend::RedWithdraw(SessionState& s, const Json& p) {
             limit)
         w.isEnd = true;
     _store.SaveWallet(s.userId, w);
-    tx.Commit();
     Json result = Ok();
     result["status"] = true;
     result["is_end"] = CampaignOver(w);

@@ -1,6 +1,25 @@
 #include "Store.h"
 
 namespace bpserver {
+namespace {
+
+struct Table {
+    const char* name;
+    const char* count;
+};
+constexpr Table kTables[] = {
+    {"accounts", "SELECT COUNT(*) FROM accounts"},
+    {"tokens", "SELECT COUNT(*) FROM tokens"},
+    {"profiles", "SELECT COUNT(*) FROM profiles"},
+    {"wallets", "SELECT COUNT(*) FROM wallets"},
+    {"withdrawals", "SELECT COUNT(*) FROM withdrawals"},
+    {"ad_info", "SELECT COUNT(*) FROM ad_info"},
+    {"ad_counts", "SELECT COUNT(*) FROM ad_counts"},
+    {"idempotency_keys", "SELECT COUNT(*) FROM idempotency_keys"},
+    {"analytics", "SELECT COUNT(*) FROM analytics"},
+};
+
+}  // namespace
 
 Store::Store(const std::string& path) : _db(path) {
     _db.Exec(R"sql(
@@ -59,6 +78,15 @@ CREATE TABLE IF NOT EXISTS ad_counts (
     count INTEGER NOT NULL,
     PRIMARY KEY (user_id, day, type)
 );
+CREATE TABLE IF NOT EXISTS idempotency_keys (
+    user_id INTEGER NOT NULL,
+    key TEXT NOT NULL,
+    command TEXT NOT NULL,
+    reply TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (user_id, key)
+);
+CREATE INDEX IF NOT EXISTS idempotency_keys_created ON idempotency_keys(created_at);
 CREATE TABLE IF NOT EXISTS analytics (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     received_at INTEGER NOT NULL,
@@ -231,6 +259,31 @@ std::vector<Withdrawal> Store::Withdrawals(std::int64_t userId, int limit) {
     return out;
 }
 
+std::optional<IdempotentReply> Store::FindIdempotencyKey(std::int64_t userId, std::string_view key) {
+    auto st = _db.Prepare("SELECT command, reply FROM idempotency_keys WHERE user_id = ? AND key = ?");
+    st.Bind(1, userId).Bind(2, key);
+    if (!st.Step()) return std::nullopt;
+    return IdempotentReply{st.Text(0), st.Text(1)};
+}
+
+void Store::SaveIdempotencyKey(std::int64_t userId, std::string_view key, std::string_view command,
+                               std::string_view reply, std::int64_t now) {
+    _db.Prepare(
+           "INSERT INTO idempotency_keys(user_id, key, command, reply, created_at) VALUES(?, ?, ?, ?, ?)")
+        .Bind(1, userId)
+        .Bind(2, key)
+        .Bind(3, command)
+        .Bind(4, reply)
+        .Bind(5, now)
+        .Step();
+}
+
+void Store::DropIdempotencyKeys(std::int64_t before) {
+    auto tx = Begin();
+    _db.Prepare("DELETE FROM idempotency_keys WHERE created_at < ?").Bind(1, before).Step();
+    tx.Commit();
+}
+
 void Store::SaveAdInfo(std::int64_t userId, std::string_view provider, std::string_view slotId,
                        std::string_view adType, std::string_view price, std::int64_t now) {
     auto tx = Begin();
@@ -279,6 +332,15 @@ void Store::StoreAnalytics(const std::vector<std::string>& lines, std::int64_t n
 std::int64_t Store::AnalyticsCount() {
     auto st = _db.Prepare("SELECT COUNT(*) FROM analytics");
     return st.Step() ? st.Int(0) : 0;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> Store::RowCounts() {
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    for (const Table& table : kTables) {
+        auto st = _db.Prepare(table.count);
+        out.emplace_back(table.name, st.Step() ? st.Int(0) : 0);
+    }
+    return out;
 }
 
 }  // namespace bpserver

@@ -30,6 +30,12 @@ struct Wallet {
     bool isEnd = false;  // the campaign is over for this player
 };
 
+// A ledger command applied once under its client-chosen key, and the reply it got.
+struct IdempotentReply {
+    std::string command;
+    std::string reply;
+};
+
 struct Withdrawal {
     std::string accountType;
     std::string email;
@@ -63,6 +69,12 @@ class Store {
     void AddWithdrawal(std::int64_t userId, const Withdrawal& w);  // inside the caller's transaction
     std::vector<Withdrawal> Withdrawals(std::int64_t userId, int limit);
 
+    // Inside the caller's transaction, so the key and the ledger change commit together.
+    std::optional<IdempotentReply> FindIdempotencyKey(std::int64_t userId, std::string_view key);
+    void SaveIdempotencyKey(std::int64_t userId, std::string_view key, std::string_view command,
+                            std::string_view reply, std::int64_t now);
+    void DropIdempotencyKeys(std::int64_t before);
+
     void SaveAdInfo(std::int64_t userId, std::string_view provider, std::string_view slotId,
                     std::string_view adType, std::string_view price, std::int64_t now);
     void CountAd(std::int64_t userId, std::int64_t day, std::string_view type);
@@ -70,6 +82,9 @@ class Store {
 
     void StoreAnalytics(const std::vector<std::string>& lines, std::int64_t now);
     std::int64_t AnalyticsCount();
+
+    // Rows per table, for operators' checks and the tests that nothing was stored.
+    std::vector<std::pair<std::string, std::int64_t>> RowCounts();
 
     Database::Transaction Begin() { return Database::Transaction(_db); }
 
