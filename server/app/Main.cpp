@@ -45,13 +45,13 @@ int main(int argc, char** argv) {
                                     bpserver::SystemSeconds);
         bpserver::BackendOptions backendOptions;
         backendOptions.tokenLifetimeSeconds = static_cast<std::int64_t>(options->tokenDays) * 86400;
-        bpserver::Backend backend(store, codes, bpserver::ServerConfig::Load(options->config),
-                                  bpserver::SystemSeconds, backendOptions);
+        bpserver::Backend backend(store, codes, options->LoadConfig(), bpserver::SystemSeconds,
+                                  backendOptions);
         store.DropExpiredTokens(bpserver::SystemSeconds());
         bpserver::Server server(backend, options->listen);
         server.OnReload([&] {
             try {
-                backend.ReplaceConfig(bpserver::ServerConfig::Load(options->config));
+                backend.ReplaceConfig(options->LoadConfig());
                 std::cout << "blockpuzzle-server: configuration reloaded from " << options->config
                           << std::endl;
             } catch (const std::exception& e) {

@@ -99,6 +99,16 @@ Statement Database::Prepare(const char* sql) {
 std::int64_t Database::LastInsertId() const {
     return sqlite3_last_insert_rowid(_db);
 }
+std::int64_t Database::UserVersion() {
+    auto st = Prepare("PRAGMA user_version");
+    return st.Step() ? st.Int(0) : 0;
+}
+
+void Database::SetUserVersion(int version) {
+    // A pragma takes no bound parameters; the number is the server's own.
+    Exec(("PRAGMA user_version = " + std::to_string(version)).c_str());
+}
+
 int Database::Changes() const {
     return sqlite3_changes(_db);
 }

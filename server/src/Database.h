@@ -46,6 +46,8 @@ class Database {
     void Exec(const char* sql);  // fixed schema text only, never built from input
     Statement Prepare(const char* sql);
     std::int64_t LastInsertId() const;
+    std::int64_t UserVersion();  // the schema version kept in the file
+    void SetUserVersion(int version);
     int Changes() const;
     [[noreturn]] void Fail(const char* what) const;
 

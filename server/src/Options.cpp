@@ -26,6 +26,14 @@ std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::stri
     app.add_option("--max-connections", o.listen.maxConnections, "connections served at once")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
+    app.add_option(
+           "--connections-per-address", o.connectionsPerAddress,
+           "connections at once from one IP address (0: no limit; default from the operator file, 64)")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000}));
+    app.add_option("--guest-rate", o.guestRate,
+                   "guest accounts one IP address may make per minute after a burst of 20 (0: no limit; "
+                   "default from the operator file, 3)")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -39,6 +47,17 @@ std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::stri
     }
     if (o.secretFile.empty()) o.secretFile = o.database + ".secret";
     return o;
+}
+
+}  // namespace bpserver
+
+namespace bpserver {
+
+ServerConfig ServerOptions::LoadConfig() const {
+    ServerConfig c = ServerConfig::Load(config);
+    if (connectionsPerAddress) c.MutableLimits().connectionsPerAddress = *connectionsPerAddress;
+    if (guestRate) c.MutableLimits().guestRatePerMinute = *guestRate;
+    return c;
 }
 
 }  // namespace bpserver

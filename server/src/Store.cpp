@@ -1,5 +1,10 @@
 #include "Store.h"
 
+#include <iterator>
+#include <stdexcept>
+
+#include "Clock.h"
+
 namespace bpserver {
 namespace {
 
@@ -17,12 +22,17 @@ constexpr Table kTables[] = {
     {"ad_counts", "SELECT COUNT(*) FROM ad_counts"},
     {"idempotency_keys", "SELECT COUNT(*) FROM idempotency_keys"},
     {"analytics", "SELECT COUNT(*) FROM analytics"},
+    {"collect_usage", "SELECT COUNT(*) FROM collect_usage"},
+    {"author_codes_used", "SELECT COUNT(*) FROM author_codes_used"},
 };
 
 }  // namespace
 
-Store::Store(const std::string& path) : _db(path) {
-    _db.Exec(R"sql(
+// The schema in steps: a database at version N runs the steps after N, each in the transaction that
+// records its number, so an upgrade is all or nothing. Steps only add; operators query these names.
+constexpr const char* kSchemaSteps[] = {
+    // 1: the first release (its tables may already exist without a version)
+    R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
     user_id INTEGER PRIMARY KEY AUTOINCREMENT,
     name TEXT NOT NULL,
@@ -78,6 +88,14 @@ CREATE TABLE IF NOT EXISTS ad_counts (
     count INTEGER NOT NULL,
     PRIMARY KEY (user_id, day, type)
 );
+CREATE TABLE IF NOT EXISTS analytics (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    received_at INTEGER NOT NULL,
+    line TEXT NOT NULL
+);
+)sql",
+    // 2: idempotency keys, who sent each analytics line, daily collector quotas, used author codes
+    R"sql(
 CREATE TABLE IF NOT EXISTS idempotency_keys (
     user_id INTEGER NOT NULL,
     key TEXT NOT NULL,
@@ -87,12 +105,34 @@ CREATE TABLE IF NOT EXISTS idempotency_keys (
     PRIMARY KEY (user_id, key)
 );
 CREATE INDEX IF NOT EXISTS idempotency_keys_created ON idempotency_keys(created_at);
-CREATE TABLE IF NOT EXISTS analytics (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    received_at INTEGER NOT NULL,
-    line TEXT NOT NULL
+ALTER TABLE analytics ADD COLUMN user_id INTEGER;
+CREATE INDEX IF NOT EXISTS analytics_received ON analytics(received_at);
+CREATE TABLE IF NOT EXISTS collect_usage (
+    user_id INTEGER NOT NULL,
+    day INTEGER NOT NULL,
+    lines INTEGER NOT NULL,
+    bytes INTEGER NOT NULL,
+    PRIMARY KEY (user_id, day)
 );
-)sql");
+CREATE TABLE IF NOT EXISTS author_codes_used (
+    code_hash TEXT PRIMARY KEY,
+    expires_at INTEGER NOT NULL
+);
+)sql",
+};
+
+Store::Store(const std::string& path) : _db(path) {
+    const int version = static_cast<int>(_db.UserVersion());
+    const int latest = static_cast<int>(std::size(kSchemaSteps));
+    if (version > latest)
+        throw std::runtime_error("the database " + path + " is of a newer server (schema " +
+                                 std::to_string(version) + ")");
+    for (int step = version; step < latest; ++step) {
+        auto tx = Begin();
+        _db.Exec(kSchemaSteps[step]);
+        _db.SetUserVersion(step + 1);
+        tx.Commit();
+    }
 }
 
 std::int64_t Store::CreateGuest(std::string_view deviceId, std::string_view clientId, std::int64_t now) {
@@ -128,6 +168,22 @@ bool Store::MarkBound(std::int64_t userId) {
     return first;
 }
 
+Store::BindResult Store::BindWithCode(std::int64_t userId, std::string_view codeHash,
+                                      std::int64_t codeExpiresAt) {
+    auto tx = Begin();
+    _db.Prepare("INSERT INTO author_codes_used(code_hash, expires_at) VALUES(?, ?) ON CONFLICT DO NOTHING")
+        .Bind(1, codeHash)
+        .Bind(2, codeExpiresAt)
+        .Step();
+    if (_db.Changes() == 0) return BindResult::CodeUsed;
+    _db.Prepare("UPDATE accounts SET bound_once = 1 WHERE user_id = ? AND bound_once = 0")
+        .Bind(1, userId)
+        .Step();
+    const bool first = _db.Changes() > 0;
+    tx.Commit();
+    return first ? BindResult::First : BindResult::Again;
+}
+
 void Store::SaveDeviceIds(std::int64_t userId, std::string_view uuid, std::string_view googleId,
                           std::string_view deviceId) {
     auto tx = Begin();
@@ -157,18 +213,25 @@ std::optional<TokenInfo> Store::FindToken(std::string_view tokenHash) {
     return TokenInfo{st.Int(0), st.Int(1)};
 }
 
-void Store::ExtendToken(std::string_view tokenHash, std::int64_t expiresAt) {
-    auto tx = Begin();
-    _db.Prepare("UPDATE tokens SET expires_at = ? WHERE token_hash = ?")
-        .Bind(1, expiresAt)
-        .Bind(2, tokenHash)
-        .Step();
-    tx.Commit();
-}
-
 void Store::DropExpiredTokens(std::int64_t now) {
     auto tx = Begin();
     _db.Prepare("DELETE FROM tokens WHERE expires_at <= ?").Bind(1, now).Step();
+    tx.Commit();
+}
+
+void Store::RotateToken(std::string_view oldHash, std::string_view newHash, std::int64_t userId,
+                        std::int64_t newExpiresAt, std::int64_t oldExpiresAt) {
+    auto tx = Begin();
+    _db.Prepare("INSERT INTO tokens(token_hash, user_id, expires_at) VALUES(?, ?, ?)")
+        .Bind(1, newHash)
+        .Bind(2, userId)
+        .Bind(3, newExpiresAt)
+        .Step();
+    _db.Prepare("UPDATE tokens SET expires_at = ? WHERE token_hash = ? AND expires_at > ?")
+        .Bind(1, oldExpiresAt)
+        .Bind(2, oldHash)
+        .Bind(3, oldExpiresAt)
+        .Step();
     tx.Commit();
 }
 
@@ -278,12 +341,6 @@ void Store::SaveIdempotencyKey(std::int64_t userId, std::string_view key, std::s
         .Step();
 }
 
-void Store::DropIdempotencyKeys(std::int64_t before) {
-    auto tx = Begin();
-    _db.Prepare("DELETE FROM idempotency_keys WHERE created_at < ?").Bind(1, before).Step();
-    tx.Commit();
-}
-
 void Store::SaveAdInfo(std::int64_t userId, std::string_view provider, std::string_view slotId,
                        std::string_view adType, std::string_view price, std::int64_t now) {
     auto tx = Begin();
@@ -318,14 +375,49 @@ std::int64_t Store::AdCount(std::int64_t userId, std::int64_t day, std::string_v
     return st.Step() ? st.Int(0) : 0;
 }
 
-void Store::StoreAnalytics(const std::vector<std::string>& lines, std::int64_t now) {
+bool Store::StoreAnalyticsFor(std::int64_t userId, const std::vector<std::string>& lines, std::int64_t now,
+                              Quota quota) {
+    std::int64_t bytes = 0;
+    for (const auto& line : lines)
+        bytes += static_cast<std::int64_t>(line.size());
+    const std::int64_t day = UtcDay(now);
     auto tx = Begin();
+    auto used = _db.Prepare("SELECT lines, bytes FROM collect_usage WHERE user_id = ? AND day = ?");
+    used.Bind(1, userId).Bind(2, day);
+    const bool found = used.Step();
+    const std::int64_t usedLines = found ? used.Int(0) : 0;
+    const std::int64_t usedBytes = found ? used.Int(1) : 0;
+    if ((quota.lines > 0 && usedLines + static_cast<std::int64_t>(lines.size()) > quota.lines) ||
+        (quota.bytes > 0 && usedBytes + bytes > quota.bytes)) {
+        return false;
+    }
     for (const auto& line : lines) {
-        _db.Prepare("INSERT INTO analytics(received_at, line) VALUES(?, ?)")
+        _db.Prepare("INSERT INTO analytics(received_at, line, user_id) VALUES(?, ?, ?)")
             .Bind(1, now)
             .Bind(2, line)
+            .Bind(3, userId)
             .Step();
     }
+    _db.Prepare(
+           "INSERT INTO collect_usage(user_id, day, lines, bytes) VALUES(?, ?, ?, ?) "
+           "ON CONFLICT(user_id, day) DO UPDATE SET lines = lines + excluded.lines, bytes = bytes + "
+           "excluded.bytes")
+        .Bind(1, userId)
+        .Bind(2, day)
+        .Bind(3, static_cast<std::int64_t>(lines.size()))
+        .Bind(4, bytes)
+        .Step();
+    tx.Commit();
+    return true;
+}
+
+void Store::Prune(std::int64_t now, std::int64_t keysBefore, std::int64_t analyticsBefore) {
+    auto tx = Begin();
+    _db.Prepare("DELETE FROM tokens WHERE expires_at <= ?").Bind(1, now).Step();
+    _db.Prepare("DELETE FROM author_codes_used WHERE expires_at <= ?").Bind(1, now).Step();
+    _db.Prepare("DELETE FROM idempotency_keys WHERE created_at < ?").Bind(1, keysBefore).Step();
+    _db.Prepare("DELETE FROM analytics WHERE received_at < ?").Bind(1, analyticsBefore).Step();
+    _db.Prepare("DELETE FROM collect_usage WHERE day < ?").Bind(1, UtcDay(now) - 1).Step();
     tx.Commit();
 }
 

@@ -114,16 +114,18 @@ class LoopbackServer {
 struct HttpReply {
     unsigned status = 0;
     std::string body;
+    std::string retryAfter;
 };
 
 inline HttpReply HttpCall(std::uint16_t port, beast::http::verb verb, const std::string& target,
-                          const std::string& body = "") {
+                          const std::string& body = "", const std::string& authorization = "") {
     net::io_context ioc;
     beast::tcp_stream stream(ioc);
     if (Await(ioc, [&](auto h) { stream.async_connect({net::ip::make_address("127.0.0.1"), port}, h); }))
         return {};
     beast::http::request<beast::http::string_body> req{verb, target, 11};
     req.set(beast::http::field::host, "127.0.0.1");
+    if (!authorization.empty()) req.set(beast::http::field::authorization, authorization);
     req.body() = body;
     req.prepare_payload();
     if (Await(ioc, [&](auto h) { beast::http::async_write(stream, req, h); })) return {};
@@ -131,7 +133,8 @@ inline HttpReply HttpCall(std::uint16_t port, beast::http::verb verb, const std:
     beast::http::response_parser<beast::http::string_body> res;
     res.body_limit(64 * 1024 * 1024);
     if (Await(ioc, [&](auto h) { beast::http::async_read(stream, buf, res, h); })) return {};
-    return {res.get().result_int(), res.get().body()};
+    return {res.get().result_int(), res.get().body(),
+            std::string(res.get()[beast::http::field::retry_after])};
 }
 
 class WsClient {
