@@ -40,6 +40,19 @@ int main(int argc, char** argv) {
     try {
         RaiseFileLimit();
         ::umask(077);  // the database holds players' records and token hashes: owner-only
+        if (!options->migrateFrom.empty()) {
+            if (!std::filesystem::is_regular_file(options->migrateFrom))
+                throw std::runtime_error("no SQLite database at " + options->migrateFrom);
+            bpserver::Store source(options->migrateFrom);
+            bpserver::Store target(options->database);
+            target.CopyFrom(source);
+            std::cout << "blockpuzzle-server: copied " << options->migrateFrom << " into "
+                      << bpserver::Database::Shown(options->database) << ":";
+            for (const auto& [table, rows] : target.RowCounts())
+                std::cout << " " << table << " " << rows;
+            std::cout << std::endl;
+            return 0;
+        }
         bpserver::Store store(options->database);
         bpserver::AuthorCodes codes(bpserver::LoadOrCreateSecret(options->secretFile),
                                     bpserver::SystemSeconds);
@@ -61,7 +74,7 @@ int main(int argc, char** argv) {
         });
         server.Listen();
         std::cout << "blockpuzzle-server listening on " << backend.PublicBase() << " (database "
-                  << options->database << ")" << std::endl;
+                  << bpserver::Database::Shown(options->database) << ")" << std::endl;
         server.Run();
         std::cout << "blockpuzzle-server stopped" << std::endl;
     } catch (const std::exception& e) {

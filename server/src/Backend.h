@@ -101,6 +101,19 @@ class Backend {
     Json RedOpen(SessionState& s, const Json& p);
     Json RedWithdraw(SessionState& s, const Json& p);
 
+    // Runs `work` again when its transaction lost a race with another instance's, a few times.
+    template <class Work>
+    auto Retrying(Work&& work) -> decltype(work()) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return work();
+            } catch (const RetryableError&) {
+                if (attempt >= kRetries) throw;
+            }
+        }
+    }
+    static constexpr int kRetries = 8;
+
     Wallet TodayWallet(std::int64_t userId);
     // The campaign is over for the player: ended for them, or for everyone by now.
     bool CampaignOver(const Wallet& w) const;
@@ -129,6 +142,7 @@ inline constexpr int NotBound = 401;
 inline constexpr int UnknownCommand = 404;
 inline constexpr int IdempotencyKeyReused = 409;  // the key came with another command before
 inline constexpr int Internal = 500;
+inline constexpr int Unavailable = 503;  // the database cannot be reached; try again
 inline constexpr int AuthorCodeInvalid = 40101;
 inline constexpr int AuthorCodeExpired = 40102;
 inline constexpr int AuthorCodeOtherUser = 40103;

@@ -149,8 +149,13 @@ std::optional<std::string> Backend::HandleCommand(SessionState& session, std::st
     } else {
         try {
             const Route& route = handler->second;
-            result = route.ledger ? RunLedger(session, cmd, params, route.handler)
-                                  : (this->*(route.handler))(session, params);
+            result = Retrying([&] {
+                return route.ledger ? RunLedger(session, cmd, params, route.handler)
+                                    : (this->*(route.handler))(session, params);
+            });
+        } catch (const UnavailableError& e) {
+            std::cerr << "error in " << cmd << ": " << e.what() << "\n";
+            result = Error(ReplyCode::Unavailable, "DATABASE_UNAVAILABLE");
         } catch (const std::exception& e) {
             std::cerr << "error in " << cmd << ": " << e.what() << "\n";
             result = Error(ReplyCode::Internal, "INTERNAL_ERROR");

@@ -72,22 +72,29 @@ HttpResult Backend::HandleHttp(std::string_view method, std::string_view target,
     const std::string_view path = target.substr(0, q);
     const std::string_view query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
     try {
-        Maintain();
-        if (path == "/game_info") return method == "GET" ? GameInfo(query) : Error(405, "METHOD_NOT_ALLOWED");
-        if (path == "/account/guest")
-            return method == "POST" ? GuestLogin(body, peer.address) : Error(405, "METHOD_NOT_ALLOWED");
-        if (path == "/account/token")
-            return method == "POST" ? TokenLogin(body) : Error(405, "METHOD_NOT_ALLOWED");
-        if (path == "/collect")
-            return method == "POST" ? Collect(body, peer.authorization) : Error(405, "METHOD_NOT_ALLOWED");
-        if (path.substr(0, 7) == "/files/") {
-            return method == "GET" ? File(path.substr(7)) : Error(405, "METHOD_NOT_ALLOWED");
-        }
+        return Retrying([&]() -> HttpResult {
+            Maintain();
+            if (path == "/game_info")
+                return method == "GET" ? GameInfo(query) : Error(405, "METHOD_NOT_ALLOWED");
+            if (path == "/account/guest")
+                return method == "POST" ? GuestLogin(body, peer.address) : Error(405, "METHOD_NOT_ALLOWED");
+            if (path == "/account/token")
+                return method == "POST" ? TokenLogin(body) : Error(405, "METHOD_NOT_ALLOWED");
+            if (path == "/collect")
+                return method == "POST" ? Collect(body, peer.authorization)
+                                        : Error(405, "METHOD_NOT_ALLOWED");
+            if (path.substr(0, 7) == "/files/") {
+                return method == "GET" ? File(path.substr(7)) : Error(405, "METHOD_NOT_ALLOWED");
+            }
+            return Error(404, "NOT_FOUND");
+        });
+    } catch (const UnavailableError& e) {
+        std::cerr << "error in " << path << ": " << e.what() << "\n";
+        return Error(503, "DATABASE_UNAVAILABLE");
     } catch (const std::exception& e) {
         std::cerr << "error in " << path << ": " << e.what() << "\n";
         return Error(500, "INTERNAL_ERROR");
     }
-    return Error(404, "NOT_FOUND");
 }
 
 HttpResult Backend::GameInfo(std::string_view query) {
@@ -102,6 +109,19 @@ HttpResult Backend::GameInfo(std::string_view query) {
     const auto [ptr, ec] = std::from_chars(userId.data(), userId.data() + userId.size(), id);
     if (userId.empty() || ec != std::errc() || ptr != userId.data() + userId.size() || id < 0) {
         return Error(400, "BAD_USER_ID");
+    }
+    if (const std::string* instance = _config.InstanceFor(id)) {
+        // "ws://host:port/path": the game reads "host"; "ip" and "port" are its older fields.
+        const std::string_view rest = std::string_view(*instance).substr(instance->find("://") + 3);
+        const std::string_view authority = rest.substr(0, rest.find('/'));
+        const auto colon = authority.rfind(':');
+        const bool hasPort =
+            colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos;
+        std::string ip(hasPort ? authority.substr(0, colon) : authority);
+        if (ip.size() > 2 && ip.front() == '[') ip = ip.substr(1, ip.size() - 2);
+        std::int64_t port = instance->starts_with("wss://") ? 443 : 80;
+        if (hasPort) std::from_chars(authority.data() + colon + 1, authority.data() + authority.size(), port);
+        return JsonResult(200, Json{{"code", 0}, {"host", *instance}, {"ip", ip}, {"port", port}});
     }
     return JsonResult(200, Json{{"code", 0}, {"host", _wsUrl}, {"ip", _host}, {"port", _port}});
 }

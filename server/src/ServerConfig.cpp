@@ -286,6 +286,12 @@ const Layer* ServerConfig::LayerFor(const std::string& group, std::int64_t userI
     return defaults.back();
 }
 
+const std::string* ServerConfig::InstanceFor(std::int64_t userId) const {
+    if (_instances.empty()) return nullptr;
+    const std::uint64_t h = Mix(static_cast<std::uint64_t>(userId) ^ Fnv1a("instance"));
+    return &_instances[h % _instances.size()];
+}
+
 Json ServerConfig::Served(const Json& value, const std::string& publicBase) const {
     if (!value.is_object()) return value;
     Json out = Json::object();

@@ -90,6 +90,9 @@ class ServerConfig {
     // The public WebSocket addresses of the instances sharing the database ("instances"); empty:
     // this one only.
     const std::vector<std::string>& Instances() const { return _instances; }
+    // The instance a player is sent to: fixed by a hash of the user id, so every instance answers
+    // the same; nothing when the list is empty.
+    const std::string* InstanceFor(std::int64_t userId) const;
     const std::filesystem::path& FilesDir() const { return _filesDir; }
     const std::string& LocationName() const { return _locationName; }
     // The path of a downloadable table, or nothing for a name that is not a plain file in the folder.

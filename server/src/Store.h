@@ -46,7 +46,13 @@ struct Withdrawal {
 
 class Store {
   public:
-    explicit Store(const std::string& path);
+    // An SQLite file (":memory:" in tests) or a "postgresql://" URL; creates or upgrades the schema.
+    explicit Store(const std::string& target);
+
+    Database::Kind Kind() const { return _db->GetKind(); }
+    bool Empty();  // no account, token or ledger row yet: a migration's target
+    // Copies every table of `source` into this empty database, in one transaction.
+    void CopyFrom(Store& source);
 
     std::int64_t CreateGuest(std::string_view deviceId, std::string_view clientId, std::int64_t now);
     std::optional<Account> FindAccount(std::int64_t userId);
@@ -100,10 +106,10 @@ class Store {
     // Rows per table, for operators' checks and the tests that nothing was stored.
     std::vector<std::pair<std::string, std::int64_t>> RowCounts();
 
-    Database::Transaction Begin() { return Database::Transaction(_db); }
+    Database::Transaction Begin() { return Database::Transaction(*_db); }
 
   private:
-    Database _db;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace bpserver

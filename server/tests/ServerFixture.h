@@ -7,9 +7,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "Backend.h"
+#include "Crypto.h"
 #include "Server.h"
 
 namespace bpserver::testing {
@@ -28,13 +31,59 @@ inline ServerConfig DefaultConfig() {
     return ServerConfig::Load(BP_SERVER_DATA "/server.json");
 }
 
+// The database of one test. With BP_SERVER_TEST_PG naming the state file of the test cluster
+// (pg-cluster.sh), a schema of its own in that PostgreSQL, dropped at the end; else SQLite in memory.
+class ScratchDatabase {
+  public:
+    ScratchDatabase() {
+        const char* state = std::getenv("BP_SERVER_TEST_PG");
+        if (state == nullptr || *state == 0) return;
+        std::ifstream in(state);
+        std::getline(in, _server);
+        if (_server.empty()) {
+            ADD_FAILURE() << "the PostgreSQL test cluster is not running (no URL in " << state << ")";
+            throw std::runtime_error("no PostgreSQL test cluster");
+        }
+        _schema = "t" + RandomHex(8);
+        _admin = Database::Open(_server);
+        Run("DO $$BEGIN EXECUTE format('CREATE SCHEMA %I', current_setting('bp.schema')); END$$");
+    }
+    ~ScratchDatabase() {
+        if (_admin)
+            Run("DO $$BEGIN EXECUTE format('DROP SCHEMA %I CASCADE', current_setting('bp.schema')); END$$");
+    }
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    bool Postgres() const { return !_schema.empty(); }
+    // What Store opens: this test's schema, or SQLite in memory.
+    std::string Target() const {
+        return Postgres() ? _server + "&options=-csearch_path%3D" + _schema : std::string(":memory:");
+    }
+
+  private:
+    // The schema's name travels as a bound parameter, quoted by the server itself.
+    void Run(const char* sql) {
+        auto set = _admin->Prepare("SELECT set_config('bp.schema', ?, false)");
+        set.Bind(1, std::string_view(_schema));
+        while (set.Step()) {
+        }
+        _admin->Exec(sql);
+    }
+    std::string _server;
+    std::string _schema;
+    std::unique_ptr<Database> _admin;
+};
+
 struct Parts {
+    ScratchDatabase scratch;
     FakeClock clock;
     Store store;
     AuthorCodes codes;
     Backend backend;
-    explicit Parts(ServerConfig config = DefaultConfig(), const std::string& db = ":memory:")
-        : store(db),
+    // `db` empty: this test's scratch database (both back ends); a file path: that SQLite file.
+    explicit Parts(ServerConfig config = DefaultConfig(), const std::string& db = "")
+        : store(db.empty() ? scratch.Target() : db),
           codes(kSecret, clock.AsClock()),
           backend(store, codes, std::move(config), clock.AsClock()) {}
 
