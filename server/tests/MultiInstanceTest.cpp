@@ -206,5 +206,45 @@ TEST_F(MultiInstance, AKilledInstanceLosesNothingItAnswered) {
     EXPECT_EQ(Json::parse(*record)["highscore"], 77);
 }
 
+TEST_F(MultiInstance, ADatabaseThatGoesAwayFailsRequestsClearlyAndIsReconnected) {
+    SessionState onA, onB;
+    const std::int64_t me = Player(onA, onB);
+    ASSERT_EQ(a->Command(onA, "redenvelope_open")["status"], true);
+    a->scratch.Disconnect();
+    const Json lost = a->Command(onA, "redenvelope_open");
+    EXPECT_EQ(lost["code"], ReplyCode::Unavailable);
+    EXPECT_EQ(lost["info"], "DATABASE_UNAVAILABLE");
+    EXPECT_EQ(a->backend.HandleHttp("POST", "/account/guest", "{}").status, 200u) << "reconnected";
+    EXPECT_EQ(b->Command(onB, "redenvelope_open")["code"], ReplyCode::Unavailable)
+        << "its connection went too";
+    EXPECT_EQ(b->Command(onB, "redenvelope_open")["status"], true) << "and it reconnects";
+    EXPECT_EQ(a->Command(onA, "redenvelope_open")["status"], true);
+    EXPECT_EQ(a->store.LoadWallet(me).opened, 3) << "the failed open paid nothing";
+    EXPECT_EQ(a->store.LoadWallet(me).balanceCents, 120);
+}
+
+TEST_F(MultiInstance, AnSqliteDatabaseMovesIntoAnEmptyPostgresOne) {
+    const auto path = std::filesystem::temp_directory_path() / ("bp-migrate-" + RandomHex(6) + ".db");
+    std::int64_t me = 0;
+    {
+        Parts old(rules.Config(), path.string());
+        SessionState s;
+        me = old.BoundGuest(s);
+        old.Command(s, "level_set_level", {{"level", 6}});
+        old.Command(s, "redenvelope_open", {{"idempotency_key", "k1"}});
+        old.Command(s, "profile_sync", {{"server", {{"highscore", 99}}}});
+        old.Http("POST", "/collect", "{\"e\":1}\n");
+    }
+    Store source(path.string());
+    a->store.CopyFrom(source);
+    EXPECT_EQ(a->store.RowCounts(), source.RowCounts());
+    EXPECT_EQ(Json::parse(*a->store.FindRecord(me))["highscore"], 99);
+    EXPECT_EQ(a->store.LoadWallet(me).balanceCents, 50);
+    EXPECT_GT(a->Guest()["userId"].get<std::int64_t>(), me) << "new accounts go on after the copied ones";
+    EXPECT_THROW(a->store.CopyFrom(source), std::runtime_error) << "only into an empty database";
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
+}
+
 }  // namespace
 }  // namespace bpserver::testing

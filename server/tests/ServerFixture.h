@@ -58,7 +58,16 @@ class ScratchDatabase {
     bool Postgres() const { return !_schema.empty(); }
     // What Store opens: this test's schema, or SQLite in memory.
     std::string Target() const {
-        return Postgres() ? _server + "&options=-csearch_path%3D" + _schema : std::string(":memory:");
+        return Postgres() ? _server + "&options=-csearch_path%3D" + _schema + "&application_name=" + _schema
+                          : std::string(":memory:");
+    }
+    // Ends every connection of this test's stores from the server's side, as a restart would.
+    void Disconnect() {
+        auto st = _admin->Prepare(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = ?");
+        st.Bind(1, std::string_view(_schema));
+        while (st.Step()) {
+        }
     }
 
   private:
