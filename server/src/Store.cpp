@@ -146,6 +146,27 @@ std::string ForPostgres(std::string sql) {
 }
 
 Store::Store(const std::string& path) : _db(Database::Open(path)) {
+    // Instances that start together on a new database would race to create the same tables: the
+    // first one creates or upgrades, the others wait for it and find the schema current.
+    const bool shared = _db->GetKind() == Database::Kind::Postgres;
+    if (shared) {
+        auto lock = _db->Prepare("SELECT pg_advisory_lock(2440001)");
+        while (lock.Step()) {
+        }
+    }
+    struct Unlock {
+        Database* db;
+        ~Unlock() {
+            if (db == nullptr) return;
+            try {
+                auto unlock = db->Prepare("SELECT pg_advisory_unlock(2440001)");
+                while (unlock.Step()) {
+                }
+            } catch (const std::exception&) {
+                // the lock goes with the connection anyway
+            }
+        }
+    } unlock{shared ? _db.get() : nullptr};
     const int version = static_cast<int>(_db->UserVersion());
     const int latest = static_cast<int>(std::size(kSchemaSteps));
     if (version > latest)

@@ -223,6 +223,26 @@ TEST_F(MultiInstance, ADatabaseThatGoesAwayFailsRequestsClearlyAndIsReconnected)
     EXPECT_EQ(a->store.LoadWallet(me).balanceCents, 120);
 }
 
+TEST(MultiInstanceStart, InstancesStartingTogetherOnANewDatabaseCreateItsSchemaOnce) {
+    ScratchDatabase scratch;
+    if (!scratch.Postgres()) GTEST_SKIP() << "PostgreSQL only";
+    std::vector<std::thread> starts;
+    std::atomic<int> failed{0};
+    for (int i = 0; i < 4; ++i) {
+        starts.emplace_back([&] {
+            try {
+                Store store(scratch.Target());
+            } catch (const std::exception& e) {
+                ++failed;
+                ADD_FAILURE() << e.what();
+            }
+        });
+    }
+    for (auto& t : starts)
+        t.join();
+    EXPECT_EQ(failed.load(), 0);
+}
+
 TEST_F(MultiInstance, AnSqliteDatabaseMovesIntoAnEmptyPostgresOne) {
     const auto path = std::filesystem::temp_directory_path() / ("bp-migrate-" + RandomHex(6) + ".db");
     std::int64_t me = 0;
