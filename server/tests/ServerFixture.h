@@ -212,7 +212,8 @@ class WsClient {
     // The next frame, or nothing when the connection closed or stayed silent for kWait.
     std::optional<Json> Read() {
         beast::flat_buffer buf;
-        if (Await(_ioc, [&](auto h) { _ws.async_read(buf, h); })) return std::nullopt;
+        lastError = Await(_ioc, [&](auto h) { _ws.async_read(buf, h); });
+        if (lastError) return std::nullopt;
         return Json::parse(beast::buffers_to_string(buf.data()));
     }
     Json Request(const std::string& cmd, Json params = Json::object()) {
@@ -223,6 +224,7 @@ class WsClient {
     }
 
     bool opened = false;
+    beast::error_code lastError;  // of the last Read: timed_out when the server stayed silent
 
   private:
     net::io_context _ioc;
