@@ -116,7 +116,8 @@ TEST(Abuse, ASocketThatNeverBindsIsClosedAndABoundOneStays) {
     // A reply that is no bind does not count: the deadline is for binding.
     EXPECT_EQ(idle.Request("redenvelope_balance")["code"], ReplyCode::NotBound);
     EXPECT_FALSE(idle.Read());
-    EXPECT_NE(idle.lastError, net::error::timed_out) << "closed by the server at the deadline, not just silent";
+    EXPECT_NE(idle.lastError, net::error::timed_out)
+        << "closed by the server at the deadline, not just silent";
     EXPECT_EQ(bound.Request("redenvelope_balance")["code"], 0) << "a bound session outlives the deadline";
 }
 
