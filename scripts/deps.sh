@@ -11,6 +11,7 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libpng-dev libfontconfig-dev fonts-dejavu-core
     nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
     libsqlite3-dev libboost-dev libssl-dev ca-certificates curl
+    libpq-dev postgresql
     libbackward-cpp-dev libdw-dev
     xdg-utils
 )

@@ -40,18 +40,31 @@ int main(int argc, char** argv) {
     try {
         RaiseFileLimit();
         ::umask(077);  // the database holds players' records and token hashes: owner-only
+        if (!options->migrateFrom.empty()) {
+            if (!std::filesystem::is_regular_file(options->migrateFrom))
+                throw std::runtime_error("no SQLite database at " + options->migrateFrom);
+            bpserver::Store source(options->migrateFrom);
+            bpserver::Store target(options->database);
+            target.CopyFrom(source);
+            std::cout << "blockpuzzle-server: copied " << options->migrateFrom << " into "
+                      << bpserver::Database::Shown(options->database) << ":";
+            for (const auto& [table, rows] : target.RowCounts())
+                std::cout << " " << table << " " << rows;
+            std::cout << std::endl;
+            return 0;
+        }
         bpserver::Store store(options->database);
         bpserver::AuthorCodes codes(bpserver::LoadOrCreateSecret(options->secretFile),
                                     bpserver::SystemSeconds);
         bpserver::BackendOptions backendOptions;
         backendOptions.tokenLifetimeSeconds = static_cast<std::int64_t>(options->tokenDays) * 86400;
-        bpserver::Backend backend(store, codes, bpserver::ServerConfig::Load(options->config),
-                                  bpserver::SystemSeconds, backendOptions);
+        bpserver::Backend backend(store, codes, options->LoadConfig(), bpserver::SystemSeconds,
+                                  backendOptions);
         store.DropExpiredTokens(bpserver::SystemSeconds());
         bpserver::Server server(backend, options->listen);
         server.OnReload([&] {
             try {
-                backend.ReplaceConfig(bpserver::ServerConfig::Load(options->config));
+                backend.ReplaceConfig(options->LoadConfig());
                 std::cout << "blockpuzzle-server: configuration reloaded from " << options->config
                           << std::endl;
             } catch (const std::exception& e) {
@@ -61,7 +74,7 @@ int main(int argc, char** argv) {
         });
         server.Listen();
         std::cout << "blockpuzzle-server listening on " << backend.PublicBase() << " (database "
-                  << options->database << ")" << std::endl;
+                  << bpserver::Database::Shown(options->database) << ")" << std::endl;
         server.Run();
         std::cout << "blockpuzzle-server stopped" << std::endl;
     } catch (const std::exception& e) {

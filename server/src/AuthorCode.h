@@ -1,7 +1,7 @@
 #pragma once
 // Author codes: what the account service hands a freshly logged-in client and "bind_user" checks.
-// A code is "<userId>.<expiresAt>.<hmac>", signed with the server secret, so it names its user and
-// cannot be stretched or moved to another user without the secret.
+// A code is "<userId>.<expiresAt>.<nonce>.<hmac>", signed with the server secret, so it names its
+// user and cannot be stretched or moved to another user without the secret. "bind_user" spends it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,7 +22,7 @@ class AuthorCodes {
     AuthorCheck Verify(std::string_view code, std::int64_t userId) const;
 
   private:
-    std::string Sign(std::int64_t userId, std::int64_t expiresAt) const;
+    std::string Sign(std::int64_t userId, std::int64_t expiresAt, std::string_view nonce) const;
 
     std::string _secret;
     Clock _clock;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "AuthorCode.h"
 #include "Clock.h"
@@ -28,6 +29,13 @@ struct HttpResult {
     unsigned status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::int64_t retryAfter = 0;  // seconds, sent as Retry-After when set (429)
+};
+
+// What the network layer knows of an HTTP request besides its method, target and body.
+struct HttpPeer {
+    std::string_view address;        // the client's IP address; empty in tests that need no limits
+    std::string_view authorization;  // the Authorization header
 };
 
 struct BackendOptions {
@@ -51,7 +59,8 @@ class Backend {
 
     // One WebSocket frame; the reply to send, or nothing (heartbeats, frames that are not requests).
     std::optional<std::string> HandleCommand(SessionState& session, std::string_view frame);
-    HttpResult HandleHttp(std::string_view method, std::string_view target, std::string_view body);
+    HttpResult HandleHttp(std::string_view method, std::string_view target, std::string_view body,
+                          HttpPeer peer = {});
 
     Store& GetStore() { return _store; }
     const ServerConfig& Config() const { return _config; }
@@ -62,9 +71,13 @@ class Backend {
     using Handler = Json (Backend::*)(SessionState&, const Json& params);
 
     HttpResult GameInfo(std::string_view query);
-    HttpResult GuestLogin(std::string_view body);
+    HttpResult GuestLogin(std::string_view body, std::string_view address);
     HttpResult TokenLogin(std::string_view body);
-    HttpResult Collect(std::string_view body);
+    HttpResult Collect(std::string_view body, std::string_view authorization);
+    // Hourly: deletes expired tokens and codes, old keys and analytics lines past their retention.
+    void Maintain();
+    // Takes one guest creation from the address's bucket; the seconds to wait when it is empty.
+    std::int64_t TakeGuestToken(std::string_view address);
     HttpResult File(std::string_view name);
     Json LoginReply(std::int64_t userId, const std::string& token, std::int64_t expiresAt);
 
@@ -88,6 +101,19 @@ class Backend {
     Json RedOpen(SessionState& s, const Json& p);
     Json RedWithdraw(SessionState& s, const Json& p);
 
+    // Runs `work` again when its transaction lost a race with another instance's, a few times.
+    template <class Work>
+    auto Retrying(Work&& work) -> decltype(work()) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return work();
+            } catch (const RetryableError&) {
+                if (attempt >= kRetries) throw;
+            }
+        }
+    }
+    static constexpr int kRetries = 8;
+
     Wallet TodayWallet(std::int64_t userId);
     // The campaign is over for the player: ended for them, or for everyone by now.
     bool CampaignOver(const Wallet& w) const;
@@ -101,7 +127,12 @@ class Backend {
     std::string _wsUrl = "ws://127.0.0.1:8765/ws";
     std::string _host = "127.0.0.1";
     std::uint16_t _port = 8765;
-    std::int64_t _keysPrunedAt = 0;
+    std::int64_t _maintainedAt = 0;
+    struct Bucket {
+        double tokens = 0;
+        std::int64_t at = 0;
+    };
+    std::unordered_map<std::string, Bucket> _guestBuckets;  // by client address
 };
 
 // Reply codes besides 0 (success).
@@ -111,9 +142,11 @@ inline constexpr int NotBound = 401;
 inline constexpr int UnknownCommand = 404;
 inline constexpr int IdempotencyKeyReused = 409;  // the key came with another command before
 inline constexpr int Internal = 500;
+inline constexpr int Unavailable = 503;  // the database cannot be reached; try again
 inline constexpr int AuthorCodeInvalid = 40101;
 inline constexpr int AuthorCodeExpired = 40102;
 inline constexpr int AuthorCodeOtherUser = 40103;
+inline constexpr int AuthorCodeUsed = 40104;  // a code binds one session only
 }  // namespace ReplyCode
 
 bool IsEmailAddress(std::string_view text);

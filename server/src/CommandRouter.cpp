@@ -133,6 +133,7 @@ std::optional<std::string> Backend::HandleCommand(SessionState& session, std::st
     const std::string& cmd = cmdIt->get_ref<const std::string&>();
     if (cmd.empty() || cmd.size() > 64) return std::nullopt;
     if (cmd == "heart_beat") return std::nullopt;
+    Maintain();
 
     Json result;
     const auto paramsIt = request.find("params");
@@ -148,8 +149,13 @@ std::optional<std::string> Backend::HandleCommand(SessionState& session, std::st
     } else {
         try {
             const Route& route = handler->second;
-            result = route.ledger ? RunLedger(session, cmd, params, route.handler)
-                                  : (this->*(route.handler))(session, params);
+            result = Retrying([&] {
+                return route.ledger ? RunLedger(session, cmd, params, route.handler)
+                                    : (this->*(route.handler))(session, params);
+            });
+        } catch (const UnavailableError& e) {
+            std::cerr << "error in " << cmd << ": " << e.what() << "\n";
+            result = Error(ReplyCode::Unavailable, "DATABASE_UNAVAILABLE");
         } catch (const std::exception& e) {
             std::cerr << "error in " << cmd << ": " << e.what() << "\n";
             result = Error(ReplyCode::Internal, "INTERNAL_ERROR");
@@ -175,10 +181,6 @@ Json Backend::RunLedger(SessionState& s, const std::string& cmd, const Json& p, 
     }
     const std::string key = keyed ? keyIt->get<std::string>() : std::string();
     const std::int64_t now = Now();
-    if (keyed && now - _keysPrunedAt >= 3600) {
-        _store.DropIdempotencyKeys(now - _options.idempotencyKeySeconds);
-        _keysPrunedAt = now;
-    }
     auto tx = _store.Begin();
     if (keyed) {
         if (const auto first = _store.FindIdempotencyKey(s.userId, key)) {
@@ -218,7 +220,10 @@ Json Backend::BindUser(SessionState& s, const Json& p) {
     }
     const auto account = _store.FindAccount(*userId);
     if (!account) return Error(ReplyCode::AuthorCodeInvalid, "AUTHOR_CODE_INVALID");
-    const bool created = _store.MarkBound(*userId);
+    const std::string& code = codeIt->get_ref<const std::string&>();
+    const auto bound = _store.BindWithCode(*userId, Sha256Hex(code), Now() + AuthorCodes::kLifetimeSeconds);
+    if (bound == Store::BindResult::CodeUsed) return Error(ReplyCode::AuthorCodeUsed, "AUTHOR_CODE_USED");
+    const bool created = bound == Store::BindResult::First;
     s.userId = *userId;
     s.sessionId = RandomHex(16);
 

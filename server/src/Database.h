@@ -1,71 +1,120 @@
 #pragma once
-// A thin SQLite handle: prepared statements with bound parameters only, cached by their text, and
-// transactions that roll back unless committed.
+// One SQL connection behind a narrow interface, with two back ends: SQLite (a file, the default) and
+// PostgreSQL (a libpq URL, shared by several server instances). Statements take bound parameters
+// only ("?" in the text), are prepared once and cached by the address of their literal; a
+// transaction rolls back unless committed.
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace bpserver {
 
-class Database;
+// A transaction lost a race with another one (PostgreSQL's serialization failures): running the
+// request again from the start is safe and will see the winner's result.
+struct RetryableError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The database cannot be reached right now; the next request tries to reconnect.
+struct UnavailableError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class StatementImpl {
+  public:
+    virtual ~StatementImpl() = default;
+    virtual void Bind(int index, std::int64_t value) = 0;
+    virtual void Bind(int index, std::string_view value) = 0;
+    virtual void Bind(int index, double value) = 0;
+    virtual void BindNull(int index) = 0;
+    virtual bool Step() = 0;  // true while a row is available; throws on an error
+    virtual std::int64_t Int(int column) const = 0;
+    virtual double Real(int column) const = 0;
+    virtual std::string Text(int column) const = 0;
+    virtual bool IsNull(int column) const = 0;
+    virtual void Reset() = 0;  // after use, ready for the next
+};
 
 class Statement {
   public:
-    Statement(Database& db, sqlite3_stmt* stmt);
-    ~Statement();
+    explicit Statement(StatementImpl& impl) : _impl(impl) {}
+    ~Statement() { _impl.Reset(); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Statement& Bind(int index, std::int64_t value);
-    Statement& Bind(int index, std::string_view value);
-    Statement& Bind(int index, double value);
-    bool Step();  // true while a row is available; throws on an error
-    std::int64_t Int(int column) const;
-    double Real(int column) const;
-    std::string Text(int column) const;
-    bool IsNull(int column) const;
+    Statement& Bind(int index, std::int64_t value) {
+        _impl.Bind(index, value);
+        return *this;
+    }
+    Statement& Bind(int index, std::string_view value) {
+        _impl.Bind(index, value);
+        return *this;
+    }
+    Statement& Bind(int index, double value) {
+        _impl.Bind(index, value);
+        return *this;
+    }
+    Statement& BindNull(int index) {
+        _impl.BindNull(index);
+        return *this;
+    }
+    bool Step() { return _impl.Step(); }
+    std::int64_t Int(int column) const { return _impl.Int(column); }
+    double Real(int column) const { return _impl.Real(column); }
+    std::string Text(int column) const { return _impl.Text(column); }
+    bool IsNull(int column) const { return _impl.IsNull(column); }
 
   private:
-    Database& _db;
-    sqlite3_stmt* _stmt;
+    StatementImpl& _impl;
 };
 
 class Database {
   public:
-    explicit Database(const std::string& path);  // ":memory:" for tests and fuzzing
-    ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    enum class Kind { Sqlite, Postgres };
 
-    void Exec(const char* sql);  // fixed schema text only, never built from input
-    Statement Prepare(const char* sql);
-    std::int64_t LastInsertId() const;
-    int Changes() const;
-    [[noreturn]] void Fail(const char* what) const;
+    // "postgresql://…" or "postgres://…" opens PostgreSQL; anything else is an SQLite file
+    // (":memory:" for tests and fuzzing). Throws with one readable line when it cannot.
+    static std::unique_ptr<Database> Open(const std::string& target);
+    static bool IsPostgresUrl(std::string_view target);
+    // The target as it may be shown: a URL's password is masked.
+    static std::string Shown(const std::string& target);
+
+    virtual ~Database() = default;
+    virtual Kind GetKind() const = 0;
+    virtual void Exec(const char* sql) = 0;  // fixed schema text only, never built from input
+    Statement Prepare(const char* sql) { return Statement(PrepareImpl(sql)); }
+    virtual int Changes() const = 0;         // rows the last statement changed
+    virtual std::int64_t UserVersion() = 0;  // the schema version kept in the database
+    virtual void SetUserVersion(int version) = 0;
 
     class Transaction {
       public:
-        explicit Transaction(Database& db);
-        ~Transaction();
+        explicit Transaction(Database& db) : _db(db) { _db.BeginTx(); }
+        ~Transaction() {
+            if (!_done) _db.RollbackTx();
+        }
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
-        void Commit();
+        void Commit() {
+            _db.CommitTx();
+            _done = true;
+        }
 
       private:
         Database& _db;
         bool _done = false;
     };
 
-  private:
-    friend class Statement;
-    sqlite3* _db = nullptr;
-    std::unordered_map<const char*, sqlite3_stmt*> _cache;  // keyed by the literal's address
+  protected:
+    virtual StatementImpl& PrepareImpl(const char* sql) = 0;
+    virtual void BeginTx() = 0;
+    virtual void CommitTx() = 0;
+    virtual void RollbackTx() noexcept = 0;
 };
+
+std::unique_ptr<Database> OpenSqlite(const std::string& path);
+std::unique_ptr<Database> OpenPostgres(const std::string& url);
 
 }  // namespace bpserver

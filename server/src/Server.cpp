@@ -22,8 +22,8 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr auto kHttpTimeout = std::chrono::seconds(30);
-constexpr auto kWsIdle = std::chrono::seconds(60);  // clients beat every 10 s
+constexpr std::size_t kMaxRefusing = 256;  // refusals being written at once; beyond, a plain close
+constexpr auto kRefusalTimeout = std::chrono::seconds(2);
 
 using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
@@ -33,22 +33,75 @@ struct Shared {
     Backend& backend;
     std::atomic<std::size_t> connections{0};
     std::unordered_map<const void*, std::function<void()>> closers;  // one per live connection
-    std::function<void()> onIdle;                                    // set while stopping
+    std::unordered_map<std::string, std::size_t> perAddress;         // live connections by client IP
+    std::size_t refusing = 0;
+    std::function<void()> onIdle;  // set while stopping
 };
 
 // Counts a connection for as long as its session object lives, and lets a stop close it.
 struct ConnectionSlot {
-    ConnectionSlot(Shared& s, std::function<void()> close) : shared(s) {
+    ConnectionSlot(Shared& s, std::string addr, std::function<void()> close)
+        : shared(s), address(std::move(addr)) {
         ++shared.connections;
+        ++shared.perAddress[address];
         shared.closers.emplace(this, std::move(close));
     }
     ~ConnectionSlot() {
         shared.closers.erase(this);
+        if (const auto it = shared.perAddress.find(address);
+            it != shared.perAddress.end() && --it->second == 0)
+            shared.perAddress.erase(it);
         if (--shared.connections == 0 && shared.onIdle) shared.onIdle();
     }
     ConnectionSlot(const ConnectionSlot&) = delete;
     ConnectionSlot& operator=(const ConnectionSlot&) = delete;
     Shared& shared;
+    const std::string address;
+};
+
+std::chrono::seconds Seconds(std::int64_t s) {
+    return std::chrono::seconds(s);
+}
+
+// A connection over a limit: told so in one short reply (with when to come back), then closed.
+// It holds no slot, and its reply and its wait are both bounded.
+class Refusal : public std::enable_shared_from_this<Refusal> {
+  public:
+    Refusal(Shared& shared, tcp::socket socket, unsigned status, const char* reason, const char* info)
+        : _shared(shared), _stream(std::move(socket)) {
+        const std::string body = std::string(R"({"code":)") + std::to_string(status) + R"(,"info":")" + info +
+                                 R"(","retry_after":10})";
+        _text =
+            "HTTP/1.1 " + std::to_string(status) + " " + reason +
+            "\r\nRetry-After: 10\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
+        ++_shared.refusing;
+    }
+    ~Refusal() { --_shared.refusing; }
+
+    void Start() {
+        _stream.expires_after(kRefusalTimeout);
+        asio::async_write(_stream, asio::buffer(_text),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return;
+                              beast::error_code ignored;
+                              self->_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                              self->Drain();
+                          });
+    }
+
+  private:
+    void Drain() {
+        _stream.async_read_some(asio::buffer(_drain),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (!ec) self->Drain();
+                                });
+    }
+
+    Shared& _shared;
+    beast::tcp_stream _stream;
+    std::string _text;
+    std::array<char, 1024> _drain{};
 };
 
 template <class Stream>
@@ -60,23 +113,47 @@ void CloseSocket(Stream& stream) {
 template <class Stream>
 class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
   public:
-    WsSession(Shared& shared, Stream&& stream)
-        : _slot(shared, [this] { CloseSocket(_ws); }), _ws(std::move(stream)) {}
+    WsSession(Shared& shared, std::string address, Stream&& stream)
+        : _slot(shared, std::move(address), [this] { CloseSocket(_ws); }),
+          _ws(std::move(stream)),
+          _bindDeadline(_ws.get_executor()) {}
 
     void Start(http::request<http::string_body> req) {
+        const Limits& limits = _slot.shared.backend.Config().Limits();
         beast::get_lowest_layer(_ws).expires_never();
         websocket::stream_base::timeout t{};
-        t.handshake_timeout = std::chrono::seconds(10);
-        t.idle_timeout = kWsIdle;
+        t.handshake_timeout = Seconds(limits.preBindSeconds);
+        t.idle_timeout = Seconds(limits.idleSeconds);
         t.keep_alive_pings = true;
         _ws.set_option(t);
         _ws.read_message_max(Backend::kMaxFrame);
+        ArmBindDeadline();
         _ws.async_accept(req, [self = this->shared_from_this()](beast::error_code ec) {
             if (!ec) self->Read();
         });
     }
 
   private:
+    // A socket that has not bound within the pre-bind deadline gives its slot back.
+    void ArmBindDeadline() {
+        _deadlineArmed = true;
+        _bindDeadline.expires_after(Seconds(_slot.shared.backend.Config().Limits().preBindSeconds));
+        _bindDeadline.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self || self->_state.Bound()) return;
+            CloseSocket(self->_ws);
+        });
+    }
+
+    void UpdateBindDeadline() {
+        if (_state.Bound() && _deadlineArmed) {
+            _deadlineArmed = false;
+            _bindDeadline.cancel();
+        } else if (!_state.Bound() && !_deadlineArmed) {
+            ArmBindDeadline();  // a failed bind after a good one starts the wait again
+        }
+    }
+
     void Read() {
         _ws.async_read(_buffer, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return;  // closed, timed out or too large: the session ends here
@@ -88,6 +165,7 @@ class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
         const std::string frame = beast::buffers_to_string(_buffer.data());
         _buffer.consume(_buffer.size());
         auto reply = _slot.shared.backend.HandleCommand(_state, frame);
+        UpdateBindDeadline();
         if (!reply) return Read();
         _out = std::move(*reply);
         _ws.text(true);
@@ -102,13 +180,17 @@ class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
     beast::flat_buffer _buffer;
     std::string _out;
     SessionState _state;
+    asio::steady_timer _bindDeadline;
+    bool _deadlineArmed = false;
 };
 
 template <class Stream>
 class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   public:
-    HttpSession(Shared& shared, Stream&& stream)
-        : _shared(shared), _slot(shared, [this] { CloseSocket(_stream); }), _stream(std::move(stream)) {}
+    HttpSession(Shared& shared, std::string address, Stream&& stream)
+        : _shared(shared),
+          _slot(shared, std::move(address), [this] { CloseSocket(_stream); }),
+          _stream(std::move(stream)) {}
 
     void Start() { ReadHeader(); }
 
@@ -117,7 +199,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         _parser.emplace();
         _parser->header_limit(8 * 1024);
         _parser->body_limit(Backend::kMaxCollectBody);  // lowered per path once the header is known
-        beast::get_lowest_layer(_stream).expires_after(kHttpTimeout);
+        // One deadline for the whole request, header and body, and for the wait before it: a client
+        // that drips bytes gives its slot back as soon as one that sends nothing.
+        beast::get_lowest_layer(_stream).expires_after(
+            Seconds(_shared.backend.Config().Limits().preBindSeconds));
         http::async_read_header(
             _stream, _buffer, *_parser,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
@@ -134,7 +219,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             http::async_read(_stream, _buffer, *_parser,
                              [self = this->shared_from_this()](beast::error_code e, std::size_t) {
                                  if (e) return self->Close();
-                                 std::make_shared<WsSession<Stream>>(self->_shared, std::move(self->_stream))
+                                 std::make_shared<WsSession<Stream>>(self->_shared, self->_slot.address,
+                                                                     std::move(self->_stream))
                                      ->Start(self->_parser->release());
                              });
             return;
@@ -158,19 +244,24 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         if (ec) return Close();
         const auto& req = _parser->get();
         _keepAlive = req.keep_alive();
+        const auto auth = req[http::field::authorization];
         HttpResult r = _shared.backend.HandleHttp(
             std::string_view(req.method_string().data(), req.method_string().size()),
-            std::string_view(req.target().data(), req.target().size()), req.body());
-        Reply(r.status, std::move(r.body), r.contentType);
+            std::string_view(req.target().data(), req.target().size()), req.body(),
+            HttpPeer{_slot.address, std::string_view(auth.data(), auth.size())});
+        Reply(r.status, std::move(r.body), r.contentType, r.retryAfter);
     }
 
-    void Reply(unsigned status, std::string body, const std::string& contentType) {
+    void Reply(unsigned status, std::string body, const std::string& contentType,
+               std::int64_t retryAfter = 0) {
         _response = {};
         _response.result(status);
         _response.version(11);
         _response.set(http::field::server, "blockpuzzle-server");
         _response.set(http::field::content_type, contentType);
         _response.set(http::field::cache_control, "no-store");
+        if (retryAfter > 0) _response.set(http::field::retry_after, std::to_string(retryAfter));
+        if (status == 401) _response.set(http::field::www_authenticate, "Bearer");
         _response.keep_alive(_keepAlive);
         _response.body() = std::move(body);
         _response.prepare_payload();
@@ -233,19 +324,40 @@ struct Server::Impl {
     }
 
     void OnAccept(tcp::socket socket) {
-        if (shared.connections.load() >= options.maxConnections) return;  // dropped: the socket closes here
-        beast::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
+        beast::error_code ec;
+        const auto remote = socket.remote_endpoint(ec);
+        if (ec) return;
+        std::string address = remote.address().to_string();
+        const Limits& limits = shared.backend.Config().Limits();
+        // Over a limit the answer comes at once: a waiting queue would let a few slow clients hold
+        // everyone else out.
+        if (shared.connections.load() >= options.maxConnections)
+            return Refuse(std::move(socket), 503, "Service Unavailable", "SERVER_FULL");
+        if (const auto it = shared.perAddress.find(address);
+            limits.connectionsPerAddress > 0 && it != shared.perAddress.end() &&
+            it->second >= static_cast<std::size_t>(limits.connectionsPerAddress)) {
+            return Refuse(std::move(socket), 429, "Too Many Requests", "TOO_MANY_CONNECTIONS");
+        }
+        socket.set_option(tcp::no_delay(true), ec);
         if (!tls) {
-            std::make_shared<HttpSession<PlainStream>>(shared, PlainStream(std::move(socket)))->Start();
+            std::make_shared<HttpSession<PlainStream>>(shared, std::move(address),
+                                                       PlainStream(std::move(socket)))
+                ->Start();
             return;
         }
         auto stream = std::make_shared<TlsStream>(PlainStream(std::move(socket)), *tls);
-        beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(10));
-        stream->async_handshake(asio::ssl::stream_base::server, [this, stream](beast::error_code ec) {
-            if (ec) return;
-            std::make_shared<HttpSession<TlsStream>>(shared, std::move(*stream))->Start();
+        beast::get_lowest_layer(*stream).expires_after(Seconds(limits.preBindSeconds));
+        stream->async_handshake(asio::ssl::stream_base::server, [this, stream, address = std::move(address)](
+                                                                    beast::error_code e) mutable {
+            if (e) return;
+            std::make_shared<HttpSession<TlsStream>>(shared, std::move(address), std::move(*stream))->Start();
         });
+    }
+
+    void Refuse(tcp::socket socket, unsigned status, const char* reason, const char* info) {
+        // Under TLS a readable answer would need a handshake first: such a client is only closed.
+        if (tls || shared.refusing >= kMaxRefusing) return;
+        std::make_shared<Refusal>(shared, std::move(socket), status, reason, info)->Start();
     }
 
     Shared shared;

@@ -230,6 +230,36 @@ ServerConfig ServerConfig::FromJson(const Json& doc, const std::filesystem::path
         config._campaign.endsAt = whole("ends_at");
         config._campaign.withdrawalsPerPlayer = whole("withdrawals_per_player");
     }
+    if (const auto it = doc.find("limits"); it != doc.end()) {
+        if (!it->is_object()) throw std::runtime_error("limits must be an object");
+        const auto read = [&](const char* key, std::int64_t& out, std::int64_t min) {
+            if (!it->contains(key)) return;
+            const auto v = IntOf(*it, key);
+            if (!v || *v < min || *v > (std::int64_t{1} << 40))
+                throw std::runtime_error(std::string("limits.") + key +
+                                         " must be a whole number of at least " + std::to_string(min));
+            out = *v;
+        };
+        bpserver::Limits& l = config._limits;
+        read("pre_bind_seconds", l.preBindSeconds, 1);
+        read("idle_seconds", l.idleSeconds, 1);
+        read("connections_per_address", l.connectionsPerAddress, 0);
+        read("guest_burst", l.guestBurst, 1);
+        read("guest_rate_per_minute", l.guestRatePerMinute, 0);
+        read("collect_lines_per_day", l.collectLinesPerDay, 0);
+        read("collect_bytes_per_day", l.collectBytesPerDay, 0);
+        read("collect_retention_days", l.collectRetentionDays, 1);
+        read("token_grace_seconds", l.tokenGraceSeconds, 600);
+    }
+    if (const auto it = doc.find("instances"); it != doc.end()) {
+        if (!it->is_array()) throw std::runtime_error("instances must be a list of WebSocket addresses");
+        for (const auto& a : *it) {
+            const std::string url = a.is_string() ? a.get<std::string>() : std::string();
+            if (!url.starts_with("ws://") && !url.starts_with("wss://"))
+                throw std::runtime_error("instances: not a ws:// or wss:// address: " + a.dump());
+            config._instances.push_back(url);
+        }
+    }
     return config;
 }
 
@@ -254,6 +284,12 @@ const Layer* ServerConfig::LayerFor(const std::string& group, std::int64_t userI
         pick -= static_cast<std::uint64_t>(l->weight);
     }
     return defaults.back();
+}
+
+const std::string* ServerConfig::InstanceFor(std::int64_t userId) const {
+    if (_instances.empty()) return nullptr;
+    const std::uint64_t h = Mix(static_cast<std::uint64_t>(userId) ^ Fnv1a("instance"));
+    return &_instances[h % _instances.size()];
 }
 
 Json ServerConfig::Served(const Json& value, const std::string& publicBase) const {

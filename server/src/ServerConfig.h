@@ -38,6 +38,20 @@ struct CampaignRules {
     std::int64_t withdrawalsPerPlayer = 0;  // the withdrawal that reaches it ends the campaign
 };
 
+// What keeps one client or address from crowding out the others ("limits" in the operator file).
+// 0 turns a limit off, except the deadlines.
+struct Limits {
+    std::int64_t preBindSeconds = 10;         // each HTTP request, and a WebSocket until it is bound
+    std::int64_t idleSeconds = 60;            // a bound WebSocket that stays silent (clients beat every 10 s)
+    std::int64_t connectionsPerAddress = 64;  // connections at once from one IP address
+    std::int64_t guestBurst = 20;             // guest accounts one address may make at once...
+    std::int64_t guestRatePerMinute = 3;      // ...then this many a minute
+    std::int64_t collectLinesPerDay = 20000;  // analytics lines one account may store per UTC day
+    std::int64_t collectBytesPerDay = 16 << 20;  // and their bytes
+    std::int64_t collectRetentionDays = 30;      // stored analytics lines are deleted after this
+    std::int64_t tokenGraceSeconds = 900;        // a rotated login token still works this long
+};
+
 // An operator's rule that gives a layer to some players only: by a band of levels, by buckets of a
 // hash of the user id, or by both. The hash is salted with the rule's "experiment" name (the group's
 // name when none is given), so that several groups can split players the same way.
@@ -71,6 +85,14 @@ class ServerConfig {
     const Json& RedEnvelopeSetting() const { return _redenvelope; }
     const CashRules& Cash() const { return _cash; }
     const CampaignRules& Campaign() const { return _campaign; }
+    const bpserver::Limits& Limits() const { return _limits; }
+    bpserver::Limits& MutableLimits() { return _limits; }  // the command line's overrides
+    // The public WebSocket addresses of the instances sharing the database ("instances"); empty:
+    // this one only.
+    const std::vector<std::string>& Instances() const { return _instances; }
+    // The instance a player is sent to: fixed by a hash of the user id, so every instance answers
+    // the same; nothing when the list is empty.
+    const std::string* InstanceFor(std::int64_t userId) const;
     const std::filesystem::path& FilesDir() const { return _filesDir; }
     const std::string& LocationName() const { return _locationName; }
     // The path of a downloadable table, or nothing for a name that is not a plain file in the folder.
@@ -81,6 +103,8 @@ class ServerConfig {
     Json _redenvelope = Json::object();
     CashRules _cash;
     CampaignRules _campaign;
+    bpserver::Limits _limits;
+    std::vector<std::string> _instances;
     std::filesystem::path _filesDir;
     std::string _locationName;
     std::map<std::string, std::string> _fileVersions;  // name → content hash

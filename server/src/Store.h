@@ -46,18 +46,29 @@ struct Withdrawal {
 
 class Store {
   public:
-    explicit Store(const std::string& path);
+    // An SQLite file (":memory:" in tests) or a "postgresql://" URL; creates or upgrades the schema.
+    explicit Store(const std::string& target);
+
+    Database::Kind Kind() const { return _db->GetKind(); }
+    bool Empty();  // no account, token or ledger row yet: a migration's target
+    // Copies every table of `source` into this empty database, in one transaction.
+    void CopyFrom(Store& source);
 
     std::int64_t CreateGuest(std::string_view deviceId, std::string_view clientId, std::int64_t now);
     std::optional<Account> FindAccount(std::int64_t userId);
     bool MarkBound(std::int64_t userId);  // true the first time
+    enum class BindResult { First, Again, CodeUsed };
+    // Spends an author code (by its hash) and marks the account bound, in one transaction.
+    BindResult BindWithCode(std::int64_t userId, std::string_view codeHash, std::int64_t codeExpiresAt);
     void SaveDeviceIds(std::int64_t userId, std::string_view uuid, std::string_view googleId,
                        std::string_view deviceId);
 
     void SaveToken(std::string_view tokenHash, std::int64_t userId, std::int64_t expiresAt);
     std::optional<TokenInfo> FindToken(std::string_view tokenHash);
-    void ExtendToken(std::string_view tokenHash, std::int64_t expiresAt);
     void DropExpiredTokens(std::int64_t now);
+    // A login by `oldHash`: the new token lives on, the old one only until `oldExpiresAt` at most.
+    void RotateToken(std::string_view oldHash, std::string_view newHash, std::int64_t userId,
+                     std::int64_t newExpiresAt, std::int64_t oldExpiresAt);
 
     void SaveRecord(std::int64_t userId, std::string_view record, std::int64_t level, std::int64_t now);
     std::optional<std::string> FindRecord(std::int64_t userId);
@@ -73,23 +84,32 @@ class Store {
     std::optional<IdempotentReply> FindIdempotencyKey(std::int64_t userId, std::string_view key);
     void SaveIdempotencyKey(std::int64_t userId, std::string_view key, std::string_view command,
                             std::string_view reply, std::int64_t now);
-    void DropIdempotencyKeys(std::int64_t before);
 
     void SaveAdInfo(std::int64_t userId, std::string_view provider, std::string_view slotId,
                     std::string_view adType, std::string_view price, std::int64_t now);
     void CountAd(std::int64_t userId, std::int64_t day, std::string_view type);
     std::int64_t AdCount(std::int64_t userId, std::int64_t day, std::string_view type);
 
-    void StoreAnalytics(const std::vector<std::string>& lines, std::int64_t now);
+    struct Quota {
+        std::int64_t lines = 0;  // 0: no limit
+        std::int64_t bytes = 0;
+    };
+    // Stores an account's lines unless they would pass its quota for the UTC day; false then, and
+    // nothing is stored.
+    bool StoreAnalyticsFor(std::int64_t userId, const std::vector<std::string>& lines, std::int64_t now,
+                           Quota quota);
+    // Deletes what has outlived its use: expired tokens and author codes, old idempotency keys,
+    // analytics lines and quota days received before `analyticsBefore`.
+    void Prune(std::int64_t now, std::int64_t keysBefore, std::int64_t analyticsBefore);
     std::int64_t AnalyticsCount();
 
     // Rows per table, for operators' checks and the tests that nothing was stored.
     std::vector<std::pair<std::string, std::int64_t>> RowCounts();
 
-    Database::Transaction Begin() { return Database::Transaction(_db); }
+    Database::Transaction Begin() { return Database::Transaction(*_db); }
 
   private:
-    Database _db;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace bpserver

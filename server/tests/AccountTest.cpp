@@ -10,6 +10,10 @@
 namespace bpserver::testing {
 namespace {
 
+std::string TokenBody(const Json& token) {
+    return Json{{"token", token}, {"deviceId", "dev"}, {"appId", 20446}, {"clientId", "cli"}}.dump();
+}
+
 TEST(Account, GuestLoginCreatesAnAccountWithTokenAndAuthorCode) {
     Parts p;
     const Json a = p.Guest();
@@ -23,19 +27,75 @@ TEST(Account, GuestLoginCreatesAnAccountWithTokenAndAuthorCode) {
     EXPECT_EQ(p.codes.Verify(a["authorCode"].get<std::string>(), a["userId"]), AuthorCheck::Ok);
 }
 
-TEST(Account, TokenLoginAnswersTheSameUserWithAFreshAuthorCode) {
+TEST(Account, TokenLoginAnswersTheSameUserWithANewTokenAndAFreshAuthorCode) {
     Parts p;
     const Json guest = p.Guest();
     p.clock.now += 3600;
-    const Json body = {{"token", guest["token"]}, {"deviceId", "dev"}, {"appId", 20446}, {"clientId", "cli"}};
-    const auto r = p.backend.HandleHttp("POST", "/account/token", body.dump());
+    const auto r = p.backend.HandleHttp("POST", "/account/token", TokenBody(guest["token"]));
     ASSERT_EQ(r.status, 200u);
     const Json login = Json::parse(r.body);
     EXPECT_EQ(login["userId"], guest["userId"]);
-    EXPECT_EQ(login["token"], guest["token"]);
-    EXPECT_EQ(login["tokenExpiresAt"], p.clock.now + 30 * 86400);  // slides with use
+    EXPECT_NE(login["token"], guest["token"]);
+    EXPECT_EQ(login["token"].get<std::string>().size(), 64u);
+    EXPECT_EQ(login["tokenExpiresAt"], p.clock.now + 30 * 86400);
     EXPECT_NE(login["authorCode"], guest["authorCode"]);
     EXPECT_EQ(p.codes.Verify(login["authorCode"].get<std::string>(), login["userId"]), AuthorCheck::Ok);
+}
+
+// The old token keeps working for the grace period (a lost reply, a second device), then stops;
+// the newest one lives its full time.
+TEST(Account, ARotatedTokenWorksWithinItsGracePeriodOnly) {
+    Parts p;
+    const std::int64_t grace = p.backend.Config().Limits().tokenGraceSeconds;
+    ASSERT_GE(grace, 600);
+    const Json guest = p.Guest();
+    const std::string old = guest["token"];
+    const std::string rotated =
+        Json::parse(p.backend.HandleHttp("POST", "/account/token", TokenBody(old)).body)["token"];
+    struct Case {
+        std::int64_t at;
+        std::string token;
+        unsigned status;
+    } cases[] = {
+        {grace - 1, old, 200u},  // e.g. the reply of the first login was lost: logs in again
+        {grace, old, 401u},
+        {grace + 1, rotated, 200u},
+        {40 * 86400, rotated, 401u},  // past its own lifetime
+    };
+    for (const auto& c : cases) {
+        p.clock.now = kStart + c.at;
+        const auto r = p.backend.HandleHttp("POST", "/account/token", TokenBody(c.token));
+        EXPECT_EQ(r.status, c.status) << c.at;
+        if (r.status == 200u) EXPECT_EQ(Json::parse(r.body)["userId"], guest["userId"]);
+    }
+}
+
+TEST(Account, GuestCreationPerAddressIsABucketOfTwentyThenAFewAMinute) {
+    Parts p;
+    const std::string body = R"({"deviceId":"dev","appId":20446,"clientId":"cli"})";
+    auto guest = [&](const char* address) {
+        return p.backend.HandleHttp("POST", "/account/guest", body, {address, ""});
+    };
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(guest("192.0.2.1").status, 200u) << i;
+    const auto before = p.store.RowCounts();
+    const auto refused = guest("192.0.2.1");
+    EXPECT_EQ(refused.status, 429u);
+    EXPECT_EQ(refused.retryAfter, 20);  // 3 a minute: one every 20 s
+    EXPECT_EQ(Json::parse(refused.body)["retry_after"], 20);
+    EXPECT_EQ(p.store.RowCounts(), before) << "a refused creation stores nothing";
+    EXPECT_EQ(guest("192.0.2.2").status, 200u) << "another address has its own bucket";
+    p.clock.now += 19;
+    EXPECT_EQ(guest("192.0.2.1").status, 429u);
+    p.clock.now += 1;
+    EXPECT_EQ(guest("192.0.2.1").status, 200u);
+    EXPECT_EQ(guest("192.0.2.1").status, 429u);
+
+    auto config = DefaultConfig();
+    config.MutableLimits().guestRatePerMinute = 0;  // off, as for a load test on loopback
+    p.backend.ReplaceConfig(config);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(guest("192.0.2.1").status, 200u) << i;
 }
 
 TEST(Account, ExpiredUnknownAndMalformedTokensAreRefused) {
@@ -76,13 +136,16 @@ TEST(Account, AuthorCodesAreSignedUserBoundAndShortLived) {
     const std::string code = codes.Issue(7);
     std::string tampered = code;
     tampered.back() = tampered.back() == '0' ? '1' : '0';
-    const std::string stretched = "7." + std::to_string(kStart + 100000) + code.substr(code.rfind('.'));
+    const auto afterExpiry = code.find('.', code.find('.') + 1);
+    const std::string stretched = "7." + std::to_string(kStart + 100000) + code.substr(afterExpiry);
     EXPECT_EQ(codes.Verify(code, 7), AuthorCheck::Ok);
     EXPECT_EQ(codes.Verify(code, 8), AuthorCheck::WrongUser);
     EXPECT_EQ(codes.Verify(tampered, 7), AuthorCheck::BadSignature);
     EXPECT_EQ(codes.Verify(stretched, 7), AuthorCheck::BadSignature);
     EXPECT_EQ(codes.Verify(otherServer.Issue(7), 7), AuthorCheck::BadSignature);
     EXPECT_EQ(codes.Verify("7..", 7), AuthorCheck::Malformed);
+    EXPECT_EQ(codes.Verify("7.1." + code.substr(code.rfind('.') + 1), 7), AuthorCheck::Malformed);
+    EXPECT_NE(codes.Issue(7), code) << "two codes of one second differ";
     EXPECT_EQ(codes.Verify("", 7), AuthorCheck::Malformed);
     clock.now += AuthorCodes::kLifetimeSeconds - 1;
     EXPECT_EQ(codes.Verify(code, 7), AuthorCheck::Ok);

@@ -52,9 +52,26 @@ TEST(Bind, AnswersTheFieldsTheClientReads) {
     EXPECT_EQ(r["session_id"], s.sessionId);
     EXPECT_EQ(r["absn"], "default");
     EXPECT_EQ(r["is_create"], true);
+    const Json relogin = p.Http("POST", "/account/token", Json{{"token", login["token"]}}.dump());
     SessionState again;
-    EXPECT_EQ(p.Command(again, "bind_user", params)["is_create"], false);
+    const Json second =
+        p.Command(again, "bind_user", {{"userId", login["userId"]}, {"authorCode", relogin["authorCode"]}});
+    EXPECT_EQ(second["is_create"], false);
     EXPECT_NE(again.sessionId, s.sessionId);
+}
+
+TEST(Bind, AnAuthorCodeBindsOneSessionOnly) {
+    Parts p;
+    const Json login = p.Guest();
+    const Json params = {{"userId", login["userId"]}, {"authorCode", login["authorCode"]}};
+    SessionState first;
+    ASSERT_EQ(p.Command(first, "bind_user", params)["code"], 0);
+    const auto before = p.store.RowCounts();
+    SessionState second;
+    EXPECT_EQ(p.Command(second, "bind_user", params)["code"], ReplyCode::AuthorCodeUsed);
+    EXPECT_FALSE(second.Bound());
+    EXPECT_EQ(p.store.RowCounts(), before);
+    EXPECT_EQ(p.Command(first, "redenvelope_balance")["code"], 0) << "the first session is untouched";
 }
 
 TEST(Bind, AFailedBindDropsTheEarlierBinding) {

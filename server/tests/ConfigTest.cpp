@@ -155,8 +155,10 @@ TEST(Config, GameInfoAndCollector) {
     EXPECT_EQ(p.backend.HandleHttp("GET", "/game_info?user_id=x", "").status, 400u);
     EXPECT_EQ(p.backend.HandleHttp("GET", "/nowhere", "").status, 404u);
 
-    const Json r = p.Http("POST", "/collect", "{\"event\":1}\n\nnot json\r\n{\"event\":2}\r\n[1]\n");
-    EXPECT_EQ(r, (Json{{"code", 0}, {"stored", 2}, {"rejected", 2}}));
+    const std::string bearer = "Bearer " + p.Guest()["token"].get<std::string>();
+    const auto r = p.backend.HandleHttp("POST", "/collect",
+                                        "{\"event\":1}\n\nnot json\r\n{\"event\":2}\r\n[1]\n", {"", bearer});
+    EXPECT_EQ(Json::parse(r.body), (Json{{"code", 0}, {"stored", 2}, {"rejected", 2}}));
     EXPECT_EQ(p.store.AnalyticsCount(), 2);
 }
 

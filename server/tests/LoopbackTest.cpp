@@ -71,8 +71,10 @@ TEST_F(Loopback, HttpBodiesAndPathsHaveLimits) {
     std::string lines;
     for (int i = 0; i < 2000; ++i)
         lines += R"({"event":"move","n":)" + std::to_string(i) + "}\n";
+    const std::string bearer = "Bearer " + parts.Guest()["token"].get<std::string>();
+    EXPECT_EQ(HttpCall(server.Port(), http::verb::post, "/collect", lines).status, 401u);
     const auto collected =
-        HttpCall(server.Port(), http::verb::post, "/collect", lines);  // ~50 KB: allowed here
+        HttpCall(server.Port(), http::verb::post, "/collect", lines, bearer);  // ~50 KB: allowed here
     ASSERT_EQ(collected.status, 200u);
     EXPECT_EQ(Json::parse(collected.body)["stored"], 2000);
     EXPECT_EQ(HttpCall(server.Port(), http::verb::get, "/files/../server.json").status, 404u);

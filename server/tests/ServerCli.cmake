@@ -20,3 +20,15 @@ expect("unknown option" 1 "--nonsense" ${EXE} --nonsense)
 expect("half of TLS" 1 "go together" ${EXE} --tls-cert x.pem --db ${WORK}/a.db)
 expect("broken config" 1 "not a JSON object" ${EXE} --config ${WORK}/broken.json --db ${WORK}/b.db --port 0)
 expect("bad address" 1 "not an IP address" ${EXE} --address nowhere --db ${WORK}/c.db --port 0)
+
+# A database URL that cannot be reached stops the start with one line naming it, password masked.
+execute_process(COMMAND ${EXE} --db postgresql://player:hunter2@127.0.0.1:1/nowhere --secret-file ${WORK}/s
+    --port 0 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 20)
+if(NOT rc STREQUAL "1" OR NOT err MATCHES "cannot reach the database postgresql://player:\\*\\*\\*@127.0.0.1:1/nowhere"
+        OR "${out}${err}" MATCHES "hunter2")
+    message(SEND_ERROR "unreachable database: exit status ${rc}\n${out}${err}")
+else()
+    message(STATUS "ok: unreachable database")
+endif()
+expect("migration needs PostgreSQL" 1 "--migrate-from needs" ${EXE} --migrate-from ${WORK}/a.db --db ${WORK}/d.db)
+expect("shared database needs a shared secret" 1 "needs --secret-file" ${EXE} --db postgresql://127.0.0.1:1/x)

@@ -7,9 +7,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "Backend.h"
+#include "Crypto.h"
 #include "Server.h"
 
 namespace bpserver::testing {
@@ -28,13 +31,68 @@ inline ServerConfig DefaultConfig() {
     return ServerConfig::Load(BP_SERVER_DATA "/server.json");
 }
 
+// The database of one test. With BP_SERVER_TEST_PG naming the state file of the test cluster
+// (pg-cluster.sh), a schema of its own in that PostgreSQL, dropped at the end; else SQLite in memory.
+class ScratchDatabase {
+  public:
+    ScratchDatabase() {
+        const char* state = std::getenv("BP_SERVER_TEST_PG");
+        if (state == nullptr || *state == 0) return;
+        std::ifstream in(state);
+        std::getline(in, _server);
+        if (_server.empty()) {
+            ADD_FAILURE() << "the PostgreSQL test cluster is not running (no URL in " << state << ")";
+            throw std::runtime_error("no PostgreSQL test cluster");
+        }
+        _schema = "t" + RandomHex(8);
+        _admin = Database::Open(_server);
+        Run("DO $$BEGIN EXECUTE format('CREATE SCHEMA %I', current_setting('bp.schema')); END$$");
+    }
+    ~ScratchDatabase() {
+        if (_admin)
+            Run("DO $$BEGIN EXECUTE format('DROP SCHEMA %I CASCADE', current_setting('bp.schema')); END$$");
+    }
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    bool Postgres() const { return !_schema.empty(); }
+    // What Store opens: this test's schema, or SQLite in memory.
+    std::string Target() const {
+        return Postgres() ? _server + "&options=-csearch_path%3D" + _schema + "&application_name=" + _schema
+                          : std::string(":memory:");
+    }
+    // Ends every connection of this test's stores from the server's side, as a restart would.
+    void Disconnect() {
+        auto st = _admin->Prepare(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = ?");
+        st.Bind(1, std::string_view(_schema));
+        while (st.Step()) {
+        }
+    }
+
+  private:
+    // The schema's name travels as a bound parameter, quoted by the server itself.
+    void Run(const char* sql) {
+        auto set = _admin->Prepare("SELECT set_config('bp.schema', ?, false)");
+        set.Bind(1, std::string_view(_schema));
+        while (set.Step()) {
+        }
+        _admin->Exec(sql);
+    }
+    std::string _server;
+    std::string _schema;
+    std::unique_ptr<Database> _admin;
+};
+
 struct Parts {
+    ScratchDatabase scratch;
     FakeClock clock;
     Store store;
     AuthorCodes codes;
     Backend backend;
-    explicit Parts(ServerConfig config = DefaultConfig(), const std::string& db = ":memory:")
-        : store(db),
+    // `db` empty: this test's scratch database (both back ends); a file path: that SQLite file.
+    explicit Parts(ServerConfig config = DefaultConfig(), const std::string& db = "")
+        : store(db.empty() ? scratch.Target() : db),
           codes(kSecret, clock.AsClock()),
           backend(store, codes, std::move(config), clock.AsClock()) {}
 
@@ -114,16 +172,18 @@ class LoopbackServer {
 struct HttpReply {
     unsigned status = 0;
     std::string body;
+    std::string retryAfter;
 };
 
 inline HttpReply HttpCall(std::uint16_t port, beast::http::verb verb, const std::string& target,
-                          const std::string& body = "") {
+                          const std::string& body = "", const std::string& authorization = "") {
     net::io_context ioc;
     beast::tcp_stream stream(ioc);
     if (Await(ioc, [&](auto h) { stream.async_connect({net::ip::make_address("127.0.0.1"), port}, h); }))
         return {};
     beast::http::request<beast::http::string_body> req{verb, target, 11};
     req.set(beast::http::field::host, "127.0.0.1");
+    if (!authorization.empty()) req.set(beast::http::field::authorization, authorization);
     req.body() = body;
     req.prepare_payload();
     if (Await(ioc, [&](auto h) { beast::http::async_write(stream, req, h); })) return {};
@@ -131,7 +191,8 @@ inline HttpReply HttpCall(std::uint16_t port, beast::http::verb verb, const std:
     beast::http::response_parser<beast::http::string_body> res;
     res.body_limit(64 * 1024 * 1024);
     if (Await(ioc, [&](auto h) { beast::http::async_read(stream, buf, res, h); })) return {};
-    return {res.get().result_int(), res.get().body()};
+    return {res.get().result_int(), res.get().body(),
+            std::string(res.get()[beast::http::field::retry_after])};
 }
 
 class WsClient {
@@ -151,7 +212,8 @@ class WsClient {
     // The next frame, or nothing when the connection closed or stayed silent for kWait.
     std::optional<Json> Read() {
         beast::flat_buffer buf;
-        if (Await(_ioc, [&](auto h) { _ws.async_read(buf, h); })) return std::nullopt;
+        lastError = Await(_ioc, [&](auto h) { _ws.async_read(buf, h); });
+        if (lastError) return std::nullopt;
         return Json::parse(beast::buffers_to_string(buf.data()));
     }
     Json Request(const std::string& cmd, Json params = Json::object()) {
@@ -162,6 +224,7 @@ class WsClient {
     }
 
     bool opened = false;
+    beast::error_code lastError;  // of the last Read: timed_out when the server stayed silent
 
   private:
     net::io_context _ioc;

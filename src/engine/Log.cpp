@@ -4,7 +4,13 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -12,6 +18,20 @@
 namespace engine {
 
 namespace {
+// The log holds device and advertising ids: a file it makes is its owner's only, and a regular file
+// it appends to is made so too. Other files (a terminal, a pipe) are left as they are.
+bool MakeOwnerOnly(const std::string& file, std::string* error) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
+}
+
 struct LogState {
     std::atomic<bool> enabled{false};  // written to the sink
     std::atomic<int> listenerCount{0};
@@ -37,6 +57,8 @@ bool Debug::SetEnabled(bool enabled, const std::string& file, std::string* error
         std::shared_ptr<spdlog::sinks::sink> sink;
         if (file.empty())
             sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+        else if (!MakeOwnerOnly(file, error))
+            return false;
         else
             sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file, false);
         s.logger = std::make_shared<spdlog::logger>("game", std::move(sink));

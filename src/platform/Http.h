@@ -13,6 +13,7 @@ struct HttpRequest {
     std::string url;
     std::string body;
     std::string contentType = "application/json";
+    std::string authorization;  // the Authorization header's value, when set
     std::chrono::milliseconds timeout{10000};
     std::size_t maxBytes = 16u << 20;
 };

@@ -60,7 +60,9 @@ TEST_F(E2ELogin, AFirstStartBindsANewAccountAndTheNextStartReusesItsToken) {
     ASSERT_TRUE(RunUntil([&] { return Bound(); }));
     EXPECT_EQ(LoginCommands(), (std::vector<std::string>{"loginByToken"}));
     EXPECT_EQ(SDKBaseInfo::UserInfo::userId, user);
-    EXPECT_EQ(StoredToken(), token);
+    // Each token login answers a new token (the old one lasts a grace period): the game keeps it.
+    EXPECT_NE(StoredToken(), token);
+    EXPECT_EQ(StoredToken().size(), 64u);
     Quit();
 
     server.Stop();

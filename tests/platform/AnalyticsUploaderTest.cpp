@@ -47,15 +47,18 @@ class AnalyticsUploaderTest : public ::testing::Test {
         engine::PlayerPrefs::Use(nullptr);
     }
 
-    // A start of the game's native layer on the same data folder.
-    void StartLayer(platform::DesktopOptions o = {}) {
+    // A start of the game's native layer on the same data folder, logged in as a guest as the game
+    // does once the consent is given: the collector takes only an account's token.
+    void StartLayer(platform::DesktopOptions o = {}, bool logIn = true) {
         o.dataDir = data.path();
         o.upload = true;
         o.uploadIntervalSeconds = 1;
         o.uploadBatchLines = 5;
         o.seed = 3;
         platform::SetNativeLayer(platform::MakeDesktopLayer(o));
+        if (logIn) LogIn();
     }
+    void LogIn() { platform::GetNativeLayer().Call("callSDKFunction", {std::string(R"({"cmd":"login"})")}); }
     // The process ends: what is queued is written, the layer goes.
     void StopLayer() {
         platform::GetNativeLayer().Flush();
@@ -114,6 +117,17 @@ TEST_F(AnalyticsUploaderTest, LinesReachTheCollectorOnceEach) {
     Seconds(3);
     EXPECT_EQ(Stored(), 13) << "nothing is sent twice";
     EXPECT_TRUE(fs::exists(data.path() / "analytics" / "bi.jsonl")) << "the lines stay in their file";
+}
+
+TEST_F(AnalyticsUploaderTest, NothingIsSentBeforeTheAccountLogsIn) {
+    StartLayer({}, false);
+    Lines(3);
+    Seconds(20);
+    EXPECT_EQ(Stored(), 0);
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return AllSent(); }));
+    Seconds(3);
+    EXPECT_EQ(Stored(), 3);
 }
 
 TEST_F(AnalyticsUploaderTest, UnsentLinesWaitForTheNetworkAndTheServer) {
@@ -175,7 +189,16 @@ TEST_F(AnalyticsUploaderTest, OfflineSendsNothing) {
 TEST_F(AnalyticsUploaderTest, BatchesAreBoundedInOrderAndARefusedOneIsSentAgain) {
     std::vector<std::vector<int>> bodies;
     bool refuse = true;
+    std::vector<std::string> authorizations;
     testsupport::RecordingTransport collector([&](const platform::HttpRequest& r, platform::HttpCallback cb) {
+        if (r.url.ends_with("/account/guest")) {
+            platform::HttpResponse login;
+            login.status = 200;
+            login.body = R"({"code":0,"userId":5,"token":"the-token","authorCode":"c"})";
+            eng->Post([cb = std::move(cb), login] { cb(login); });
+            return;
+        }
+        authorizations.push_back(r.authorization);
         std::vector<int> ids;
         std::stringstream lines(r.body);
         for (std::string line; std::getline(lines, line);)
@@ -191,7 +214,7 @@ TEST_F(AnalyticsUploaderTest, BatchesAreBoundedInOrderAndARefusedOneIsSentAgain)
     StartLayer();
     Lines(12);
     ASSERT_TRUE(RunUntil([&] { return AllSent(); }));
-    EXPECT_EQ(collector.urls.front(), server.Url() + "/collect");
+    EXPECT_EQ(collector.urls.back(), server.Url() + "/collect");
     const std::vector<std::vector<int>> expected = {
         {1000, 1001, 1002, 1003, 1004},  // refused
         {1000, 1001, 1002, 1003, 1004},
@@ -199,6 +222,7 @@ TEST_F(AnalyticsUploaderTest, BatchesAreBoundedInOrderAndARefusedOneIsSentAgain)
         {1010, 1011},
     };
     EXPECT_EQ(bodies, expected);
+    EXPECT_EQ(authorizations, std::vector<std::string>(expected.size(), "Bearer the-token"));
 }
 
 }  // namespace

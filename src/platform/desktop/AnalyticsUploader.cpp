@@ -260,7 +260,7 @@ void AnalyticsUploader::Tick(double dt) {
     if (phase_ != Phase::Idle) return;
     wait_ -= dt;
     if (wait_ > 0) return;
-    if (GetSettings().offline || !IsNetworkReachable()) {
+    if (GetSettings().offline || !IsNetworkReachable() || token_.empty()) {
         wait_ = options_.intervalSeconds;
         return;
     }
@@ -283,6 +283,7 @@ void AnalyticsUploader::Send(Batch batch) {
     request.url = GetSettings().CollectorUrl();
     request.body = std::move(batch.body);
     request.contentType = "application/x-ndjson";
+    request.authorization = "Bearer " + token_;
     request.timeout = std::chrono::milliseconds(15000);
     request.maxBytes = 64 << 10;
     std::weak_ptr<Shared> weak = shared_;

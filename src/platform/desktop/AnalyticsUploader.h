@@ -45,6 +45,9 @@ class AnalyticsUploader {
     AnalyticsUploader& operator=(const AnalyticsUploader&) = delete;
 
     void Tick(double dt);  // main thread, every frame
+    // The account's login token, which the collector asks for; nothing is sent until there is one.
+    // A login that rotates it hands over the new one.
+    void SetToken(std::string token) { token_ = std::move(token); }
 
   private:
     struct Shared;
@@ -59,6 +62,7 @@ class AnalyticsUploader {
     double wait_ = 0;  // first batch at once
     double backoff_;
     Phase phase_ = Phase::Idle;
+    std::string token_;
 };
 
 }  // namespace platform::desktop

@@ -413,6 +413,8 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
         if (!body.is_object() || body.value("code", -1) != 0 || !body.contains("userId") ||
             !body.contains("token"))
             return LoginFail("BAD_REPLY");
+        // Each login answers a new token: the collector takes the newest one.
+        if (uploader_ && body["token"].is_string()) uploader_->SetToken(body["token"].get<std::string>());
         Json result;
         for (const char* key : {"token", "authorCode", "userId", "userName", "purl", "tokenExpiresAt"})
             if (body.contains(key)) result[key] = body[key];

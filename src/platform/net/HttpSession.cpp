@@ -78,6 +78,7 @@ class Exchange final : public std::enable_shared_from_this<Exchange<Tls>> {
         req_.set(http::field::host, url_.HostHeader());
         req_.set(http::field::user_agent, "blockpuzzle/" BP_VERSION);
         req_.set(http::field::connection, "close");
+        if (!request_.authorization.empty()) req_.set(http::field::authorization, request_.authorization);
         if (!get || !request_.body.empty()) {
             req_.set(http::field::content_type, request_.contentType);
             req_.body() = request_.body;
