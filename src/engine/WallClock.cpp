@@ -1,4 +1,5 @@
 #include "engine/WallClock.h"
+#include "engine/ProcessState.h"
 
 #include <chrono>
 #include <ctime>
@@ -7,11 +8,11 @@ namespace engine {
 
 namespace {
 std::function<double()>& NowProvider() {
-    static std::function<double()> provider;
+    static Injected<std::function<double()>> provider;
     return provider;
 }
 std::function<int(double)>& OffsetProvider() {
-    static std::function<int(double)> provider;
+    static Injected<std::function<int(double)>> provider;
     return provider;
 }
 }  // namespace

@@ -19,7 +19,7 @@ namespace Utils {
 namespace {
 
 std::function<double()>& Realtime() {
-    static std::function<double()> source;
+    static engine::Injected<std::function<double()>> source;
     return source;
 }
 
@@ -46,24 +46,7 @@ double TCP::RealtimeNow() {
     return Realtime() ? Realtime()() : engine::Time::realtimeSinceStartup();
 }
 
-void TCP::ResetForTesting() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    util::SingletonRegistry::Add([] {
-        if (webSocket) webSocket->Detach();
-        webSocket.reset();
-        waitCmd.reset();
-        isConnecting = false;
-        heartBeatSwitch = false;
-        Realtime() = nullptr;
-        connectTimeout = kConnectTimeout;
-        registered = false;
-    });
-}
-
 void TCP::Connect(const std::string& url) {
-    ResetForTesting();
     if (webSocket) {
         // Silenced first: the old socket's close must not reach the game as this connection's.
         webSocket->Detach();
@@ -90,7 +73,6 @@ void TCP::SendMsg(const Json& data) {
     const bool heartbeat = cmd != data.end() && cmd->is_string() &&
                            cmd->get_ref<const std::string&>() == ProtocolCmd::heart_beat;
     if (!heartbeat) {
-        ResetForTesting();
         waitCmd = data;
         if (!isConnecting) Post(TCPEventType::TCP_RELOAD);
     }

@@ -21,6 +21,7 @@
 #include "support/AdRules.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
+#include "support/RunUntil.h"
 
 namespace adtest {
 
@@ -51,7 +52,6 @@ class AdSceneTest : public testsupport::GameSceneTest {
         platform::SetNativeLayer(nullptr);
         TCP::Shutdown();
         Kill();
-        Script::Sdk::SDKNotificationCenter::ResetForTesting();
     }
 
     // What the controller asks of the ad rules: the models themselves, and interstitial rules of
@@ -75,12 +75,7 @@ class AdSceneTest : public testsupport::GameSceneTest {
         hud()->SetBtnShow();
     }
     bool RunUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            driver->step();
-        }
-        return true;
+        return testsupport::RunUntil(done, [this] { driver->step(); });
     }
 
     // The test ad on screen, or null.
