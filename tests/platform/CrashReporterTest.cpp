@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -36,14 +37,15 @@ void CrashWith(const std::filesystem::path& dataDir, const char* hook) {
     Script::Sdk::SDKInterface::TryCrashReporterFunction(hook);
 }
 
-// Thrown where nothing may catch it, from this file: its build settings ask for debug information
-// (tests/CMakeLists.txt), so its frames can be named by file in any build type.
-[[noreturn]] void ThrowFromTheTest() {
-    throw std::runtime_error("thrown by the test");
-}
-void ThrowUncaughtFromTheTest() noexcept {
-    void (*volatile fn)() = ThrowFromTheTest;
-    fn();
+// Ends the process on an exception of this file, as an unhandled one does: std::terminate with the
+// exception current. This file's build settings ask for debug information and no optimisation
+// (tests/CMakeLists.txt), so its frame can be named by file in any build type.
+[[noreturn]] void TerminateOnAnExceptionOfTheTest() {
+    try {
+        throw std::runtime_error("thrown by the test");
+    } catch (...) {
+        std::terminate();
+    }
 }
 
 void CrashByAnExceptionOfTheTest(const std::filesystem::path& dataDir) {
@@ -52,7 +54,7 @@ void CrashByAnExceptionOfTheTest(const std::filesystem::path& dataDir) {
     platform::SetNativeLayer(platform::MakeDesktopLayer(o));
     platform::CrashReporter::Start("a91c4d27be");
     platform::CrashReporter::EnableExceptionCapture();
-    ThrowUncaughtFromTheTest();
+    TerminateOnAnExceptionOfTheTest();
 }
 
 // A death test runs the test again in a fresh process: the folder must have the same name there.
