@@ -66,12 +66,14 @@ class AdSceneTest : public testsupport::GameSceneTest {
         return s;
     }
 
-    // The game server's connection, to a loopback stand-in that answers nothing.
+    // The game server's connection, to a loopback stand-in that answers nothing. Connecting takes
+    // no game time: frames of zero length until the socket is open, so the ad SDK's timers stand
+    // still however many frames the machine spins meanwhile.
     void Connect() {
         server = std::make_unique<nettest::LoopbackServer>();
         server->onFrame = [](const std::string&) { return std::vector<std::string>{}; };
         TCP::Connect(server->WsUrl());
-        ASSERT_TRUE(RunUntil([] { return TCP::IsConnected(); }));
+        ASSERT_TRUE(testsupport::RunUntil([] { return TCP::IsConnected(); }, [this] { eng->Frame(0); }));
         hud()->SetBtnShow();
     }
     bool RunUntil(const std::function<bool()>& done) {
