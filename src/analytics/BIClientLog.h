@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "engine/ProcessState.h"
 
 namespace Script::BI {
 
@@ -105,7 +106,7 @@ class BIClientLog {
                                             const std::string& amountTotal);
 
     // Events sent in this process; the sequence skips 4294967295.
-    static inline uint32_t _BI_LOG_COUNTER = 0;
+    static inline engine::ProcessWide<uint32_t> _BI_LOG_COUNTER = 0;
 };
 
 }  // namespace Script::BI

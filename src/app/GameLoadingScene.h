@@ -9,6 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/ProcessState.h"
 #include "util/Timer.h"
 
 namespace engine {
@@ -66,7 +67,7 @@ class GameLoadingScene : public engine::Component {
     void ShowNow(std::function<void()> showEndCal, SwitchSceneData data);
     static void ChangeScene(const std::string& scene);
 
-    static inline engine::Ref<GameLoadingScene> _instance;
+    static inline engine::ProcessWide<engine::Ref<GameLoadingScene>> _instance;
     engine::Ref<engine::Animator> bg;
     engine::Ref<engine::GameObject> _loginBg;
     engine::Ref<engine::CanvasGroup> _canvasGroup;

@@ -1,6 +1,5 @@
 #include "app/SettingWindow.h"
 
-#include "ads/InsertAdConfigModel.h"
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
@@ -176,27 +175,12 @@ void SettingWindow::OnClickHomeBtn() {
     PlayInsertVideo("SettingBackHomeInsert");
 }
 
+// The ad controller's one interstitial flow; a play it cannot start is reported as this window's.
 void SettingWindow::PlayInsertVideo(const std::string& adPos) {
-    auto& ads = MopexController::Instance();
-    if (!ads.CheckCanShowADForInsert(adPos)) {
-        OnInsertFail();
-        return;
-    }
-    BIClientLog::GOTO_PLAY_INSERT(insertName);
-    Listen(QoConst::Event::NOTICE_MOPEX_INTERSTITIAL_FAIL, Action::Bind(this, &SettingWindow::OnInsertFail));
-    Listen(QoConst::Event::NOTICE_MOPEX_INTERSTITIAL_CLOSE,
-           Action::Bind(this, &SettingWindow::OnInsertClose));
-    const auto e = ads.PlayInterstitial();
-    if (e == MopexController::MoPexErrorType::None) {
-        InsertAdConfigModel::Instance().AfterPlayProcessData(adPos);
-        InsertAdConfigModel::Instance().Save();
-        Listen(QoConst::Event::NOTICE_MOPEX_INTERSTITIAL_SUCCESS,
-               Action::Bind(this, &SettingWindow::OnInsertSuccess));
-    } else {
-        engine::Debug::Log("{}", ::ToString(e));
-        BIClientLog::PLAY_AD_FAIL("SettingWindow", "");
-        OnInsertFail();
-    }
+    MopexController::Instance().PlayInsertVideo(
+        adPos, insertName, static_cast<ViewComponent*>(this), "SettingWindow",
+        Action::Bind(this, &SettingWindow::OnInsertSuccess), Action::Bind(this, &SettingWindow::OnInsertFail),
+        Action::Bind(this, &SettingWindow::OnInsertClose));
 }
 
 // Each outcome runs `_continue`, which closes the window and with it these registrations: a later

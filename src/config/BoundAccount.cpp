@@ -1,4 +1,5 @@
 #include "config/BoundAccount.h"
+#include "engine/ProcessState.h"
 
 #include <utility>
 
@@ -6,7 +7,7 @@
 
 namespace {
 std::function<bool()>& Source() {
-    static std::function<bool()> source;
+    static engine::Injected<std::function<bool()>> source;
     return source;
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -497,7 +498,8 @@ void PreferenceStore::DeleteAll() {
 
 namespace {
 std::shared_ptr<PreferenceStore>& CurrentStore() {
-    static auto* store = new std::shared_ptr<PreferenceStore>();  // never destroyed: used during exit
+    static auto* store =
+        new Injected<std::shared_ptr<PreferenceStore>>();  // never destroyed: used during exit
     return *store;
 }
 }  // namespace

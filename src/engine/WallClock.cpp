@@ -1,4 +1,5 @@
 #include "engine/WallClock.h"
+#include "engine/ProcessState.h"
 
 #include <chrono>
 #include <ctime>
@@ -10,15 +11,15 @@ namespace {
 const std::chrono::steady_clock::time_point kStart = std::chrono::steady_clock::now();
 
 std::function<double()>& NowProvider() {
-    static std::function<double()> provider;
+    static Injected<std::function<double()>> provider;
     return provider;
 }
 std::function<double()>& ElapsedProvider() {
-    static std::function<double()> provider;
+    static Injected<std::function<double()>> provider;
     return provider;
 }
 std::function<int(double)>& OffsetProvider() {
-    static std::function<int(double)> provider;
+    static Injected<std::function<int(double)>> provider;
     return provider;
 }
 }  // namespace

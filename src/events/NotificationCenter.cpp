@@ -1,4 +1,5 @@
 #include "events/NotificationCenter.h"
+#include "engine/ProcessState.h"
 
 #include <algorithm>
 #include <map>
@@ -12,9 +13,22 @@ struct Registry {
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<NotificationCenter>> instances;
 };
+void ForgetAll();
+
 Registry& Instances() {
     static Registry registry;
+    static const auto joined = engine::ProcessState::Join(ForgetAll);
+    (void)joined;
     return registry;
+}
+
+void ForgetAll() {
+    std::map<std::string, std::unique_ptr<NotificationCenter>> gone;
+    {
+        auto& r = Instances();
+        std::lock_guard lock(r.mutex);
+        gone.swap(r.instances);
+    }
 }
 
 }  // namespace
@@ -25,15 +39,6 @@ NotificationCenter& NotificationCenter::GetInstance(const std::string& key) {
     auto& slot = r.instances[key];
     if (!slot) slot.reset(new NotificationCenter(key));
     return *slot;
-}
-
-void NotificationCenter::ResetAllForTesting() {
-    std::map<std::string, std::unique_ptr<NotificationCenter>> gone;
-    {
-        auto& r = Instances();
-        std::lock_guard lock(r.mutex);
-        gone.swap(r.instances);
-    }
 }
 
 NotificationCenter::NotificationCenter(std::string name) : instName(std::move(name)) {}
@@ -115,7 +120,7 @@ void NotificationCenter::RemoveListener(Target target) {
 
 namespace {
 NotificationCenter::PostObserver& Observer() {
-    static NotificationCenter::PostObserver observer;
+    static engine::Injected<NotificationCenter::PostObserver> observer;
     return observer;
 }
 }  // namespace

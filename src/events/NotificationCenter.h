@@ -18,7 +18,6 @@ class NotificationCenter : public INotifierCenter {
     // The instance named `key`, created on its first request (also when first requests race).
     static NotificationCenter& GetInstance(const std::string& key);
     // Forgets every instance; references handed out before become invalid.
-    static void ResetAllForTesting();
     // Sees every post of every instance before its listeners run (tests record the bus with it).
     using PostObserver = std::function<void(const std::string& name, const Payload& payload)>;
     static void SetPostObserver(PostObserver observer);

@@ -1,13 +1,16 @@
 #pragma once
 // Application-wide constants and flags: event names with their payloads, version, music tracks.
+#include "engine/ProcessState.h"
 
 struct QoConst {
     static constexpr auto NowVersion = "1.0.216";  // travels in every server request and analytics record
     static constexpr auto BACKGROUND_MUSIC = "music/map1";
     static constexpr auto GAMEPLAY_MUSIC = "music/gameplay1";
 
-    static inline bool IsGaming = false;         // the game scene is the target or current scene
-    static inline bool UpdateHighScore = false;  // the current game has set a new high score
+    static inline engine::ProcessWide<bool> IsGaming =
+        false;  // the game scene is the target or current scene
+    static inline engine::ProcessWide<bool> UpdateHighScore =
+        false;  // the current game has set a new high score
 
     struct Event {
         // Application

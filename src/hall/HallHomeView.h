@@ -21,7 +21,7 @@ class HallHomeView : public ViewComponent {
 
     void OnClickStartBtn();
     void OnClickSettingBtn();
-    // The cash-reward button. TODO: open the cash window once it exists; until then it only logs.
+    // The cash-reward button: opens the cash window while the cash campaign runs.
     void OnClickRedPaper();
 
   private:

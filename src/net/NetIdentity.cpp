@@ -1,10 +1,11 @@
 #include "net/NetIdentity.h"
+#include "engine/ProcessState.h"
 
 #include <utility>
 
 namespace {
 std::function<NetIdentity()>& Source() {
-    static std::function<NetIdentity()> source;
+    static engine::Injected<std::function<NetIdentity()>> source;
     return source;
 }
 }  // namespace

@@ -41,15 +41,15 @@ bool IsReconnectCode(const TCP::Json& result) {
 constexpr size_t kParseOffFrameBytes = 4096;
 // Socket events routed through the background thread and not handled yet: while there are any, the
 // events after them queue behind, so the game sees them in the socket's order.
-int gBehind = 0;
+engine::ProcessWide<int> gBehind = 0;
 // A new connection: what the old one still had on its way is dropped.
-uint64_t gConnection = 0;
+engine::ProcessWide<uint64_t> gConnection = 0;
 
 void InOrder(std::function<void()> handle) {
     if (gBehind == 0) return handle();
     ++gBehind;
     engine::BackgroundWork::Run(
-        [connection = gConnection, handle = std::move(handle)]() -> engine::BackgroundWork::Install {
+        [connection = gConnection.Value(), handle = std::move(handle)]() -> engine::BackgroundWork::Install {
             return [connection, handle] {
                 if (connection != gConnection) return;
                 --gBehind;
@@ -68,23 +68,7 @@ double TCP::RealtimeNow() {
     return engine::WallClock::Elapsed();
 }
 
-void TCP::ResetForTesting() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    util::SingletonRegistry::Add([] {
-        if (webSocket) webSocket->Detach();
-        webSocket.reset();
-        waitCmd.reset();
-        isConnecting = false;
-        heartBeatSwitch = false;
-        connectTimeout = kConnectTimeout;
-        registered = false;
-    });
-}
-
 void TCP::Connect(const std::string& url) {
-    ResetForTesting();
     ++gConnection;
     gBehind = 0;
     if (webSocket) {
@@ -113,7 +97,6 @@ void TCP::SendMsg(const Json& data) {
     const bool heartbeat = cmd != data.end() && cmd->is_string() &&
                            cmd->get_ref<const std::string&>() == ProtocolCmd::heart_beat;
     if (!heartbeat) {
-        ResetForTesting();
         waitCmd = data;
         if (!isConnecting) Post(TCPEventType::TCP_RELOAD);
     }
@@ -180,7 +163,7 @@ void TCP::OnOpen() {
 void TCP::OnMessage(const std::string& text) {
     if (text.size() < kParseOffFrameBytes && gBehind == 0) return OnReply(Json::parse(text, nullptr, false));
     ++gBehind;
-    engine::BackgroundWork::Run([connection = gConnection, text]() -> engine::BackgroundWork::Install {
+    engine::BackgroundWork::Run([connection = gConnection.Value(), text]() -> engine::BackgroundWork::Install {
         auto reply = std::make_shared<Json>(Json::parse(text, nullptr, false));
         return [connection, reply] {
             if (connection != gConnection) return;

@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include "engine/Json.h"
+#include "engine/ProcessState.h"
 
 #include <nlohmann/json.hpp>
 
 #include "events/Action.h"
+#include "net/ProtocolCmd.h"
 #include "platform/WebSocket.h"
 #include "util/SceneSingleton.h"
 
@@ -24,7 +26,7 @@ struct TCPEventType {
     static constexpr auto TCP_CLOSE = "tcp_close";
     static constexpr auto TCP_ERROR = "tcp_error";
     static constexpr auto TCP_RELOAD = "tcp_load";
-    static constexpr auto BIND_USER = "bind_user";
+    static constexpr auto BIND_USER = ProtocolCmd::bind_user;  // its reply, posted under the command
 };
 
 class TCP : public SceneSingleton<TCP> {
@@ -35,7 +37,8 @@ class TCP : public SceneSingleton<TCP> {
     static constexpr int kCodeReconnect = 500001;
     static constexpr double kHeartbeatSeconds = 10;
     static constexpr std::chrono::milliseconds kConnectTimeout{5000};
-    static inline std::chrono::milliseconds connectTimeout = kConnectTimeout;  // tests shorten it
+    static inline engine::ProcessWide<std::chrono::milliseconds> connectTimeout =
+        kConnectTimeout;  // tests shorten it
 
     static void Connect(const std::string& url);
     static void SendMsg(const Json& data);
@@ -72,12 +75,11 @@ class TCP : public SceneSingleton<TCP> {
     static void OnClosed(int code, const std::string& message);
     static void OnError(const std::string& error);
     static void OnErrorDescription(const std::string& reason);
-    static void ResetForTesting();
 
-    static inline std::unique_ptr<platform::WebSocket> webSocket;
-    static inline std::optional<Json> waitCmd;
-    static inline bool isConnecting = false;
-    static inline bool heartBeatSwitch = false;
+    static inline engine::ProcessWide<std::unique_ptr<platform::WebSocket>> webSocket;
+    static inline engine::ProcessWide<std::optional<Json>> waitCmd;
+    static inline engine::ProcessWide<bool> isConnecting = false;
+    static inline engine::ProcessWide<bool> heartBeatSwitch = false;
 };
 
 }  // namespace Utils

@@ -1,4 +1,5 @@
 #include "platform/Http.h"
+#include "engine/ProcessState.h"
 
 #include <memory>
 #include <utility>
@@ -10,7 +11,7 @@
 namespace platform {
 namespace {
 HttpTransport& Transport() {
-    static HttpTransport transport;
+    static engine::Injected<HttpTransport> transport;
     return transport;
 }
 

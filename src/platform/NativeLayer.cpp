@@ -1,4 +1,5 @@
 #include "platform/NativeLayer.h"
+#include "engine/ProcessState.h"
 
 #include <deque>
 #include <mutex>
@@ -35,11 +36,15 @@ class SilentLayer : public NativeLayer {
 
 std::shared_ptr<NativeLayer>& Installed() {
     static std::shared_ptr<NativeLayer> layer = std::make_shared<SilentLayer>();
+    // A fresh silent layer each time: the old one's record of calls must not carry over.
+    static const auto joined = engine::ProcessState::Join([] { layer = std::make_shared<SilentLayer>(); },
+                                                          engine::StateKind::Injected);
+    (void)joined;
     return layer;
 }
 
 NativeMessageReceiver& Receiver() {
-    static NativeMessageReceiver receiver;
+    static engine::ProcessWide<NativeMessageReceiver> receiver;
     return receiver;
 }
 }  // namespace

@@ -1,11 +1,12 @@
 #include "platform/Reachability.h"
+#include "engine/ProcessState.h"
 
 #include <utility>
 
 namespace platform {
 namespace {
 std::function<bool()>& Source() {
-    static std::function<bool()> source;
+    static engine::Injected<std::function<bool()>> source;
     return source;
 }
 }  // namespace

@@ -1,11 +1,12 @@
 #include "platform/Settings.h"
+#include "engine/ProcessState.h"
 
 #include <utility>
 
 namespace platform {
 namespace {
 Settings& Current() {
-    static Settings settings;
+    static engine::Injected<Settings> settings;
     return settings;
 }
 }  // namespace

@@ -117,30 +117,12 @@ void GameFinishWindow::LeaveForHall(const char* name, const char* button, const 
 
 // [SECTION] Interstitial
 
+// The ad controller's one interstitial flow; a play it cannot start is reported under the button's name.
 void GameFinishWindow::PlayInsertVideo(const std::string& adPos, const std::string& name) {
-    auto& ads = MopexController::Instance();
-    if (!ads.CheckCanShowADForInsert(adPos)) {
-        OnInsertFail();
-        return;
-    }
-    engine::Debug::Log("InsertVideo——————————————FinishWindow can play insert ad");
-    BIClientLog::GOTO_PLAY_INSERT(name);
-    RegisterListener(QoConst::Event::NOTICE_MOPEX_INTERSTITIAL_FAIL,
-                     Action::Bind(this, &GameFinishWindow::OnInsertFail));
-    RegisterListener(QoConst::Event::NOTICE_MOPEX_INTERSTITIAL_CLOSE,
-                     Action::Bind(this, &GameFinishWindow::OnInsertClose));
-    const auto r = ads.PlayInterstitial();
-    if (r == MopexController::MoPexErrorType::None) {
-        engine::Debug::Log("InsertVideo——————————————FinishWindow can play insert ad2");
-        InsertAdConfigModel::Instance().AfterPlayProcessData(adPos);
-        InsertAdConfigModel::Instance().Save();
-        RegisterListener(QoConst::Event::NOTICE_MOPEX_INTERSTITIAL_SUCCESS,
-                         Action::Bind(this, &GameFinishWindow::OnInsertSuccess));
-    } else {
-        engine::Debug::Log("{}", ::ToString(r));
-        BIClientLog::PLAY_AD_FAIL(name, "");
-        OnInsertFail();
-    }
+    MopexController::Instance().PlayInsertVideo(adPos, name, static_cast<ViewComponent*>(this), name,
+                                                Action::Bind(this, &GameFinishWindow::OnInsertSuccess),
+                                                Action::Bind(this, &GameFinishWindow::OnInsertFail),
+                                                Action::Bind(this, &GameFinishWindow::OnInsertClose));
 }
 
 void GameFinishWindow::OnInsertFail() {

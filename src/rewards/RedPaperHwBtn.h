@@ -2,6 +2,7 @@
 // The red-packet button of the scenes: it shows while the feature is on, marks when a withdrawal is
 // possible, opens the balance view, and draws attention every ten seconds when no window covers it.
 #include "engine/Object.h"
+#include "engine/ProcessState.h"
 #include "ui/ViewComponent.h"
 
 namespace engine {
@@ -15,7 +16,7 @@ class RedPaperHwBtn : public ViewComponent {
   public:
     static constexpr const char* kPrefab = "prefabs/hall/redbag_hw/Redbaghw_btn";
     static constexpr float kAttentionSeconds = 10;
-    static inline engine::Ref<RedPaperHwBtn> Instance;  // the last one created
+    static inline engine::ProcessWide<engine::Ref<RedPaperHwBtn>> Instance;  // the last one created
 
     engine::Animator* ani = nullptr;
     engine::GameObject* parts = nullptr;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/ProcessState.h"
 #include "util/Singleton.h"
 
 namespace Script::Sdk {
@@ -15,20 +16,20 @@ class SDKBaseInfo : public Singleton<SDKBaseInfo> {
     ~SDKBaseInfo();  // (tests) forgets the user
 
     struct SystemInfo {
-        static inline std::string clientId;
-        static inline int cloudId = 0;
-        static inline int appId = 0;
-        static inline int gameId = 0;
-        static inline std::string loginUrl;
-        static inline std::string biJsonLogServer;
-        static inline std::string hello;
+        static inline engine::ProcessWide<std::string> clientId;
+        static inline engine::ProcessWide<int> cloudId = 0;
+        static inline engine::ProcessWide<int> appId = 0;
+        static inline engine::ProcessWide<int> gameId = 0;
+        static inline engine::ProcessWide<std::string> loginUrl;
+        static inline engine::ProcessWide<std::string> biJsonLogServer;
+        static inline engine::ProcessWide<std::string> hello;
     };
     struct UserInfo {
-        static inline int userId = 0;
-        static inline std::optional<std::string> userName;
-        static inline std::string userPicUrl;
-        static inline std::string authorCode;
-        static inline std::optional<nlohmann::ordered_json> sourceRet;
+        static inline engine::ProcessWide<int> userId = 0;
+        static inline engine::ProcessWide<std::optional<std::string>> userName;
+        static inline engine::ProcessWide<std::string> userPicUrl;
+        static inline engine::ProcessWide<std::string> authorCode;
+        static inline engine::ProcessWide<std::optional<nlohmann::ordered_json>> sourceRet;
     };
 };
 

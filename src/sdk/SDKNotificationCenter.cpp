@@ -1,4 +1,5 @@
 #include "sdk/SDKNotificationCenter.h"
+#include "engine/ProcessState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,9 @@ namespace Script::Sdk {
 namespace {
 std::unique_ptr<SDKNotificationCenter>& Center() {
     static auto center = std::make_unique<SDKNotificationCenter>();
+    static const auto joined =
+        engine::ProcessState::Join([] { center = std::make_unique<SDKNotificationCenter>(); });
+    (void)joined;
     return center;
 }
 }  // namespace
@@ -29,10 +33,6 @@ bool SDKNotificationDelegate::operator==(const SDKNotificationDelegate& o) const
 
 SDKNotificationCenter& SDKNotificationCenter::defaultCenter() {
     return *Center();
-}
-
-void SDKNotificationCenter::ResetForTesting() {
-    Center() = std::make_unique<SDKNotificationCenter>();
 }
 
 void SDKNotificationCenter::addEventLisener(const std::string& name, const void* target,

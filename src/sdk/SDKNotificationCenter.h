@@ -50,7 +50,6 @@ class SDKNotificationCenter {
     using SDKNotificationDelegate = Script::Sdk::SDKNotificationDelegate;
 
     static SDKNotificationCenter& defaultCenter();
-    static void ResetForTesting();
 
     // Argument errors are std::invalid_argument whose what() names the first missing argument.
     void addEventLisener(const std::string& name, const void* target, const SDKNotificationDelegate& action);

@@ -1,4 +1,5 @@
 #include "sdk/androidSDKInterface.h"
+#include "engine/ProcessState.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,7 @@ using Script::Sdk::SDKNotificationCenter;
 namespace {
 
 engine::Ref<androidSDKInterface>& Instance() {
-    static engine::Ref<androidSDKInterface> inst;
+    static engine::ProcessWide<engine::Ref<androidSDKInterface>> inst;
     return inst;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/EnumNames.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/ProcessState.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweener.h"
 #include "ui/ViewComponent.h"
@@ -24,7 +25,7 @@ class BaseWindow : public ViewComponent {
     enum class WindowType { Normal = 0, Modal = 1, Float = 2 };
 
     // The current top normal window, or none.
-    static inline engine::Ref<BaseWindow> topWindow;
+    static inline engine::ProcessWide<engine::Ref<BaseWindow>> topWindow;
 
     // Stored per window in its template.
     bool _canCloseBySys = true;

@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/ProcessState.h"
 
 namespace engine {
 class Camera;
@@ -17,7 +18,7 @@ class BgSizer : public engine::Component {
     void LateUpdate() override;
 
     // Whether the classification has run (once per process, or per shape on the desktop).
-    static inline bool _isPrepare = false;
+    static inline engine::ProcessWide<bool> _isPrepare = false;
 
   private:
     void Fit();
@@ -27,5 +28,5 @@ class BgSizer : public engine::Component {
     engine::Vector2 size_;  // the size the template gave
     uint64_t fittedFor_ = 0;
     double preparedFor_ = 0;
-    static inline double preparedAspect_ = 0;
+    static inline engine::ProcessWide<double> preparedAspect_ = 0;
 };

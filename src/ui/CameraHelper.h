@@ -3,6 +3,7 @@
 // game camera's view once CameraSizer has sized it. Class-wide: every adaptation component reads it.
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/ProcessState.h"
 
 namespace engine {
 class Camera;
@@ -20,21 +21,21 @@ class CameraHelper {
     // Wider than tall: a desktop window, laid out side by side instead of top to bottom.
     static constexpr double kLandscapeAspect = 1.0;
 
-    static inline float Aspect = 0;
-    static inline bool IsPortrait = false;
-    static inline bool IsIpad = false;             // tablet-shaped
-    static inline bool IsIphone4 = false;          // wider than 0.665
-    static inline bool IsShorterThan16x9 = false;  // wider than 9:16
-    static inline bool IsLongerThan16x9 = false;   // taller than 9:16
-    static inline bool IsIphoneX = false;          // never set
-    static inline bool IsLandscape = false;        // wider than tall
-    static inline engine::Ref<engine::Camera> CurrentCamera;
-    static inline float OrtographicSize = 0;
-    static inline float Height = 0;
-    static inline float Width = 0;
-    static inline engine::Vector3 Right, Left, Top, Center, Bottom;
-    static inline float DialogDownY = 0;
-    static inline float HeightOfCenterPanel = 0;
+    static inline engine::ProcessWide<float> Aspect = 0;
+    static inline engine::ProcessWide<bool> IsPortrait = false;
+    static inline engine::ProcessWide<bool> IsIpad = false;             // tablet-shaped
+    static inline engine::ProcessWide<bool> IsIphone4 = false;          // wider than 0.665
+    static inline engine::ProcessWide<bool> IsShorterThan16x9 = false;  // wider than 9:16
+    static inline engine::ProcessWide<bool> IsLongerThan16x9 = false;   // taller than 9:16
+    static inline engine::ProcessWide<bool> IsIphoneX = false;          // never set
+    static inline engine::ProcessWide<bool> IsLandscape = false;        // wider than tall
+    static inline engine::ProcessWide<engine::Ref<engine::Camera>> CurrentCamera;
+    static inline engine::ProcessWide<float> OrtographicSize = 0;
+    static inline engine::ProcessWide<float> Height = 0;
+    static inline engine::ProcessWide<float> Width = 0;
+    static inline engine::ProcessWide<engine::Vector3> Right, Left, Top, Center, Bottom;
+    static inline engine::ProcessWide<float> DialogDownY = 0;
+    static inline engine::ProcessWide<float> HeightOfCenterPanel = 0;
 
     // Sets the flags that `aspect` earns. Classifying one shape again only ever sets flags; a
     // different shape (on the desktop, after a resize) starts from none, so the layout follows
@@ -46,5 +47,6 @@ class CameraHelper {
     static void Reset();
 
   private:
-    static inline double classified_ = 0;  // the aspect the flags were set for, 0 = none yet
+    static inline engine::ProcessWide<double> classified_ =
+        0;  // the aspect the flags were set for, 0 = none yet
 };

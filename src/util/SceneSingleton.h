@@ -13,8 +13,8 @@
 template <class T>
 class SceneSingleton : public engine::Component {
   public:
-    static inline bool ApplicationIsQuitting = false;
-    static inline bool isGolbal = true;  // the created object survives scene changes
+    static inline engine::ProcessWide<bool> ApplicationIsQuitting = false;
+    static inline engine::ProcessWide<bool> isGolbal = true;  // the created object survives scene changes
 
     static T* Instance() {
         const std::string type = util::TypeName(typeid(T));
@@ -26,7 +26,6 @@ class SceneSingleton : public engine::Component {
         }
         std::lock_guard lock(_lock);
         if (!_instance && engine::Engine::Current()) {
-            RegisterReset();
             auto found = engine::FindObjectsOfType<T>();
             if (!found.empty()) _instance = found.front();
             if (found.size() > 1) {
@@ -46,18 +45,6 @@ class SceneSingleton : public engine::Component {
     }
 
   private:
-    // Tests start each case with a fresh process state.
-    static void RegisterReset() {
-        static bool registered = false;
-        if (registered) return;
-        registered = true;
-        util::SingletonRegistry::Add([] {
-            ApplicationIsQuitting = false;
-            isGolbal = true;
-            _instance.reset();
-            registered = false;
-        });
-    }
-    static inline engine::Ref<T> _instance;
+    static inline engine::ProcessWide<engine::Ref<T>> _instance;
     static inline std::recursive_mutex _lock;
 };

@@ -6,18 +6,12 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/ProcessState.h"
+
 namespace util {
 
 // Readable name of a type, without namespaces ("PlayerDataModel").
 std::string TypeName(const std::type_info& type);
-
-// Remembers how to destroy every singleton created so far. Only tests call DestroyAllForTesting,
-// between test cases, so that each case starts from a fresh process state.
-class SingletonRegistry {
-  public:
-    static void Add(std::function<void()> destroyer);
-    static void DestroyAllForTesting();
-};
 
 }  // namespace util
 
@@ -36,7 +30,7 @@ class Singleton {
             } creating;
             inst = new T();
             _instance.store(inst, std::memory_order_release);
-            util::SingletonRegistry::Add([] { delete _instance.exchange(nullptr); });
+            engine::ProcessState::JoinOnce([] { delete _instance.exchange(nullptr); });
             LogCreated(util::TypeName(typeid(T)));
         }
         return *inst;

@@ -10,6 +10,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/ProcessState.h"
 
 class TimerManager;
 
@@ -82,7 +83,7 @@ class Timer {
     engine::Ref<engine::Object> _autoDestroyOwner;
     bool _hasAutoDestroyOwner = false;
 
-    static inline engine::Ref<TimerManager> _manager;
+    static inline engine::ProcessWide<engine::Ref<TimerManager>> _manager;
 };
 
 // The runner: registers go to `_timersToAdd` and join `_timers` at the next update.

@@ -62,7 +62,6 @@ class AdFlowTest : public testsupport::GameSceneTest {
     // The process ends and the game starts again, with the same settings.
     void Restart(int level = 6) {
         Kill();
-        Script::Sdk::SDKNotificationCenter::ResetForTesting();
         platform::SetNativeLayer(nullptr);
         Run(level);
     }

@@ -14,6 +14,7 @@
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
+#include "support/ParamName.h"
 #include "ui/ImageFlowLight.h"
 
 namespace {
@@ -86,7 +87,8 @@ TEST_P(RateWindowLeavesTest, EveryWayOutResumesTheGiftProgress) {
     EXPECT_TRUE(opened.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, RateWindowLeavesTest, ::testing::Values("refuseBtn", "closeBtn"));
+INSTANTIATE_TEST_SUITE_P(Buttons, RateWindowLeavesTest, ::testing::Values("refuseBtn", "closeBtn"),
+                         testsupport::ParamName());
 
 class GameRateWindowTestLooks : public GameRateWindowTest {
   public:

@@ -54,6 +54,10 @@ struct StoredCase {
     bool music, effect, chat;
 };
 class StoredSettingTest : public GameSettingTest, public ::testing::WithParamInterface<StoredCase> {};
+std::string StoredCaseName(const ::testing::TestParamInfo<StoredCase>& info) {
+    static const char* const kNames[] = {"AsWritten", "NumbersAsText", "SingleQuotes", "NotJson"};
+    return kNames[info.index];
+}
 
 TEST_P(StoredSettingTest, TheStoredRecordIsReadOnceWithTolerantIntegers) {
     const StoredCase c = GetParam();
@@ -72,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoredCase{R"({"timeDiff":0,"isMusic":0,"isEffect":1,"isChat":0})", false, true, false},
                       StoredCase{R"({"isMusic":"1","isEffect":2})", true, false, false},  // text "1" is 1
                       StoredCase{"{'isMusic':1,'isEffect':0,'isChat':1}", true, false, true},
-                      StoredCase{"not json at all", true, true, true}));  // unreadable: the defaults
+                      StoredCase{"not json at all", true, true, true}),  // unreadable: the defaults
+    StoredCaseName);
 
 TEST_F(GameSettingTest, OneChannelCarriesTheHallAndGameTracksAtTheirVolumesAcrossSceneChanges) {
     engine::Ref<engine::AudioSource> channel(music());

@@ -220,7 +220,12 @@ INSTANTIATE_TEST_SUITE_P(Roads, SettingRoadsTest,
                          ::testing::Values(Road{"btnRetry", 1, false, false},
                                            Road{"btnRetry", 0, true, false}, Road{"btnRetry", 1, true, true},
                                            Road{"btnHome", 1, false, false}, Road{"btnHome", 0, true, false},
-                                           Road{"btnHome", 1, true, true}));
+                                           Road{"btnHome", 1, true, true}),
+                         [](const auto& p) {
+                             const Road& r = p.param;
+                             return std::string(r.button) + (r.online ? "Online" : "Offline") +
+                                    (r.fill > 0 ? "Fill" : "NoFill") + (r.adPlays ? "AdPlays" : "");
+                         });
 
 TEST_F(SettingWindowTest, TheNativeAdSitsInItsFrameAtThePositionOfTheMode) {
     StartAds(1, true,

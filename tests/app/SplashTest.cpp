@@ -45,8 +45,6 @@ class SplashTest : public testsupport::GameSceneTest {
         platform::GetNativeLayer().Flush();
         TCP::Shutdown();
         Kill();
-        Script::Sdk::SDKNotificationCenter::ResetForTesting();
-        Script::Utils::PlatformHelper::isInit = false;
         platform::SetNativeMessageReceiver(nullptr);
         platform::SetNativeLayer(nullptr);
         StartSplash();

@@ -31,6 +31,7 @@
 #include "platform/Reachability.h"
 #include "player/PlayerDataModel.h"
 #include "support/EventWatcher.h"
+#include "support/RunUntil.h"
 #include "support/TestEnvironment.h"
 #include "util/NodelEx.h"
 #include "util/Singleton.h"
@@ -116,7 +117,7 @@ class ServerLoopbackTest : public ::testing::Test {
         Frames(3);
         bound = false;
         engine::PlayerPrefs::Flush();  // what was saved reaches the disk
-        util::SingletonRegistry::DestroyAllForTesting();
+        testsupport::RestartProcess();
         // The reset also drops the frozen clock; without it the frames spun while a reply is on
         // its way over loopback would run the reply timeouts out on a loaded machine.
         TCP::SetRealtimeSource([] { return 0.0; });
@@ -129,12 +130,8 @@ class ServerLoopbackTest : public ::testing::Test {
 
     bool RunUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds maxReal = std::chrono::seconds(10)) {
-        const auto end = std::chrono::steady_clock::now() + maxReal;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            eng.Frame(1.0f / 60);
-        }
-        return true;
+        return testsupport::RunUntil(
+            done, [this] { eng.Frame(1.0f / 60); }, 20000000, maxReal);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)

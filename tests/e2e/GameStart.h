@@ -34,6 +34,7 @@
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
 #include "sdk/SDKNotificationCenter.h"
+#include "support/RunUntil.h"
 #include "support/TestEnvironment.h"
 #include "util/Singleton.h"
 
@@ -106,9 +107,7 @@ class GameStart : public ::testing::Test {
         TCP::Shutdown();
         engine::PlayerPrefs::Flush();
         platform::GetNativeLayer().Flush();
-        util::SingletonRegistry::DestroyAllForTesting();
-        NotificationCenter::ResetAllForTesting();
-        Script::Sdk::SDKNotificationCenter::ResetForTesting();
+        testsupport::RestartProcess();
         platform::SetNativeLayer(nullptr);
         platform::SetNativeMessageReceiver(nullptr);
         eng.reset();
@@ -144,10 +143,8 @@ class GameStart : public ::testing::Test {
 
     bool RunUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds maxReal = std::chrono::seconds(10)) {
-        const auto end = std::chrono::steady_clock::now() + maxReal;
-        while (!done() && std::chrono::steady_clock::now() < end)
-            eng->Frame(1.0f / 60);
-        return done();
+        return testsupport::RunUntil(
+            done, [this] { eng->Frame(1.0f / 60); }, 20000000, maxReal);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)

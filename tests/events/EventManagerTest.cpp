@@ -11,6 +11,7 @@
 #include "events/QoConst.h"
 #include "support/EventWatcher.h"
 #include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -79,8 +80,7 @@ TEST_F(EventManagerTest, OnceRegistrationThroughTheManager) {
 
 TEST_F(EventManagerTest, TestResetStartsFromAnEmptyBus) {
     events.RegisterListener("E", Record("stale"), &owner);
-    util::SingletonRegistry::DestroyAllForTesting();
-    NotificationCenter::ResetAllForTesting();
+    testsupport::RestartProcess();
 
     EventManager::Instance().DispatchNotice("E");
     EXPECT_TRUE(calls.empty());

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "support/Concurrently.h"
 #include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST(NotificationCenterRegistry, ResetForgetsInstancesAndTheirListeners) {
     int owner = 0, hits = 0;
     NotificationCenter::GetInstance("R").RegisterListener("E", Action::From([&](const Payload&) { ++hits; }),
                                                           &owner);
-    NotificationCenter::ResetAllForTesting();
+    testsupport::RestartProcess();
     NotificationCenter::GetInstance("R").DispatchNotice("E");
     EXPECT_EQ(hits, 0);
 }

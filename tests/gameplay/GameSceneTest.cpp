@@ -12,6 +12,7 @@
 #include "player/LevelScoreModel.h"
 #include "support/EventWatcher.h"
 #include "support/NativeRecord.h"
+#include "support/TestEnvironment.h"
 
 using engine::GameObject;
 
@@ -26,7 +27,7 @@ class GameSceneTest : public testsupport::GameSceneTest {
         p.data().slotbricks = std::move(slots);
         p.data().score = score;
         p.Save();
-        util::SingletonRegistry::DestroyAllForTesting();
+        testsupport::RestartProcess();
         UseStoreOnDisk();
     }
     // Two isolated holes in every row and column: no line is full, only single squares fit.

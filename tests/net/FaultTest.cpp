@@ -11,6 +11,7 @@
 #include "platform/Reachability.h"
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
+#include "support/RunUntil.h"
 
 namespace nettest {
 namespace {
@@ -35,10 +36,7 @@ class NetFaultTest : public testsupport::GameSceneTest, public ::testing::WithPa
     ~NetFaultTest() override { platform::SetReachabilitySource(nullptr); }
 
     bool RunUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int i = 0; i < 20000000 && !done() && std::chrono::steady_clock::now() < end; ++i)
-            eng->Frame(1.0f / 60);
-        return done();
+        return testsupport::RunUntil(done, [this] { eng->Frame(1.0f / 60); });
     }
     LoopbackServer server;
 };

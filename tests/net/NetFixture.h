@@ -13,6 +13,7 @@
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
 #include "support/EventWatcher.h"
+#include "support/RunUntil.h"
 
 namespace nettest {
 
@@ -40,13 +41,8 @@ class NetFixture : public ::testing::Test {
     // Frames until `done` holds; false when the bounds ran out first.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 20000000,
                   std::chrono::milliseconds maxReal = std::chrono::seconds(10)) {
-        const auto end = std::chrono::steady_clock::now() + maxReal;
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) break;
-            eng.Frame(1.0f / 60);
-        }
-        return done();
+        return testsupport::RunUntil(
+            done, [this] { eng.Frame(1.0f / 60); }, maxFrames, maxReal);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)

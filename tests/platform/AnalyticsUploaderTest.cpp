@@ -21,6 +21,7 @@
 #include "platform/Settings.h"
 #include "sdk/SDKInterface.h"
 #include "support/HttpRecorder.h"
+#include "support/RunUntil.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -89,10 +90,8 @@ class AnalyticsUploaderTest : public ::testing::Test {
                j["bi.jsonl"].value("offset", uint64_t{0}) == static_cast<uint64_t>(st.st_size);
     }
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 6000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int i = 0; i < maxFrames && !done() && std::chrono::steady_clock::now() < end; ++i)
-            eng->Frame(1.0f / 60);
-        return done();
+        return testsupport::RunUntil(
+            done, [this] { eng->Frame(1.0f / 60); }, maxFrames, std::chrono::seconds(20));
     }
     void Seconds(double s) {
         for (int i = 0; i < s * 60; ++i)

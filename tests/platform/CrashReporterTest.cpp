@@ -1,13 +1,17 @@
 #include "platform/CrashReporter.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <exception>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/Log.h"
 #include "platform/DesktopLayer.h"
+#include "platform/desktop/CrashHandler.h"
 #include "sdk/SDKInterface.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
@@ -31,6 +35,26 @@ void CrashWith(const std::filesystem::path& dataDir, const char* hook) {
     platform::CrashReporter::Start("a91c4d27be");
     platform::CrashReporter::EnableExceptionCapture();
     Script::Sdk::SDKInterface::TryCrashReporterFunction(hook);
+}
+
+// Ends the process on an exception of this file, as an unhandled one does: std::terminate with the
+// exception current. This file's build settings ask for debug information and no optimisation
+// (tests/CMakeLists.txt), so its frame can be named by file in any build type.
+[[noreturn]] void TerminateOnAnExceptionOfTheTest() {
+    try {
+        throw std::runtime_error("thrown by the test");
+    } catch (...) {
+        std::terminate();
+    }
+}
+
+void CrashByAnExceptionOfTheTest(const std::filesystem::path& dataDir) {
+    platform::DesktopOptions o;
+    o.dataDir = dataDir;
+    platform::SetNativeLayer(platform::MakeDesktopLayer(o));
+    platform::CrashReporter::Start("a91c4d27be");
+    platform::CrashReporter::EnableExceptionCapture();
+    TerminateOnAnExceptionOfTheTest();
 }
 
 // A death test runs the test again in a fresh process: the folder must have the same name there.
@@ -88,7 +112,15 @@ TEST_F(CrashReporterTest, AnUnhandledExceptionIsReportedWithItsMessage) {
     const std::string text = Read(reports[0]);
     EXPECT_NE(text.find("unhandled exception"), std::string::npos);
     EXPECT_NE(text.find("detail: testJavaCrash: an unhandled exception"), std::string::npos) << text;
-    EXPECT_NE(text.find("DesktopLayer.cpp"), std::string::npos) << "frames are named by file\n" << text;
+}
+
+TEST_F(CrashReporterTest, AnUnhandledExceptionsFramesAreNamedByFileWhereThereIsDebugInformation) {
+    EXPECT_DEATH(CrashByAnExceptionOfTheTest(data.path()), "");
+    auto reports = platform::PendingCrashReports(data.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string text = Read(reports[0]);
+    EXPECT_NE(text.find("detail: thrown by the test"), std::string::npos) << text;
+    EXPECT_NE(text.find("CrashReporterTest.cpp"), std::string::npos) << "frames are named by file\n" << text;
 }
 
 TEST_F(CrashReporterTest, TheHooksDoNothingBeforeTheReporterStarts) {
@@ -97,6 +129,26 @@ TEST_F(CrashReporterTest, TheHooksDoNothingBeforeTheReporterStarts) {
     platform::SetNativeLayer(platform::MakeDesktopLayer(o));
     Script::Sdk::SDKInterface::TryCrashReporterFunction("testNativeCrash");
     Script::Sdk::SDKInterface::TryCrashReporterFunction("testJavaCrash");
+    EXPECT_TRUE(platform::PendingCrashReports(data.path()).empty());
+}
+
+// The reporter is the process's: a new start (or the next test in the same process) finds none,
+// and the signal handlers that were there before it are back.
+TEST_F(CrashReporterTest, ANewStartOfTheProcessFindsNoReporter) {
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGSEGV, nullptr, &before), 0);
+    platform::DesktopOptions o;
+    o.dataDir = data.path();
+    platform::SetNativeLayer(platform::MakeDesktopLayer(o));
+    platform::CrashReporter::Start("a91c4d27be");
+    ASSERT_TRUE(platform::desktop::CrashHandler::started());
+    testsupport::RestartProcess();
+    EXPECT_FALSE(platform::desktop::CrashHandler::started());
+    struct sigaction after {};
+    ASSERT_EQ(::sigaction(SIGSEGV, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
+    platform::SetNativeLayer(platform::MakeDesktopLayer(o));
+    Script::Sdk::SDKInterface::TryCrashReporterFunction("testNativeCrash");  // would end this process
     EXPECT_TRUE(platform::PendingCrashReports(data.path()).empty());
 }
 

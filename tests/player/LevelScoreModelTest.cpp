@@ -248,9 +248,10 @@ TEST_F(LevelScoreModelTest, AServerListIsDownloadedOnlyForANewVersion) {
         EXPECT_EQ(PlayerPrefs::GetString("LEVEL_SCORE_VERSION"), "v1") << c.what;  // the download failed
         EXPECT_EQ(Levels().GetCurrentStartLevelScore(3), 300) << c.what;
     }
-    testsupport::LogCapture log;
+    testsupport::HttpRecorder http;
     Levels().UpdateConfigFromServer(Json{{"version", "v2"}, {"url", ""}});
-    EXPECT_TRUE(log.Contains("server url is null"));
+    EXPECT_TRUE(http.urls.empty()) << "no address, nothing asked for";
+    EXPECT_EQ(PlayerPrefs::GetString("LEVEL_SCORE_VERSION"), "v1");
 }
 
 TEST_F(LevelScoreModelTest, AnEndScoreFromTheServerIsKeptWithTheNextSave) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "config/BoundAccount.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
@@ -21,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 #include "support/NativeRecord.h"
+#include "util/NodelEx.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ class PlayerDataModelTest : public testsupport::ModelTest {
     PlayerDataModelTest() {
         WriteAsset("Configs/GameConfig", kConfig);
         WriteAsset("Configs/LevelScoreConfig", "[100, 200, 300]");
+        UsePackagedAsset("Configs/Protocols");  // so that a request, once made, is parked to be seen
     }
     static PlayerDataModel& Model() { return PlayerDataModel::Instance(); }
     static ClassicGameData& Data() { return PlayerDataModel::Instance().data(); }
@@ -378,8 +382,31 @@ TEST_F(PlayerDataModelTest, TheHigherLevelWins) {
             EXPECT_EQ(RedPaperConfigModel::Instance().LocalMoneyTime(), 9) << c.what;
             EXPECT_FLOAT_EQ(RedPaperConfigModel::Instance().AmountTotal(), 2.5f) << c.what;
         }
-        EXPECT_FALSE(log.Contains("profile_sync")) << c.what;  // the local copy is sent only when bound
+        EXPECT_FALSE(TCP::WaitCmd().has_value()) << c.what;  // the local copy is sent only when bound
         EXPECT_FALSE(Model().isSwitchUser);
+        Restart();
+    }
+}
+
+// Bound, the server hears the record the player goes on with: the local one when it is not lower,
+// else the adopted one.
+TEST_F(PlayerDataModelTest, ABoundAccountSendsTheRecordThePlayerGoesOnWith) {
+    engine::Engine eng;  // a request that waits for its reply is timed by the connection's component
+    BoundAccount::SetSourceForTesting([] { return true; });
+    const struct {
+        int server;
+        int sentLevel;
+        const char* sentName;
+    } cases[] = {{3, 5, "local"}, {5, 5, "local"}, {7, 7, "server"}};
+    for (const auto& c : cases) {
+        StoreRecord(R"({"currentLevel": 5, "totalscore": 950, "name": "local"})");
+        Post(Json{{"info", ServerRecord(c.server)}});
+        const auto& parked = TCP::WaitCmd();  // offline: the request waits for the connection
+        ASSERT_TRUE(parked && (*parked)["cmd"] == "profile_sync")
+            << "server level " << c.server << ": " << (parked ? parked->dump() : "nothing");
+        const Json record = (*parked)["params"].value("server", Json());
+        EXPECT_EQ(NodelEx::GetInt(record, "currentLevel"), c.sentLevel) << record.dump();
+        EXPECT_EQ(NodelEx::GetString(record, "name"), c.sentName);
         Restart();
     }
 }
@@ -502,7 +529,7 @@ TEST_F(PlayerDataModelTest, ANewAccountForALinkedLoginTakesOverTheGuestRecordOnc
     EXPECT_EQ(PlayerPrefs::GetString("KEY_GUEST_INFO"), "");
     EXPECT_EQ(SavedRecord("KEY_USER_INFO_classicpuzzle").currentLevel, 5);
     EXPECT_EQ(events.Count("NOTICE_NEWBINDUSER_DATA"), 1);
-    EXPECT_FALSE(log.Contains("profile_get_game_info"));
+    EXPECT_FALSE(TCP::WaitCmd().has_value());  // neither asked for, nor the record sent: not bound
 
     // Without the old guest marker the record starts again.
     Model().Parse(Json{{"user_info", {{"user_id", 22}}}, {"is_create", true}});

@@ -21,6 +21,7 @@
 #include "support/AdRules.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
+#include "support/RunUntil.h"
 
 namespace adtest {
 
@@ -51,7 +52,6 @@ class AdSceneTest : public testsupport::GameSceneTest {
         platform::SetNativeLayer(nullptr);
         TCP::Shutdown();
         Kill();
-        Script::Sdk::SDKNotificationCenter::ResetForTesting();
     }
 
     // What the controller asks of the ad rules: the models themselves, and interstitial rules of
@@ -66,21 +66,18 @@ class AdSceneTest : public testsupport::GameSceneTest {
         return s;
     }
 
-    // The game server's connection, to a loopback stand-in that answers nothing.
+    // The game server's connection, to a loopback stand-in that answers nothing. Connecting takes
+    // no game time: frames of zero length until the socket is open, so the ad SDK's timers stand
+    // still however many frames the machine spins meanwhile.
     void Connect() {
         server = std::make_unique<nettest::LoopbackServer>();
         server->onFrame = [](const std::string&) { return std::vector<std::string>{}; };
         TCP::Connect(server->WsUrl());
-        ASSERT_TRUE(RunUntil([] { return TCP::IsConnected(); }));
+        ASSERT_TRUE(testsupport::RunUntil([] { return TCP::IsConnected(); }, [this] { eng->Frame(0); }));
         hud()->SetBtnShow();
     }
     bool RunUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            driver->step();
-        }
-        return true;
+        return testsupport::RunUntil(done, [this] { driver->step(); });
     }
 
     // The test ad on screen, or null.

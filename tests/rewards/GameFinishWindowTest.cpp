@@ -12,6 +12,7 @@
 #include "player/PlayerDataModel.h"
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
+#include "support/ParamName.h"
 
 namespace {
 
@@ -52,7 +53,11 @@ TEST_P(ResultTextsTest, ShowTheScoreWhatTheNextLevelNeedsAndTheProgress) {
 INSTANTIATE_TEST_SUITE_P(Levels, ResultTextsTest,
                          ::testing::Values(Case{1, 0, 0, "500", 0.0f}, Case{1, 250, 250, "250", 0.5f},
                                            Case{2, 900, 120, "140", 400.0f / 540},
-                                           Case{3, 1325, 80, "285", 0.5f}));
+                                           Case{3, 1325, 80, "285", 0.5f}),
+                         [](const auto& p) {
+                             return "Level" + std::to_string(p.param.level) + "Total" +
+                                    std::to_string(p.param.total);
+                         });
 
 TEST_F(GameFinishWindowTest, ANewHighScoreGetsItsTitle) {
     QoConst::UpdateHighScore = true;
@@ -129,7 +134,7 @@ TEST_P(BackToHallTest, GoesThroughTheLoadingSceneIntoTheHall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HomeAndClose, BackToHallTest,
-                         ::testing::Values("content/homeBtn", "content/closeBtn"));
+                         ::testing::Values("content/homeBtn", "content/closeBtn"), testsupport::ParamName());
 
 // Shot to <build>/screenshots for people to look at; a few pixels are checked.
 class GameFinishWindowTestLooks : public GameFinishWindowTest {

@@ -75,10 +75,7 @@ class GameSceneTest : public ::testing::Test {
     // The process dies where it stands: nothing more is saved, and the next run knows only the disk.
     void Kill() {
         StopEngine();
-        util::SingletonRegistry::DestroyAllForTesting();
-        NotificationCenter::ResetAllForTesting();
-        QoConst::IsGaming = false;
-        QoConst::UpdateHighScore = false;
+        testsupport::RestartProcess();
         UseStoreOnDisk();
     }
     engine::PreferenceStore StoreOnDisk() const {

@@ -36,11 +36,18 @@ class ModelTest : public ::testing::Test {
         std::ofstream(file) << text;
     }
     void RemoveAsset(const std::string& path) { std::filesystem::remove(assets_.path() / (path + ".json")); }
+    // One packaged asset of the source tree, beside the test's own.
+    void UsePackagedAsset(const std::string& path) {
+        auto file = assets_.path() / (path + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(BP_SOURCE_ASSETS) / (path + ".json"), file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     // Reads the packaged assets of the source tree instead.
     void UsePackagedAssets() { engine::Resources::SetRoot(BP_SOURCE_ASSETS); }
 
     // The next start of the game: every model is created again from what the store holds.
-    static void Restart() { util::SingletonRegistry::DestroyAllForTesting(); }
+    static void Restart() { testsupport::RestartProcess(); }
     // The store as it is on disk.
     engine::PreferenceStore StoreOnDisk() const {
         engine::PlayerPrefs::Flush();  // what was saved has reached the disk

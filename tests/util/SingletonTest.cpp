@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "support/Concurrently.h"
 #include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(Singleton, FirstAccessCreatesAndLogsOnce) {
     EXPECT_EQ(log.Count("CountedModel：创建了单例对象"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
 
-    util::SingletonRegistry::DestroyAllForTesting();
+    testsupport::RestartProcess();
     EXPECT_FALSE(CountedModel::HasInstance());
 }
 

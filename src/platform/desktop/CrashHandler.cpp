@@ -14,6 +14,8 @@
 
 #include <backward.hpp>
 
+#include "engine/ProcessState.h"
+
 namespace platform::desktop {
 namespace {
 
@@ -30,7 +32,21 @@ struct State {
 } g;
 
 constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 std::terminate_handler gPreviousTerminate = nullptr;
+struct sigaction gPreviousActions[kSignalCount];
+stack_t gPreviousStack{};
+
+// A new start of the process finds no reporter: the previous handlers come back, nothing is written.
+void Stop() {
+    if (!g.started.load()) return;
+    g.started.store(false);
+    for (size_t i = 0; i < kSignalCount; ++i)
+        ::sigaction(kSignals[i], &gPreviousActions[i], nullptr);
+    ::sigaltstack(&gPreviousStack, nullptr);
+    g.writing.store(false);
+    g.path[0] = g.appId[0] = '\0';
+}
 
 void Copy(char* dst, size_t size, const std::string& src) {
     std::snprintf(dst, size, "%s", src.c_str());
@@ -183,19 +199,25 @@ void CrashHandler::Start(const std::filesystem::path& dataDir, const std::string
     stack_t ss{};
     ss.ss_sp = altStack;
     ss.ss_size = sizeof altStack;
-    ::sigaltstack(&ss, nullptr);
+    ::sigaltstack(&ss, &gPreviousStack);
     struct sigaction sa {};
     sa.sa_sigaction = OnFatalSignal;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
-    for (int sig : kSignals)
-        ::sigaction(sig, &sa, nullptr);
+    for (size_t i = 0; i < kSignalCount; ++i)
+        ::sigaction(kSignals[i], &sa, &gPreviousActions[i]);
     g.started.store(true);
+    engine::ProcessState::JoinOnce(Stop);
 }
 
 void CrashHandler::EnableExceptionCapture() {
     std::terminate_handler previous = std::set_terminate(OnTerminate);
-    if (previous != OnTerminate) gPreviousTerminate = previous;
+    if (previous == OnTerminate) return;
+    gPreviousTerminate = previous;
+    engine::ProcessState::JoinOnce([previous] {
+        std::set_terminate(previous);
+        gPreviousTerminate = nullptr;
+    });
 }
 
 bool CrashHandler::started() {

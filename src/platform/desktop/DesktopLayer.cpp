@@ -11,6 +11,10 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -207,93 +211,190 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
     }
     void Answer(const Json& j) { Answer(j.dump()); }
 
-    std::optional<std::string> Handle(const std::string& m, const std::vector<NativeArg>& a) {
-        if (m == "callSDKFunction") {
-            Command(Arg(a, 0));
-        } else if (m == "sendBiLog") {
-            Sink("bi.jsonl", "evtId", Json(ArgInt(a, 0)),
-                 IsNull(a, 1) ? std::nullopt : std::optional(Arg(a, 1)));
-        } else if (m == "SendOperatingLog") {
-            Sink("operating.jsonl", "event", Json(Arg(a, 0)),
-                 a.size() < 2 || IsNull(a, 1) ? std::nullopt : std::optional(Arg(a, 1)));
-        } else if (m == "sendFireBaseLog") {
-            Sink("firebase.jsonl", "event", nullptr, IsNull(a, 0) ? std::nullopt : std::optional(Arg(a, 0)));
-        } else if (m == "Vibrate") {
-            engine::Debug::Log("Vibrate {} ms", ArgInt(a, 0));
-            if (options_.window) shakeLeft_ = std::min(kShakeSeconds, ArgInt(a, 0) / 1000.0 + 0.1);
-        } else if (m == "getIMEI") {
-            return Id("NativeLayer_IMEI", [this] { return ImeiLike(); });
-        } else if (m == "getAndroidId") {
-            return DeviceId();
-        } else if (m == "GetGoogleID") {
-            Json j;
-            j["responseCmd"] = "get_googleId_success";
-            j["googleId"] = GoogleId();
-            j["deviceId"] = DeviceId();
-            Answer(j);
-        } else if (m == "IsPushPermission") {
-            Json j;
-            j["responseCmd"] = "get_push_permission";
-            j["isOpen"] = false;  // the desktop has no push notifications
-            Answer(j);
-        } else if (m == "callVexaEncode") {
-            return Base64Encode(Arg(a, 0));
-        } else if (m == "callVexaDecode") {
-            return Base64Decode(Arg(a, 0)).value_or("");
-        } else if (m == "ReInitAdSdk") {
-            ads_.StartSdk();
-        } else if (m == "LoadRewardAd") {
-            ads_.LoadReward(Arg(a, 0));
-        } else if (m == "PlayRewardedVideo") {
-            ads_.PlayReward();
-        } else if (m == "LoadInterstitialAd") {
-            ads_.LoadInterstitial(Arg(a, 0));
-        } else if (m == "PlayInterstitialVideo") {
-            ads_.PlayInterstitial();
-        } else if (m == "LoadBanner") {
-            ads_.LoadBanner(Arg(a, 1));
-        } else if (m == "ShowBannerVideo") {
-            ads_.ShowBanner();
-        } else if (m == "HideBannerVideo") {
-            ads_.HideBanner();
-        } else if (m == "LoadNativeFeed") {
-            ads_.LoadNativeFeed(ArgFloat(a, 0), ArgFloat(a, 1), ArgFloat(a, 2), ArgFloat(a, 3), ArgBool(a, 4),
-                                Arg(a, 5));
-        } else if (m == "ShowNativeFeed") {
-            ads_.ShowNativeFeed(ArgFloat(a, 0), ArgFloat(a, 1));
-        } else if (m == "HideNativeFeed") {
-            ads_.HideNativeFeed();
-        } else if (m == "crash.configure") {
-            CrashHandler::Configure(Arg(a, 0), Arg(a, 1), Arg(a, 2));
-        } else if (m == "crash.setUserId") {
-            CrashHandler::SetUserId(Arg(a, 0));
-        } else if (m == "crash.start") {
-            CrashHandler::Start(options_.dataDir, Arg(a, 0));
-        } else if (m == "crash.enableExceptionCapture") {
-            CrashHandler::EnableExceptionCapture();
-        } else if (m == "testNativeCrash") {
-            // The crash reporter's own test hooks: they end the process on purpose.
-            if (CrashHandler::started()) ::raise(SIGSEGV);
-        } else if (m == "testJavaCrash") {
-            if (CrashHandler::started()) ThrowUncaught();
-        } else if (m == "af.init") {
-            afDevKey_ = Arg(a, 0);
-            Attribution("init", [&](Json& j) { j["devKey"] = afDevKey_; });
-        } else if (m == "af.setImei" || m == "af.setAndroidId") {
-            Attribution(m.substr(3), [&](Json& j) { j["value"] = Arg(a, 0); });
-        } else if (m == "af.trackEvent") {
-            const std::string name = Arg(a, 0);
-            Json values = PayloadJson(Arg(a, 1));
-            Attribution("trackEvent", [&](Json& j) {
-                j["event"] = name;
-                j["values"] = values;
-            });
-        } else if (m == "af.setCustomerUserId") {
-            Attribution("setCustomerUserId", [&](Json& j) { j["customerUserId"] = Arg(a, 0); });
-        } else if (m == "af.getDeviceId") {
-            return AttributionId();
+    // [SECTION] The native methods: one table from a method's name to a handler that takes its
+    // arguments decoded by type, once (a missing or mistyped argument reads as its default).
+    using Args = std::vector<NativeArg>;
+    using Reply = std::optional<std::string>;
+    using Handler = Reply (*)(DesktopLayer&, const Args&);
+
+    template <class T>
+    static T Decode(const Args& a, size_t i) {
+        if constexpr (std::is_same_v<T, std::string>) return Arg(a, i);
+        if constexpr (std::is_same_v<T, Reply>) return IsNull(a, i) ? std::nullopt : Reply(Arg(a, i));
+        if constexpr (std::is_same_v<T, int>) return ArgInt(a, i);
+        if constexpr (std::is_same_v<T, float>) return ArgFloat(a, i);
+        if constexpr (std::is_same_v<T, bool>) return ArgBool(a, i);
+    }
+    template <auto Method, class R, class... A, size_t... I>
+    static Reply Invoke(DesktopLayer& self, const Args& a, std::index_sequence<I...>) {
+        if constexpr (std::is_void_v<R>) {
+            (self.*Method)(Decode<std::decay_t<A>>(a, I)...);
+            return std::nullopt;
+        } else {
+            return (self.*Method)(Decode<std::decay_t<A>>(a, I)...);
         }
-        return std::nullopt;
+    }
+    template <auto Method, class R, class... A>
+    static Handler Typed(R (DesktopLayer::*)(A...)) {
+        return [](DesktopLayer& self, const Args& a) {
+            return Invoke<Method, R, A...>(self, a, std::index_sequence_for<A...>{});
+        };
+    }
+#define BP_NATIVE(name, method) \
+    { name, Typed<&DesktopLayer::method>(&DesktopLayer::method) }
+    static const std::unordered_map<std::string_view, Handler>& Handlers() {
+        static const std::unordered_map<std::string_view, Handler> table = {
+            BP_NATIVE("callSDKFunction", Command),
+            BP_NATIVE("sendBiLog", SendBiLog),
+            BP_NATIVE("SendOperatingLog", SendOperatingLog),
+            BP_NATIVE("sendFireBaseLog", SendFireBaseLog),
+            BP_NATIVE("Vibrate", Vibrate),
+            BP_NATIVE("getIMEI", Imei),
+            BP_NATIVE("getAndroidId", DeviceId),
+            BP_NATIVE("GetGoogleID", AnswerGoogleId),
+            BP_NATIVE("IsPushPermission", AnswerPushPermission),
+            BP_NATIVE("callVexaEncode", VexaEncode),
+            BP_NATIVE("callVexaDecode", VexaDecode),
+            BP_NATIVE("ReInitAdSdk", StartAdSdk),
+            BP_NATIVE("LoadRewardAd", LoadRewardAd),
+            BP_NATIVE("PlayRewardedVideo", PlayRewardedVideo),
+            BP_NATIVE("LoadInterstitialAd", LoadInterstitialAd),
+            BP_NATIVE("PlayInterstitialVideo", PlayInterstitialVideo),
+            BP_NATIVE("LoadBanner", LoadBanner),
+            BP_NATIVE("ShowBannerVideo", ShowBanner),
+            BP_NATIVE("HideBannerVideo", HideBanner),
+            BP_NATIVE("LoadNativeFeed", LoadNativeFeed),
+            BP_NATIVE("ShowNativeFeed", ShowNativeFeed),
+            BP_NATIVE("HideNativeFeed", HideNativeFeed),
+            BP_NATIVE("crash.configure", CrashConfigure),
+            BP_NATIVE("crash.setUserId", CrashSetUserId),
+            BP_NATIVE("crash.start", CrashStart),
+            BP_NATIVE("crash.enableExceptionCapture", CrashEnableExceptionCapture),
+            BP_NATIVE("testNativeCrash", TestNativeCrash),
+            BP_NATIVE("testJavaCrash", TestJavaCrash),
+            BP_NATIVE("af.init", AfInit),
+            BP_NATIVE("af.setImei", AfSetImei),
+            BP_NATIVE("af.setAndroidId", AfSetAndroidId),
+            BP_NATIVE("af.trackEvent", AfTrackEvent),
+            BP_NATIVE("af.setCustomerUserId", AfSetCustomerUserId),
+            BP_NATIVE("af.getDeviceId", AttributionId),
+        };
+        return table;
+    }
+#undef BP_NATIVE
+
+    Reply Handle(const std::string& m, const Args& a) {
+        const auto& table = Handlers();
+        const auto it = table.find(m);
+        return it == table.end() ? std::nullopt : it->second(*this, a);
+    }
+
+    void SendBiLog(int evtId, Reply payload) {
+        Sink("bi.jsonl", "evtId", Json(evtId), std::move(payload));
+    }
+    void SendOperatingLog(std::string event, Reply payload) {
+        Sink("operating.jsonl", "event", Json(std::move(event)), std::move(payload));
+    }
+    void SendFireBaseLog(Reply payload) {
+        Sink("firebase.jsonl", "event", nullptr, std::move(payload));
+    }
+    void Vibrate(int ms) {
+        engine::Debug::Log("Vibrate {} ms", ms);
+        if (options_.window) shakeLeft_ = std::min(kShakeSeconds, ms / 1000.0 + 0.1);
+    }
+    std::string Imei() {
+        return Id("NativeLayer_IMEI", [this] { return ImeiLike(); });
+    }
+    void AnswerGoogleId() {
+        Json j;
+        j["responseCmd"] = "get_googleId_success";
+        j["googleId"] = GoogleId();
+        j["deviceId"] = DeviceId();
+        Answer(j);
+    }
+    void AnswerPushPermission() {
+        Json j;
+        j["responseCmd"] = "get_push_permission";
+        j["isOpen"] = false;  // the desktop has no push notifications
+        Answer(j);
+    }
+    std::string VexaEncode(std::string text) {
+        return Base64Encode(text);
+    }
+    std::string VexaDecode(std::string text) {
+        return Base64Decode(text).value_or("");
+    }
+    void StartAdSdk() {
+        ads_.StartSdk();
+    }
+    void LoadRewardAd(std::string pos) {
+        ads_.LoadReward(pos);
+    }
+    void PlayRewardedVideo() {
+        ads_.PlayReward();
+    }
+    void LoadInterstitialAd(std::string pos) {
+        ads_.LoadInterstitial(pos);
+    }
+    void PlayInterstitialVideo() {
+        ads_.PlayInterstitial();
+    }
+    void LoadBanner(std::string /*unit*/, std::string pos) {
+        ads_.LoadBanner(pos);
+    }
+    void ShowBanner() {
+        ads_.ShowBanner();
+    }
+    void HideBanner() {
+        ads_.HideBanner();
+    }
+    void LoadNativeFeed(float x, float y, float width, float height, bool top, std::string pos) {
+        ads_.LoadNativeFeed(x, y, width, height, top, pos);
+    }
+    void ShowNativeFeed(float x, float y) {
+        ads_.ShowNativeFeed(x, y);
+    }
+    void HideNativeFeed() {
+        ads_.HideNativeFeed();
+    }
+    void CrashConfigure(std::string channel, std::string version, std::string userId) {
+        CrashHandler::Configure(channel, version, userId);
+    }
+    void CrashSetUserId(std::string userId) {
+        CrashHandler::SetUserId(userId);
+    }
+    void CrashStart(std::string appId) {
+        CrashHandler::Start(options_.dataDir, appId);
+    }
+    void CrashEnableExceptionCapture() {
+        CrashHandler::EnableExceptionCapture();
+    }
+    // The crash reporter's own test hooks: they end the process on purpose.
+    void TestNativeCrash() {
+        if (CrashHandler::started()) ::raise(SIGSEGV);
+    }
+    void TestJavaCrash() {
+        if (CrashHandler::started()) ThrowUncaught();
+    }
+    void AfInit(std::string devKey) {
+        afDevKey_ = std::move(devKey);
+        Attribution("init", [&](Json& j) { j["devKey"] = afDevKey_; });
+    }
+    void AfSetImei(std::string value) {
+        Attribution("setImei", [&](Json& j) { j["value"] = value; });
+    }
+    void AfSetAndroidId(std::string value) {
+        Attribution("setAndroidId", [&](Json& j) { j["value"] = value; });
+    }
+    void AfTrackEvent(std::string name, std::string values) {
+        Json parsed = PayloadJson(values);
+        Attribution("trackEvent", [&](Json& j) {
+            j["event"] = name;
+            j["values"] = parsed;
+        });
+    }
+    void AfSetCustomerUserId(std::string id) {
+        Attribution("setCustomerUserId", [&](Json& j) { j["customerUserId"] = id; });
     }
 
     // --- analytics and attribution sinks ---

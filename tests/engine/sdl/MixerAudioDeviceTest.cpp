@@ -1,4 +1,5 @@
 #include "engine/sdl/MixerAudioDevice.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ class MixerAudioDeviceTest : public ::testing::Test {
         MixerAudioDevice::Options o;
         o.acceptDummyDriver = true;
         device = MixerAudioDevice::Open(o);
-        if (!device) GTEST_SKIP() << "no dummy audio driver";
+        if (!testsupport::MachineHas(device != nullptr, "SDL_mixer with SDL's dummy audio driver"))
+            GTEST_SKIP();
     }
     static std::shared_ptr<AudioClip> Tone(float seconds, int rate, int channels) {
         std::vector<int16_t> s(static_cast<size_t>(seconds * static_cast<float>(rate)) *

@@ -18,7 +18,8 @@ namespace {
 // A real window on SDL's dummy video driver: opens, draws frames, measures time and closes clean.
 TEST(SdlBackendTest, OpensDrawsAndClosesOnTheDummyDriver) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+    ASSERT_STREQ(driver, "dummy")
+        << "the tests run on SDL's dummy video driver (support/TestEnvironment.cpp)";
     testsupport::TempDir assets;
     Resources::SetRoot(assets.path());
     std::unique_ptr<SdlBackend> backend;
@@ -28,7 +29,7 @@ TEST(SdlBackendTest, OpensDrawsAndClosesOnTheDummyDriver) {
     try {
         backend = std::make_unique<SdlBackend>(options);
     } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
+        FAIL() << e.what();
     }
     SdlBackend* window = backend.get();
     EXPECT_EQ(window->audioDevice(), nullptr) << "the dummy sound driver means silence";
@@ -53,7 +54,8 @@ TEST(SdlBackendTest, OpensDrawsAndClosesOnTheDummyDriver) {
 // its root canvas have the window's shape.
 TEST(SdlBackendTest, AResizeReshapesTheViewOnTheNextFrame) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+    ASSERT_STREQ(driver, "dummy")
+        << "the tests run on SDL's dummy video driver (support/TestEnvironment.cpp)";
     SdlBackendOptions options;
     options.windowWidth = 360;
     options.windowHeight = 640;
@@ -62,7 +64,7 @@ TEST(SdlBackendTest, AResizeReshapesTheViewOnTheNextFrame) {
     try {
         backend = std::make_unique<SdlBackend>(options);
     } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
+        FAIL() << e.what();
     }
     SdlBackend* window = backend.get();
     Engine eng(std::move(backend));

@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
 
 using namespace engine;
 
@@ -224,7 +225,7 @@ int InkBands(const SoftwareCanvas& c, int x0, int x1, int y0, int y1) {
 }
 
 TEST_F(SoftwareCanvasTest, TextIsDrawnInsideItsRectAndWraps) {
-    if (!HaveDejaVu()) GTEST_SKIP() << "fontconfig finds no DejaVu Sans";
+    if (!testsupport::MachineHas(HaveDejaVu(), "the DejaVu Sans font (fonts-dejavu-core)")) GTEST_SKIP();
     Text* label = Place("label", {360, 1000}, {400, 60})->AddComponent<Text>();
     label->text = "Hello, Block Puzzle";
     label->fontSize = 32;
@@ -244,7 +245,7 @@ TEST_F(SoftwareCanvasTest, TextIsDrawnInsideItsRectAndWraps) {
 }
 
 TEST_F(SoftwareCanvasTest, TextCacheStaysBoundedWithinOneFrame) {
-    if (!HaveDejaVu()) GTEST_SKIP() << "fontconfig finds no DejaVu Sans";
+    if (!testsupport::MachineHas(HaveDejaVu(), "the DejaVu Sans font (fonts-dejavu-core)")) GTEST_SKIP();
     for (int i = 0; i < 600; ++i) {
         Text* t = Place("n", {360, 640}, {200, 40})->AddComponent<Text>();
         t->text = std::to_string(i);
