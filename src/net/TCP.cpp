@@ -163,14 +163,15 @@ void TCP::OnOpen() {
 void TCP::OnMessage(const std::string& text) {
     if (text.size() < kParseOffFrameBytes && gBehind == 0) return OnReply(Json::parse(text, nullptr, false));
     ++gBehind;
-    engine::BackgroundWork::Run([connection = gConnection.Value(), text]() -> engine::BackgroundWork::Install {
-        auto reply = std::make_shared<Json>(Json::parse(text, nullptr, false));
-        return [connection, reply] {
-            if (connection != gConnection) return;
-            --gBehind;
-            OnReply(std::move(*reply));
-        };
-    });
+    engine::BackgroundWork::Run(
+        [connection = gConnection.Value(), text]() -> engine::BackgroundWork::Install {
+            auto reply = std::make_shared<Json>(Json::parse(text, nullptr, false));
+            return [connection, reply] {
+                if (connection != gConnection) return;
+                --gBehind;
+                OnReply(std::move(*reply));
+            };
+        });
 }
 
 void TCP::OnReply(Json reply) {
