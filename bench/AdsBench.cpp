@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
@@ -137,9 +138,7 @@ struct AdScene {
         eng->tweens().Clear();
         platform::SetNativeLayer(nullptr);
         eng.reset();
-        util::SingletonRegistry::DestroyAllForTesting();
-        NotificationCenter::ResetAllForTesting();
-        Script::Sdk::SDKNotificationCenter::ResetForTesting();
+        engine::ProcessState::Reset();
         platform::SetReachabilitySource(nullptr);
         engine::PlayerPrefs::Use(nullptr);
         std::filesystem::remove_all(dir);

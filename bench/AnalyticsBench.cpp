@@ -10,6 +10,7 @@
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Resources.h"
 #include "platform/NativeLayer.h"
 #include "player/PlayerDataModel.h"
@@ -44,7 +45,7 @@ struct Models {
     }
     ~Models() {
         platform::SetNativeLayer(nullptr);
-        util::SingletonRegistry::DestroyAllForTesting();
+        engine::ProcessState::Reset();
         engine::PlayerPrefs::Use(nullptr);
         std::filesystem::remove_all(dir);
     }

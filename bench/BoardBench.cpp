@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
@@ -67,7 +68,7 @@ void BM_DragTestCached(benchmark::State& state) {
         for (auto _ : state)
             benchmark::DoNotOptimize(s.board->TestCellUnderSquares(s.piece));
     }
-    util::SingletonRegistry::DestroyAllForTesting();
+    engine::ProcessState::Reset();
 }
 
 void BM_DragTestNewCell(benchmark::State& state) {
@@ -82,7 +83,7 @@ void BM_DragTestNewCell(benchmark::State& state) {
             benchmark::DoNotOptimize(s.board->TestCellUnderSquares(s.piece));
         }
     }
-    util::SingletonRegistry::DestroyAllForTesting();
+    engine::ProcessState::Reset();
 }
 
 }  // namespace

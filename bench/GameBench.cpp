@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
@@ -50,7 +51,7 @@ struct GameScene {
     ~GameScene() {
         eng->tweens().Clear();
         eng.reset();
-        util::SingletonRegistry::DestroyAllForTesting();
+        engine::ProcessState::Reset();
         engine::PlayerPrefs::Use(nullptr);
         std::filesystem::remove_all(dir);
     }

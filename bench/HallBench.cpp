@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
@@ -50,8 +51,7 @@ struct Start {
     ~Start() {
         if (eng) eng->tweens().Clear();
         eng.reset();
-        util::SingletonRegistry::DestroyAllForTesting();
-        NotificationCenter::ResetAllForTesting();
+        engine::ProcessState::Reset();
         engine::PlayerPrefs::Use(nullptr);
         std::filesystem::remove_all(dir);
     }

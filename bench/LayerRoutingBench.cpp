@@ -9,6 +9,7 @@
 #include "config/LayerConfigModel.h"
 #include "engine/Json.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Resources.h"
 #include "net/NetworkManager.h"
 #include "player/PlayerDataModel.h"
@@ -25,7 +26,7 @@ std::filesystem::path Folder() {
 }
 
 void Fresh() {
-    util::SingletonRegistry::DestroyAllForTesting();
+    engine::ProcessState::Reset();
     engine::Resources::SetRoot(BP_BUILD_ASSETS);
     auto store = std::make_shared<engine::PreferenceStore>(Folder() / "prefs.sqlite3");
     store->Load();
@@ -47,7 +48,7 @@ void Route(benchmark::State& state, const std::string& text) {
         NetworkManager::Instance().OnResponse(Json::parse(text));
     }
     engine::PlayerPrefs::Flush();
-    util::SingletonRegistry::DestroyAllForTesting();
+    engine::ProcessState::Reset();
     engine::PlayerPrefs::Use(nullptr);
 }
 

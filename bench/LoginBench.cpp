@@ -16,6 +16,7 @@
 #include "app/GameLogin.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Resources.h"
 #include "events/NotificationCenter.h"
 #include "net/TCP.h"
@@ -90,9 +91,7 @@ void StartToBound(benchmark::State& state, bool again, bool paced = false) {
         TCP::Shutdown();
         engine::PlayerPrefs::Flush();
         platform::GetNativeLayer().Flush();
-        util::SingletonRegistry::DestroyAllForTesting();
-        NotificationCenter::ResetAllForTesting();
-        Script::Sdk::SDKNotificationCenter::ResetForTesting();
+        engine::ProcessState::Reset();
         platform::SetNativeLayer(nullptr);
         platform::SetNativeMessageReceiver(nullptr);
         eng.reset();

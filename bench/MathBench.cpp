@@ -11,4 +11,3 @@ static void BM_AffineCompose(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AffineCompose);
-

@@ -12,6 +12,7 @@
 
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
@@ -97,7 +98,7 @@ struct Session {
     ~Session() {
         eng->tweens().Clear();
         eng.reset();
-        util::SingletonRegistry::DestroyAllForTesting();
+        engine::ProcessState::Reset();
         platform::SetReachabilitySource(nullptr);
         engine::PlayerPrefs::Use(nullptr);
         std::filesystem::remove_all(dir);

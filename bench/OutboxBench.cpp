@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Resources.h"
 #include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
@@ -37,7 +38,7 @@ static void BM_SaveWithOutboxEntry(benchmark::State& state) {
         engine::PlayerPrefs::Flush();  // the writer catches up outside the measured part
         state.ResumeTiming();
     }
-    util::SingletonRegistry::DestroyAllForTesting();
+    engine::ProcessState::Reset();
     engine::PlayerPrefs::Use(nullptr);
     store.reset();
     std::filesystem::remove_all(folder);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Resources.h"
 #include "player/ClassicGameData.h"
 #include "player/LevelScoreModel.h"
@@ -75,7 +76,7 @@ static void BM_GetCurrentLevel(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(levels.GetCurrentLevel(scores[i++ & 1023]));
-    util::SingletonRegistry::DestroyAllForTesting();
+    engine::ProcessState::Reset();
     engine::PlayerPrefs::Use(nullptr);
 }
 BENCHMARK(BM_GetCurrentLevel)->Unit(benchmark::kNanosecond);

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
@@ -46,7 +47,7 @@ class BenchGame {
         engine::Random::InitState(1);
     }
     ~BenchGame() {
-        util::SingletonRegistry::DestroyAllForTesting();
+        engine::ProcessState::Reset();
         CameraHelper::Reset();
         engine::PlayerPrefs::Use(nullptr);
         std::filesystem::remove_all(dir_);

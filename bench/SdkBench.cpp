@@ -8,6 +8,7 @@
 #include "analytics/BIClientLog.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ProcessState.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
@@ -34,7 +35,6 @@ void BM_DecodeAndDispatchOneCallback(benchmark::State& state) {
     for (auto _ : state)
         sdkMediaInterface::androidSDKInterface::HandleResponse(message);
     benchmark::DoNotOptimize(handled);
-    Script::Sdk::SDKNotificationCenter::ResetForTesting();
 }
 BENCHMARK(BM_DecodeAndDispatchOneCallback);
 
@@ -49,7 +49,7 @@ struct Data {
     }
     ~Data() {
         platform::SetNativeLayer(nullptr);
-        util::SingletonRegistry::DestroyAllForTesting();
+        engine::ProcessState::Reset();
         engine::PlayerPrefs::Use(nullptr);
         std::filesystem::remove_all(dir);
     }

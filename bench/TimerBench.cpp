@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/Engine.h"
+#include "engine/ProcessState.h"
 #include "util/Singleton.h"
 #include "util/Timer.h"
 
@@ -18,6 +19,6 @@ static void BM_TimerUpdate1000(benchmark::State& state) {
             runner->LateUpdate();
         state.counters["timers"] = static_cast<double>(runner->activeCount());
     }
-    util::SingletonRegistry::DestroyAllForTesting();
+    engine::ProcessState::Reset();
 }
 BENCHMARK(BM_TimerUpdate1000)->Unit(benchmark::kMicrosecond);

@@ -188,6 +188,7 @@ void BoardUI::GenerateNewBricks() {
         for (int i = 0; i < 3; ++i)
             PutBrick(i, drawn[static_cast<size_t>(i)]);
         brickNum = 3;
+        MoveJournal::Deal(GetSlotBricks());
         return;
     }
     // Shapes queued for testing are tried first, drawn the same way.

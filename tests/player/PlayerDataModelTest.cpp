@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
+#include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
 #include "net/TCP.h"
 #include "player/LevelScoreModel.h"
@@ -401,10 +403,13 @@ TEST_F(PlayerDataModelTest, ABoundAccountSendsTheRecordThePlayerGoesOnWith) {
     for (const auto& c : cases) {
         StoreRecord(R"({"currentLevel": 5, "totalscore": 950, "name": "local"})");
         Post(Json{{"info", ServerRecord(c.server)}});
-        const auto& parked = TCP::WaitCmd();  // offline: the request waits for the connection
-        ASSERT_TRUE(parked && (*parked)["cmd"] == "profile_sync")
-            << "server level " << c.server << ": " << (parked ? parked->dump() : "nothing");
-        const Json record = (*parked)["params"].value("server", Json());
+        // Offline: the request waits in the outbox for the bound connection.
+        const auto& queued = Outbox::Instance().entries();
+        const auto sync = std::find_if(queued.rbegin(), queued.rend(), [](const Outbox::Entry& e) {
+            return e.protoKey == ProtocolCmd::profile_sync;
+        });
+        ASSERT_TRUE(sync != queued.rend()) << "server level " << c.server << ": no record sync queued";
+        const Json record = sync->params.value("server", Json());
         EXPECT_EQ(NodelEx::GetInt(record, "currentLevel"), c.sentLevel) << record.dump();
         EXPECT_EQ(NodelEx::GetString(record, "name"), c.sentName);
         Restart();
