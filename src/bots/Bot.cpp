@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -92,12 +91,6 @@ BP_BOTS_FAST_BITS double Evaluate(const Board& b) {
 // [SECTION] Placements
 
 namespace {
-
-// A shape's cells as (row, column offset) pairs, for the bit-parallel fit test.
-struct Cells {
-    int height = 0, width = 0, count = 0;
-    std::array<uint32_t, 5> rows{};
-};
 
 // Calls f(row, col) for every place the shape fits, bottom row first, left to right.
 template <class F>
