@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ProcessState.h"
 
 namespace engine {
 
@@ -52,6 +53,15 @@ class Worker {
     size_t Pending() {
         std::lock_guard lock(mutex_);
         return queue_.size();
+    }
+
+    // Once nothing runs, drops every entry: results of engines that are gone would otherwise wait
+    // for a later engine to pop them.
+    void Forget() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return next_ == queue_.size(); });
+        queue_.clear();
+        next_ = 0;
     }
 
     // Main thread: installs the ready results of `engine` given before `frame`; on fixed steps it
@@ -118,13 +128,18 @@ class Worker {
     std::thread thread_;
 };
 
-Worker& TheWorker() {
-    static Worker worker;
-    return worker;
-}
-
 // One poller per engine, registered when that engine first gives a job.
 uint64_t gPollingEngine = 0;
+
+Worker& TheWorker() {
+    static Worker worker;
+    static const ProcessState::Id joined = ProcessState::Join([] {
+        worker.Forget();
+        gPollingEngine = 0;
+    });
+    (void)joined;
+    return worker;
+}
 
 }  // namespace
 
