@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "Options.h"
+#include "Report.h"
 #include "Secret.h"
 #include "Server.h"
 
@@ -51,6 +52,14 @@ int main(int argc, char** argv) {
             for (const auto& [table, rows] : target.RowCounts())
                 std::cout << " " << table << " " << rows;
             std::cout << std::endl;
+            return 0;
+        }
+        if (!options->report.empty()) {
+            if (!bpserver::Database::IsPostgresUrl(options->database) &&
+                !std::filesystem::is_regular_file(options->database))
+                throw std::runtime_error("no database at " + options->database);
+            bpserver::Store store(options->database);
+            bpserver::WriteSuspiciousReport(store, std::cout);
             return 0;
         }
         bpserver::Store store(options->database);

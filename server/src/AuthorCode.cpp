@@ -53,4 +53,9 @@ AuthorCheck AuthorCodes::Verify(std::string_view code, std::int64_t userId) cons
     return AuthorCheck::Ok;
 }
 
+std::uint64_t AuthorCodes::GameSeed(std::int64_t userId, std::int64_t game) const {
+    const std::string mac = HmacSha256Hex(_secret, std::to_string(userId) + ":" + std::to_string(game));
+    return std::stoull(mac.substr(0, 16), nullptr, 16);
+}
+
 }  // namespace bpserver

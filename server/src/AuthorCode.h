@@ -20,6 +20,9 @@ class AuthorCodes {
 
     std::string Issue(std::int64_t userId) const;
     AuthorCheck Verify(std::string_view code, std::int64_t userId) const;
+    // The seed of an account's server game: the first 8 bytes, big-endian, of
+    // HMAC-SHA256(secret, "<userId>:<game>"). Checkable by the server, not choosable by a player.
+    std::uint64_t GameSeed(std::int64_t userId, std::int64_t game) const;
 
   private:
     std::string Sign(std::int64_t userId, std::int64_t expiresAt, std::string_view nonce) const;

@@ -13,8 +13,10 @@
 #include "AuthorCode.h"
 #include "Clock.h"
 #include "Json.h"
+#include "RulesConfig.h"
 #include "ServerConfig.h"
 #include "Store.h"
+#include "Verifier.h"
 
 namespace bpserver {
 
@@ -46,8 +48,10 @@ struct BackendOptions {
 
 class Backend {
   public:
-    static constexpr std::size_t kMaxFrame = 64 * 1024;  // one WebSocket message
-    static constexpr std::size_t kMaxBody = 16 * 1024;   // one HTTP body, except /collect
+    // One WebSocket message: a journal batch of 64 KiB fits with its envelope, so a bigger one gets
+    // its refusal rather than a closed connection.
+    static constexpr std::size_t kMaxFrame = 80 * 1024;
+    static constexpr std::size_t kMaxBody = 16 * 1024;  // one HTTP body, except /collect
     static constexpr std::size_t kMaxCollectBody = 1024 * 1024;
     static constexpr std::size_t kMaxRecord = 32 * 1024;  // a synced player record
 
@@ -64,7 +68,10 @@ class Backend {
 
     Store& GetStore() { return _store; }
     const ServerConfig& Config() const { return _config; }
-    void ReplaceConfig(ServerConfig config) { _config = std::move(config); }  // between requests only
+    void ReplaceConfig(ServerConfig config) {  // between requests only
+        _config = std::move(config);
+        _rules.Clear();
+    }
     std::int64_t Now() const { return _clock(); }
 
   private:
@@ -100,6 +107,13 @@ class Backend {
     Json RedSync(SessionState& s, const Json& p);
     Json RedOpen(SessionState& s, const Json& p);
     Json RedWithdraw(SessionState& s, const Json& p);
+    Json GameSeed(SessionState& s, const Json& p);
+    Json JournalUpload(SessionState& s, const Json& p);
+
+    // The account's replayed journal (a fresh one when it has none); throws on an unreadable row.
+    VerifiedAccount LoadVerified(std::int64_t userId);
+    // {"level", "total", "score", "best", "packets_owed", "packets_opened", "balance"}
+    Json VerifiedJson(const VerifiedAccount& a, const Wallet& w) const;
 
     // Runs `work` again when its transaction lost a race with another instance's, a few times.
     template <class Work>
@@ -133,6 +147,7 @@ class Backend {
         std::int64_t at = 0;
     };
     std::unordered_map<std::string, Bucket> _guestBuckets;  // by client address
+    RulesConfigCache _rules;
 };
 
 // Reply codes besides 0 (success).

@@ -122,6 +122,8 @@ std::optional<std::string> Backend::HandleCommand(SessionState& session, std::st
         {"redenvelope_sync", {&Backend::RedSync, true}},
         {"redenvelope_open", {&Backend::RedOpen, true}},
         {"redenvelope_withdraw", {&Backend::RedWithdraw, true}},
+        {"game_seed", {&Backend::GameSeed}},
+        {"journal_upload", {&Backend::JournalUpload, true}},
     };
 
     // Frames that are not requests get no reply: without a command there is nothing to echo.
@@ -259,6 +261,8 @@ Json Backend::GetGameInfo(SessionState& s, const Json&) {
             result["info"] = std::move(info);
         }
     }
+    // What the server has replayed, beside the record: the record's level is only a claim.
+    result["verified"] = VerifiedJson(LoadVerified(s.userId), _store.LoadWallet(s.userId));
     return result;
 }
 
@@ -389,17 +393,20 @@ Json Backend::RedBalance(SessionState& s, const Json&) {
 }
 
 // Local mode: the client opened packets itself and reports how many. The server replays the same
-// rules over its own ledger, so neither the claimed balance nor a count past the player's red-packet
-// levels up to "level_max", the daily limit or the local cap adds a cent. It does so whichever mode
-// it serves now: a player who opened packets offline before it sent its settings keeps them.
+// rules over its own ledger, so neither the claimed balance nor a count past the packets its
+// replayed journal earned (of red-packet levels up to "level_max"), the daily limit or the local cap
+// adds a cent. It does
+// so whichever mode it serves now: a player who opened packets offline before it sent its settings
+// keeps them once their journal has replayed.
 Json Backend::RedSync(SessionState& s, const Json& p) {
     const auto claimed = IntOf(p, "total");
     if (!claimed || *claimed < 0) return Error(ReplyCode::BadRequest, "BAD_PARAMS");
     const CashRules& rules = _config.Cash();
     Wallet w = TodayWallet(s.userId);
-    const std::int64_t level = std::min(_store.Level(s.userId), rules.levelMax + 1);
+    const VerifiedAccount verified = LoadVerified(s.userId);
+    const std::int64_t level = std::min(verified.level, rules.levelMax + 1);
     if (!CampaignOver(w)) {
-        const std::int64_t target = std::min(*claimed, rules.PacketsAllowed(level));
+        const std::int64_t target = std::min({*claimed, verified.packetsOwed, rules.PacketsAllowed(level)});
         while (w.opened < target && w.openedToday < rules.openLimitDay) {
             const std::int64_t amount = rules.AmountOf(w.opened);
             if (amount <= 0 || w.balanceCents + amount >= rules.moneyMaxCents) break;
@@ -422,7 +429,7 @@ Json Backend::RedOpen(SessionState& s, const Json&) {
     std::int64_t amount = 0;
     if (CampaignOver(w)) {
         refusal = "CAMPAIGN_ENDED";
-    } else if (w.opened >= rules.PacketsAllowed(_store.Level(s.userId))) {
+    } else if (w.opened >= LoadVerified(s.userId).packetsOwed) {
         refusal = "NO_PACKET_WAITING";
     } else if (w.openedToday >= rules.openLimitDay) {
         refusal = "DAILY_LIMIT";

@@ -19,6 +19,10 @@ std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::stri
         ->capture_default_str();
     app.add_option("--migrate-from", o.migrateFrom,
                    "copy this SQLite database into the empty PostgreSQL database of --db, then exit");
+    app.add_option("--report", o.report,
+                   "print a report from the database of --db, then exit: \"suspicious\" lists the refused "
+                   "journal batches, one a line (time, user, reason, first differing entry)")
+        ->check(CLI::IsMember({"suspicious"}));
     app.add_option("--config", o.config, "operator configuration (JSON)")->capture_default_str();
     app.add_option("--secret-file", o.secretFile,
                    "file with the author-code signing secret, created owner-only when missing "
@@ -60,7 +64,7 @@ std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::stri
     if (o.secretFile.empty()) {
         // Instances sharing one database must sign author codes with one secret.
         if (Database::IsPostgresUrl(o.database) && std::getenv("BP_SERVER_SECRET") == nullptr &&
-            o.migrateFrom.empty()) {
+            o.migrateFrom.empty() && o.report.empty()) {
             std::cerr << "--db postgresql://… needs --secret-file (the same file for every instance) or "
                          "BP_SERVER_SECRET\n";
             exitCode = 1;

@@ -13,6 +13,7 @@ struct ServerOptions {
     std::string secretFile;  // default: the database path + ".secret"
     int tokenDays = 30;
     std::string migrateFrom;  // an SQLite file to copy into the empty PostgreSQL database, then exit
+    std::string report;       // "suspicious": list the refused journal batches, then exit
     // Set on the command line, they win over the operator file's "limits" (and its reloads).
     std::optional<std::int64_t> connectionsPerAddress;
     std::optional<std::int64_t> guestRate;

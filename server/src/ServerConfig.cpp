@@ -251,6 +251,16 @@ ServerConfig ServerConfig::FromJson(const Json& doc, const std::filesystem::path
         read("collect_retention_days", l.collectRetentionDays, 1);
         read("token_grace_seconds", l.tokenGraceSeconds, 600);
     }
+    if (const auto it = doc.find("journal"); it != doc.end()) {
+        if (!it->is_object()) throw std::runtime_error("journal must be an object");
+        if (it->contains("offline_levels_per_bind")) {
+            const auto v = IntOf(*it, "offline_levels_per_bind");
+            if (!v || *v < 0 || *v > 1000000)
+                throw std::runtime_error(
+                    "journal.offline_levels_per_bind must be a whole number of at least 0");
+            config._journal.offlineLevelsPerBind = *v;
+        }
+    }
     if (const auto it = doc.find("instances"); it != doc.end()) {
         if (!it->is_array()) throw std::runtime_error("instances must be a list of WebSocket addresses");
         for (const auto& a : *it) {
@@ -284,6 +294,11 @@ const Layer* ServerConfig::LayerFor(const std::string& group, std::int64_t userI
         pick -= static_cast<std::uint64_t>(l->weight);
     }
     return defaults.back();
+}
+
+const std::vector<Layer>* ServerConfig::Layers(const std::string& group) const {
+    const auto it = _groups.find(group);
+    return it == _groups.end() ? nullptr : &it->second;
 }
 
 const std::string* ServerConfig::InstanceFor(std::int64_t userId) const {

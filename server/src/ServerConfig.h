@@ -52,6 +52,11 @@ struct Limits {
     std::int64_t tokenGraceSeconds = 900;        // a rotated login token still works this long
 };
 
+// How uploaded journals are believed ("journal" in the operator file).
+struct JournalSettings {
+    std::int64_t offlineLevelsPerBind = 20;  // levels of locally seeded games that count between server seeds
+};
+
 // An operator's rule that gives a layer to some players only: by a band of levels, by buckets of a
 // hash of the user id, or by both. The hash is salted with the rule's "experiment" name (the group's
 // name when none is given), so that several groups can split players the same way.
@@ -81,12 +86,14 @@ class ServerConfig {
     // The layer a player gets for a group: the first layer whose rule the player meets, in file
     // order; otherwise one of the layers without a rule, stable per player, spread by their weights.
     const Layer* LayerFor(const std::string& group, std::int64_t userId, std::int64_t level = 1) const;
+    const std::vector<Layer>* Layers(const std::string& group) const;     // nothing for an unknown group
     Json Served(const Json& value, const std::string& publicBase) const;  // {"file"} → {"version","url"}
     const Json& RedEnvelopeSetting() const { return _redenvelope; }
     const CashRules& Cash() const { return _cash; }
     const CampaignRules& Campaign() const { return _campaign; }
     const bpserver::Limits& Limits() const { return _limits; }
     bpserver::Limits& MutableLimits() { return _limits; }  // the command line's overrides
+    const JournalSettings& Journal() const { return _journal; }
     // The public WebSocket addresses of the instances sharing the database ("instances"); empty:
     // this one only.
     const std::vector<std::string>& Instances() const { return _instances; }
@@ -104,6 +111,7 @@ class ServerConfig {
     CashRules _cash;
     CampaignRules _campaign;
     bpserver::Limits _limits;
+    JournalSettings _journal;
     std::vector<std::string> _instances;
     std::filesystem::path _filesDir;
     std::string _locationName;

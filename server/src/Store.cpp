@@ -36,6 +36,13 @@ constexpr Table kTables[] = {
     BP_TABLE("analytics", "id, received_at, line, user_id", "?, ?, ?, ?", 4),
     BP_TABLE("collect_usage", "user_id, day, lines, bytes", "?, ?, ?, ?", 4),
     BP_TABLE("author_codes_used", "code_hash, expires_at", "?, ?", 2),
+    BP_TABLE("verified_state",
+             "user_id, state, acked_seq, verified_level, verified_total, verified_score, verified_best, "
+             "packets_owed, replay, updated_at",
+             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?", 10),
+    BP_TABLE("game_seeds", "user_id, games", "?, ?", 2),
+    BP_TABLE("suspicious_batches", "id, user_id, reason, first_differing, from_seq, received_at, lines",
+             "?, ?, ?, ?, ?, ?, ?", 7),
 };
 #undef BP_TABLE
 
@@ -131,6 +138,35 @@ CREATE TABLE IF NOT EXISTS author_codes_used (
     code_hash TEXT PRIMARY KEY,
     expires_at INTEGER NOT NULL
 );
+)sql",
+    // 3: replayed journals: each account's verified state, its server-seeded games, refused batches
+    R"sql(
+CREATE TABLE IF NOT EXISTS verified_state (
+    user_id INTEGER PRIMARY KEY,
+    state TEXT NOT NULL,
+    acked_seq INTEGER NOT NULL,
+    verified_level INTEGER NOT NULL,
+    verified_total INTEGER NOT NULL,
+    verified_score INTEGER NOT NULL,
+    verified_best INTEGER NOT NULL,
+    packets_owed INTEGER NOT NULL,
+    replay TEXT NOT NULL,
+    updated_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS game_seeds (
+    user_id INTEGER PRIMARY KEY,
+    games INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS suspicious_batches (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER NOT NULL,
+    reason TEXT NOT NULL,
+    first_differing INTEGER NOT NULL,
+    from_seq INTEGER NOT NULL,
+    received_at INTEGER NOT NULL,
+    lines TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS suspicious_batches_received ON suspicious_batches(received_at);
 )sql",
 };
 
@@ -516,6 +552,8 @@ void Store::CopyFrom(Store& source) {
                                 "withdrawals",
                                 "SELECT setval(pg_get_serial_sequence('ad_info', 'id'), COALESCE(MAX(id), 0) "
                                 "+ 1, false) FROM ad_info",
+                                "SELECT setval(pg_get_serial_sequence('suspicious_batches', 'id'), "
+                                "COALESCE(MAX(id), 0) + 1, false) FROM suspicious_batches",
                                 "SELECT setval(pg_get_serial_sequence('analytics', 'id'), COALESCE(MAX(id), "
                                 "0) + 1, false) FROM "
                                 "analytics"}) {

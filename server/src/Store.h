@@ -44,8 +44,30 @@ struct Withdrawal {
     bool paid = false;
 };
 
+// An account's replayed journal as stored (see Verifier.h for what the values mean).
+struct VerifiedRow {
+    std::string state;  // hex of the rules core's state bytes; empty before the first entry
+    std::int64_t acked = 0;
+    std::int64_t level = 1, total = 0, score = 0, best = 0;
+    std::int64_t packetsOwed = 0;
+    std::string replay;  // the game in progress, JSON
+};
+
+// A journal batch the server refused, for the operator.
+struct SuspiciousBatch {
+    std::int64_t id = 0;
+    std::int64_t userId = 0;
+    std::string reason;
+    std::int64_t firstDiffering = -1;
+    std::int64_t from = 0;
+    std::int64_t receivedAt = 0;
+    std::string lines;  // the first kSuspiciousLineBytes bytes
+};
+
 class Store {
   public:
+    static constexpr std::size_t kSuspiciousLineBytes = 4096;
+
     // An SQLite file (":memory:" in tests) or a "postgresql://" URL; creates or upgrades the schema.
     explicit Store(const std::string& target);
 
@@ -102,6 +124,16 @@ class Store {
     // analytics lines and quota days received before `analyticsBefore`.
     void Prune(std::int64_t now, std::int64_t keysBefore, std::int64_t analyticsBefore);
     std::int64_t AnalyticsCount();
+
+    // Replayed journals (StoreJournal.cpp). The verified row is read and written inside the caller's
+    // transaction, with the batch's idempotency key.
+    std::optional<VerifiedRow> LoadVerified(std::int64_t userId);
+    void SaveVerified(std::int64_t userId, const VerifiedRow& row, std::int64_t now);
+    std::int64_t NextGame(std::int64_t userId);     // the account's next server game number, from 1
+    std::int64_t GamesIssued(std::int64_t userId);  // the last one handed out; 0 for none
+    void AddSuspicious(const SuspiciousBatch& batch);
+    std::vector<SuspiciousBatch> Suspicious(int limit);  // newest first
+    std::int64_t RewardAdsShown(std::int64_t userId);    // every day's "reward" ad counts together
 
     // Rows per table, for operators' checks and the tests that nothing was stored.
     std::vector<std::pair<std::string, std::int64_t>> RowCounts();

@@ -24,8 +24,7 @@ struct Idempotency : ::testing::Test {
             {"is_open", "1"},     {"amount_max", "0.70"},           {"money_max", "5"},
             {"level_max", "100"}, {"redbag_open_list", {0.5, 0.4}}, {"config", {{"file", "Table.json"}}}};
         p = std::make_unique<Parts>(ServerConfig::FromJson(Json{{"redenvelope_setting", setting}}, dir));
-        p->BoundGuest(s);
-        p->Command(s, "level_set_level", {{"level", 5}});
+        VerifiedLevel(*p, p->BoundGuest(s), 6);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -100,8 +99,7 @@ TEST_F(Idempotency, AKeyIsThePlayersOwnAndBelongsToOneCommand) {
     EXPECT_EQ(reused["info"], "IDEMPOTENCY_KEY_REUSED");
 
     SessionState other;
-    p->BoundGuest(other);
-    p->Command(other, "level_set_level", {{"level", 5}});
+    VerifiedLevel(*p, p->BoundGuest(other), 6);
     const Json theirs = p->Command(other, "redenvelope_open", {{"idempotency_key", "shared"}});
     EXPECT_EQ(theirs["status"], true);  // another player's same key is another request
     EXPECT_EQ(p->Command(other, "redenvelope_balance")["qqq"], 0.5);

@@ -44,9 +44,7 @@ struct Ledger : ::testing::Test {
         p = std::make_unique<Parts>(rules.Config(localMode, dailyLimit, std::move(campaign)));
         me = p->BoundGuest(s);
     }
-    void ReachLevel(int level) {
-        EXPECT_EQ(p->Command(s, "level_set_level", {{"level", level - 1}})["code"], 0);
-    }
+    void ReachLevel(int level) { VerifiedLevel(*p, me, level); }
     double Balance() { return p->Command(s, "redenvelope_balance")["qqq"]; }
     Json Withdraw(double amount, const char* email = "player@example.com", const char* type = "paypal") {
         return p->Command(s, "redenvelope_withdraw",

@@ -74,7 +74,7 @@ struct MultiInstance : ::testing::Test {
         EXPECT_EQ(b->Command(onB, "bind_user",
                              {{"userId", again["userId"]}, {"authorCode", again["authorCode"]}})["code"],
                   0);
-        a->Command(onA, "level_set_level", {{"level", 6}});
+        VerifiedLevel(*a, guest["userId"].get<std::int64_t>(), 7);
         return guest["userId"];
     }
 };
@@ -250,7 +250,7 @@ TEST_F(MultiInstance, AnSqliteDatabaseMovesIntoAnEmptyPostgresOne) {
         Parts old(rules.Config(), path.string());
         SessionState s;
         me = old.BoundGuest(s);
-        old.Command(s, "level_set_level", {{"level", 6}});
+        VerifiedLevel(old, me, 7);
         old.Command(s, "redenvelope_open", {{"idempotency_key", "k1"}});
         old.Command(s, "profile_sync", {{"server", {{"highscore", 99}}}});
         old.Http("POST", "/collect", "{\"e\":1}\n");

@@ -122,6 +122,16 @@ struct Parts {
     }
 };
 
+// The account as if its journal had replayed up to `level`: a packet owed for every red-packet level
+// below it. For tests of the ledger that are not about the replay.
+inline void VerifiedLevel(Parts& p, std::int64_t userId, std::int64_t level) {
+    VerifiedRow row;
+    row.level = level;
+    row.packetsOwed = p.backend.Config().Cash().PacketsAllowed(level);
+    row.replay = VerifiedAccount{}.ReplayText();
+    p.store.SaveVerified(userId, row, p.clock.now);
+}
+
 namespace net = boost::asio;
 namespace beast = boost::beast;
 
