@@ -237,15 +237,20 @@ class Replay {
     // Before a move: the last deal must have been journalled.
     const char* Ready() const { return _a.newGame || !_a.expect.empty() ? R::BadDeal : nullptr; }
 
-    // 'P': slot row col | cells lines points levelAfter boxes packets.
+    // 'P': slot top-row left-column | cells lines points levelAfter boxes packets.
     const char* Place(const JournalLine& e) {
         if (e.f.size() != 9) return R::Malformed;
         if (const char* r = Ready()) return r;
-        if (!Fits8(e.f[0]) || !Fits8(e.f[1]) || !Fits8(e.f[2])) return R::BadMove;
         rules::State& s = _a.state;
+        if (e.f[0] < 0 || e.f[0] > 2 || s.slots[static_cast<std::size_t>(e.f[0])] == ShapeId::None)
+            return R::BadMove;
+        // The game names the piece's top row; the core its bottom one.
+        const std::int64_t row =
+            e.f[1] - (rules::ShapeOf(s.slots[static_cast<std::size_t>(e.f[0])]).height - 1);
+        if (!Fits8(row) || !Fits8(e.f[2])) return R::DoesNotFit;
         const std::int32_t levelBefore = s.level;
         const rules::Outcome o =
-            Apply(Move::Place(static_cast<int>(e.f[0]), static_cast<int>(e.f[1]), static_cast<int>(e.f[2])));
+            Apply(Move::Place(static_cast<int>(e.f[0]), static_cast<int>(row), static_cast<int>(e.f[2])));
         if (!o.ok()) return Refused(o.refused);
         if (e.f[3] != o.cells || e.f[4] != o.lines.Count() || e.f[5] != o.points || e.f[6] != o.levelAfter ||
             e.f[7] != static_cast<std::int64_t>(o.boxes.size()) ||

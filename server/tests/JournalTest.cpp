@@ -145,7 +145,7 @@ TEST_F(Journal, EveryCheatIsRefusedWithItsOwnReasonAndChangesNothing) {
         for (int r = 9; r >= -1 && notFitting.empty(); --r)
             for (int c = 9; c >= -1 && notFitting.empty(); --c)
                 if (!rules::Fits(at.board, shape, {r, c})) {
-                    e->f[1] = r;
+                    e->f[1] = r + shape.height - 1;
                     e->f[2] = c;
                     notFitting = e->Encode();
                 }
@@ -329,6 +329,70 @@ TEST_F(Journal, ItemsFromChestsAndCountedRewardAdsCoverTheirUses) {
     const Json r = UploadText(s, 1, w->Batch(1, w->seq) + "\n" + useTrash);
     EXPECT_EQ(r["code"], 0) << r.dump();
     EXPECT_EQ(r["acked"], w->seq + 1);
+}
+
+// A real server process killed after an upload reached it and before its reply came back: the game
+// sends the batch again under its key, after a restart, and it counts once.
+TEST(JournalKill, AServerKilledDuringAnUploadVerifiesTheBatchOnce) {
+    ScratchDatabase scratch;
+    const auto file = std::filesystem::temp_directory_path() / ("bp-kill-" + RandomHex(6) + ".db");
+    struct Cleanup {
+        std::filesystem::path file;
+        ~Cleanup() {
+            for (const char* end : {"", "-wal", "-shm", ".secret"})
+                std::filesystem::remove(file.string() + end);
+        }
+    } cleanup{file};
+    const std::string target = scratch.Postgres() ? scratch.Target() : file.string();
+
+    auto server = std::make_unique<ServerProcess>(target);
+    ASSERT_NE(server->port, 0);
+    const auto login =
+        HttpCall(server->port, beast::http::verb::post, "/account/guest", R"({"deviceId":"d"})");
+    ASSERT_EQ(login.status, 200u) << login.body;
+    const Json guest = Json::parse(login.body);
+    const std::int64_t me = guest["userId"];
+    JournalWriter w(RulesConfigFrom(DocumentsFor(DefaultConfig(), me, 1)));
+    auto upload = [&](WsClient& ws, std::int64_t from, std::int64_t count, const char* key) {
+        return ws.Request("journal_upload",
+                          {{"idempotency_key", key}, {"from", from}, {"lines", w.Batch(from, count)}});
+    };
+    {
+        auto ws = std::make_unique<WsClient>(server->port);
+        ASSERT_EQ(ws->Request("bind_user", {{"userId", me}, {"authorCode", guest["authorCode"]}})["code"], 0);
+        while (w.seq < 300) {
+            if (w.seq > 0 && w.Play()) continue;
+            const Json seed = ws->Request("game_seed");
+            ASSERT_EQ(seed["code"], 0);
+            w.NewGame(1, SeedOf(seed), seed["game"]);
+        }
+        ASSERT_EQ(upload(*ws, 1, 100, "b1")["acked"], 100);
+        // The second batch goes out; the server dies before its answer is read.
+        ASSERT_TRUE(ws->SendText(
+            Json{{"cmd", "journal_upload"},
+                 {"params", {{"idempotency_key", "b2"}, {"from", 101}, {"lines", w.Batch(101, 100)}}}}
+                .dump()));
+        EXPECT_TRUE(server->Kill());
+    }
+    server = std::make_unique<ServerProcess>(target);
+    ASSERT_NE(server->port, 0);
+    const auto again = HttpCall(server->port, beast::http::verb::post, "/account/token",
+                                Json{{"token", guest["token"]}}.dump());
+    ASSERT_EQ(again.status, 200u) << again.body;
+    WsClient ws(server->port);
+    ASSERT_EQ(ws.Request("bind_user",
+                         {{"userId", me}, {"authorCode", Json::parse(again.body)["authorCode"]}})["code"],
+              0);
+    EXPECT_EQ(upload(ws, 101, 100, "b2")["acked"], 200);
+    const Json last = upload(ws, 201, w.seq - 200, "b3");
+    ASSERT_EQ(last["code"], 0) << last.dump();
+    EXPECT_EQ(last["acked"], w.seq);
+    EXPECT_EQ(last["verified"]["level"], w.s.level);
+    EXPECT_EQ(last["verified"]["packets_owed"], w.packets);
+    server->Kill();
+    Store store(target);
+    EXPECT_EQ(store.LoadVerified(me)->packetsOwed, w.packets);
+    EXPECT_EQ(store.LoadVerified(me)->acked, w.seq);
 }
 
 TEST(JournalLine, DecodesWhatTheGameWritesAndNothingElse) {

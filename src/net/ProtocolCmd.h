@@ -19,6 +19,8 @@ struct ProtocolCmd {
     static constexpr auto redenvelope_sync = "redenvelope_sync";
     static constexpr auto redenvelope_open = "redenvelope_open";
     static constexpr auto redenvelope_withdraw = "redenvelope_withdraw";
+    static constexpr auto game_seed = "game_seed";
+    static constexpr auto journal_upload = "journal_upload";
 
     // A reply's "result" object is posted under "Notice_" + its command; these have listeners.
     struct Notice {
