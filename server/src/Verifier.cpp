@@ -275,7 +275,9 @@ class Replay {
             levels = std::min(levels, left);
             _a.offlineLevels += levels;
         }
-        _a.level += levels;
+        // A level passed again (after a snapshot went back) raises nothing.
+        for (std::int64_t k = levelBefore; k < levelBefore + levels; ++k)
+            if (k >= _a.level) ++_a.level;
         _a.total = s.total;
         _a.score = s.score;
         _a.best = std::max<std::int64_t>(_a.best, s.best);

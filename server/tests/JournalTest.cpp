@@ -320,6 +320,28 @@ TEST_F(Journal, ASnapshotIsReplayedButNothingItClaimsCounts) {
     EXPECT_EQ(v["packets_owed"], after);
 }
 
+// Going back to lower levels through a snapshot and playing them again earns their packets once.
+TEST_F(Journal, ALevelsPacketCountsOnceEvenWhenASnapshotGoesBack) {
+    Start();
+    OnlineGame();
+    PlayTo(6);
+    UploadAll();
+    const std::int64_t owed = Verified()["packets_owed"];
+    const std::int64_t level = Verified()["level"];
+    ASSERT_EQ(owed, w->packets);
+    w->s.level = 1;
+    w->s.total = 0;
+    w->s.giftOpened = 0;
+    w->Line('S', w->StateFields());
+    OnlineGame();
+    PlayTo(6);
+    UploadAll();
+    const Json v = Verified();
+    EXPECT_EQ(v["packets_owed"], owed) << "levels 1 to 5 again earn nothing more";
+    EXPECT_EQ(v["level"], std::max<std::int64_t>(level, w->s.level));
+    EXPECT_GT(w->packets, owed);
+}
+
 TEST_F(Journal, ItemsFromChestsAndCountedRewardAdsCoverTheirUses) {
     Start();
     OnlineGame();
