@@ -213,7 +213,7 @@ TEST_F(Journal, EveryCheatIsRefusedWithItsOwnReasonAndChangesNothing) {
     };
     std::int64_t refused = 0;
     for (const Case& c : cases) {
-        const Json r = UploadText(*c.who, c.from, c.lines);
+        Json r = UploadText(*c.who, c.from, c.lines);
         EXPECT_EQ(r["info"], c.reason) << c.what << ": " << r.dump();
         EXPECT_EQ(r["code"], R::CodeOf(c.reason)) << c.what;
         EXPECT_NE(r["code"], 0) << c.what;
