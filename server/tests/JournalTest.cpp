@@ -53,7 +53,7 @@ struct Journal : ::testing::Test {
     // Everything not uploaded yet, in batches of 200.
     void UploadAll() {
         for (std::int64_t from = Verified()["acked"].get<std::int64_t>() + 1; from <= w->seq; from += 200) {
-            const Json r = Upload(from, 200);
+            Json r = Upload(from, 200);
             ASSERT_EQ(r["code"], 0) << r.dump();
             EXPECT_EQ(r["acked"], std::min(from + 199, w->seq));
         }
@@ -83,7 +83,7 @@ TEST_F(Journal, AnHonestOnlineGameOfSeveralLevelsPaysExactlyWhatTheCoreEarned) {
     OnlineGame();
     PlayTo(9);
     UploadAll();
-    const Json v = Verified();
+    Json v = Verified();
     EXPECT_EQ(v["level"], w->s.level);
     EXPECT_EQ(v["total"], w->s.total);
     EXPECT_EQ(v["best"], w->s.best);
@@ -105,7 +105,7 @@ TEST_F(Journal, AFreshGuestClaimingAHugeLevelIsPaidNothing) {
         EXPECT_EQ(p->Command(s, "redenvelope_open", {{"type", 2}})["info"], "NO_PACKET_WAITING");
     EXPECT_EQ(p->Command(s, "redenvelope_sync", {{"qqq", 44.73}, {"total", 50}})["total"], 0);
     EXPECT_EQ(p->store.LoadWallet(me).balanceCents, 0);
-    const Json info = p->Command(s, "profile_get_game_info");
+    Json info = p->Command(s, "profile_get_game_info");
     EXPECT_EQ(info["info"]["currentLevel"], 999998) << "the record comes back as synced";
     EXPECT_EQ(info["verified"]["level"], 1);
     EXPECT_EQ(info["verified"]["packets_owed"], 0);
@@ -252,15 +252,15 @@ TEST_F(Journal, ABatchResentAfterALostReplyIsVerifiedExactlyOnce) {
     OnlineGame();
     PlayTo(6);
     const std::int64_t half = w->seq / 2;
-    const Json first = Upload(1, half, "batch-1");
+    Json first = Upload(1, half, "batch-1");
     ASSERT_EQ(first["code"], 0);
     EXPECT_EQ(Upload(1, half, "batch-1"), first) << "the same key gets the first reply";
-    const Json again = Upload(1, half, "batch-1-resent");
+    Json again = Upload(1, half, "batch-1-resent");
     EXPECT_EQ(again["code"], 0);
     EXPECT_EQ(again["acked"], half);
     EXPECT_EQ(again["verified"], first["verified"]);
     // Overlapping the held prefix: only the new entries replay.
-    const Json rest = Upload(half / 2, w->seq - half / 2 + 1);
+    Json rest = Upload(half / 2, w->seq - half / 2 + 1);
     ASSERT_EQ(rest["code"], 0) << rest.dump();
     EXPECT_EQ(rest["acked"], w->seq);
     EXPECT_EQ(rest["verified"]["packets_owed"], w->packets);
@@ -336,7 +336,7 @@ TEST_F(Journal, ALevelsPacketCountsOnceEvenWhenASnapshotGoesBack) {
     OnlineGame();
     PlayTo(6);
     UploadAll();
-    const Json v = Verified();
+    Json v = Verified();
     EXPECT_EQ(v["packets_owed"], owed) << "levels 1 to 5 again earn nothing more";
     EXPECT_EQ(v["level"], std::max<std::int64_t>(level, w->s.level));
     EXPECT_GT(w->packets, owed);
@@ -348,7 +348,7 @@ TEST_F(Journal, ItemsFromChestsAndCountedRewardAdsCoverTheirUses) {
     const std::string useTrash = std::to_string(w->seq + 1) + " I 1 0";
     EXPECT_EQ(UploadText(s, 1, w->Batch(1, w->seq) + "\n" + useTrash)["info"], R::NoItem);
     EXPECT_EQ(p->Command(s, "tool_ad_count", {{"type", "reward"}})["code"], 0);
-    const Json r = UploadText(s, 1, w->Batch(1, w->seq) + "\n" + useTrash);
+    Json r = UploadText(s, 1, w->Batch(1, w->seq) + "\n" + useTrash);
     EXPECT_EQ(r["code"], 0) << r.dump();
     EXPECT_EQ(r["acked"], w->seq + 1);
 }
@@ -406,7 +406,7 @@ TEST(JournalKill, AServerKilledDuringAnUploadVerifiesTheBatchOnce) {
                          {{"userId", me}, {"authorCode", Json::parse(again.body)["authorCode"]}})["code"],
               0);
     EXPECT_EQ(upload(ws, 101, 100, "b2")["acked"], 200);
-    const Json last = upload(ws, 201, w.seq - 200, "b3");
+    Json last = upload(ws, 201, w.seq - 200, "b3");
     ASSERT_EQ(last["code"], 0) << last.dump();
     EXPECT_EQ(last["acked"], w.seq);
     EXPECT_EQ(last["verified"]["level"], w.s.level);
