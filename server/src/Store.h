@@ -66,7 +66,8 @@ struct SuspiciousBatch {
 
 class Store {
   public:
-    static constexpr std::size_t kSuspiciousLineBytes = 4096;
+    static constexpr std::size_t kSuspiciousLineBytes = 4096;  // of a refused batch's lines, kept
+    static constexpr int kSuspiciousPerAccount = 100;          // refused batches kept per account
 
     // An SQLite file (":memory:" in tests) or a "postgresql://" URL; creates or upgrades the schema.
     explicit Store(const std::string& target);
@@ -133,7 +134,10 @@ class Store {
     std::int64_t GamesIssued(std::int64_t userId);  // the last one handed out; 0 for none
     void AddSuspicious(const SuspiciousBatch& batch);
     std::vector<SuspiciousBatch> Suspicious(int limit);  // newest first
-    std::int64_t RewardAdsShown(std::int64_t userId);    // every day's "reward" ad counts together
+    // Every day's "reward" ad counts together, each day at most kRewardAdsPerDay (the ad rules'
+    // daily maximum of rewarded ads, 10 + 10 + 10 + 15).
+    static constexpr std::int64_t kRewardAdsPerDay = 45;
+    std::int64_t RewardAdsShown(std::int64_t userId);
 
     // Rows per table, for operators' checks and the tests that nothing was stored.
     std::vector<std::pair<std::string, std::int64_t>> RowCounts();

@@ -72,6 +72,14 @@ void Store::AddSuspicious(const SuspiciousBatch& b) {
         .Bind(5, b.receivedAt)
         .Bind(6, std::string_view(b.lines).substr(0, kSuspiciousLineBytes))
         .Step();
+    // A client that sends nothing but refused batches keeps only its latest ones.
+    _db->Prepare(
+           "DELETE FROM suspicious_batches WHERE user_id = ? AND id <= (SELECT id FROM suspicious_batches "
+           "WHERE user_id = ? ORDER BY id DESC LIMIT 1 OFFSET ?)")
+        .Bind(1, b.userId)
+        .Bind(2, b.userId)
+        .Bind(3, static_cast<std::int64_t>(kSuspiciousPerAccount))
+        .Step();
 }
 
 std::vector<SuspiciousBatch> Store::Suspicious(int limit) {
@@ -86,9 +94,13 @@ std::vector<SuspiciousBatch> Store::Suspicious(int limit) {
 }
 
 std::int64_t Store::RewardAdsShown(std::int64_t userId) {
-    auto st =
-        _db->Prepare("SELECT COALESCE(SUM(count), 0) FROM ad_counts WHERE user_id = ? AND type = 'reward'");
-    st.Bind(1, userId);
+    // The counts are the client's word: no day counts for more rewarded ads than the ad rules let a
+    // player watch in a day.
+    auto st = _db->Prepare(
+        "SELECT COALESCE(SUM(CASE WHEN count > ? THEN ? ELSE count END), 0) FROM ad_counts WHERE user_id = ? "
+        "AND "
+        "type = 'reward'");
+    st.Bind(1, kRewardAdsPerDay).Bind(2, kRewardAdsPerDay).Bind(3, userId);
     const std::int64_t n = st.Step() ? st.Int(0) : 0;
     while (st.Step()) {
     }

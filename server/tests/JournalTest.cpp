@@ -247,6 +247,20 @@ TEST_F(Journal, EveryCheatIsRefusedWithItsOwnReasonAndChangesNothing) {
     EXPECT_EQ(OpenAll(), w->packets);
 }
 
+TEST_F(Journal, AFloodOfRefusedBatchesKeepsOnlyTheLatestOfTheAccount) {
+    Start();
+    SessionState other;
+    p->BoundGuest(other);
+    UploadText(other, 1, "1 X");
+    for (int i = 0; i < Store::kSuspiciousPerAccount + 5; ++i)
+        EXPECT_EQ(UploadText(s, 1, std::string(5000, 'x'))["info"], R::Malformed);
+    EXPECT_EQ(Rows("suspicious_batches"), Store::kSuspiciousPerAccount + 1) << "the other account's stays";
+    const auto rows = p->store.Suspicious(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].userId, me);
+    EXPECT_EQ(rows[0].lines.size(), Store::kSuspiciousLineBytes);
+}
+
 TEST_F(Journal, ABatchResentAfterALostReplyIsVerifiedExactlyOnce) {
     Start();
     OnlineGame();
@@ -351,6 +365,13 @@ TEST_F(Journal, ItemsFromChestsAndCountedRewardAdsCoverTheirUses) {
     Json r = UploadText(s, 1, w->Batch(1, w->seq) + "\n" + useTrash);
     EXPECT_EQ(r["code"], 0) << r.dump();
     EXPECT_EQ(r["acked"], w->seq + 1);
+    // The client reports its ads: a day counts no more than the ad rules let anyone watch.
+    for (int i = 0; i < 60; ++i)
+        p->Command(s, "tool_ad_count", {{"type", "reward"}});
+    EXPECT_EQ(p->store.RewardAdsShown(me), Store::kRewardAdsPerDay);
+    p->clock.now += 86400;
+    p->Command(s, "tool_ad_count", {{"type", "reward"}});
+    EXPECT_EQ(p->store.RewardAdsShown(me), Store::kRewardAdsPerDay + 1);
 }
 
 // A real server process killed after an upload reached it and before its reply came back: the game
