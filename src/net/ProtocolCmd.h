@@ -19,6 +19,8 @@ struct ProtocolCmd {
     static constexpr auto redenvelope_sync = "redenvelope_sync";
     static constexpr auto redenvelope_open = "redenvelope_open";
     static constexpr auto redenvelope_withdraw = "redenvelope_withdraw";
+    static constexpr auto game_seed = "game_seed";
+    static constexpr auto journal_upload = "journal_upload";
 
     // A reply's "result" object is posted under "Notice_" + its command; these have listeners.
     struct Notice {
@@ -27,5 +29,6 @@ struct ProtocolCmd {
         static constexpr auto profile_setup = "Notice_profile_setup";                  // Json result
         static constexpr auto redenvelope_balance = "Notice_redenvelope_balance";      // Json result
         static constexpr auto redenvelope_open = "Notice_redenvelope_open";            // Json result
+        static constexpr auto game_seed = "Notice_game_seed";                          // Json result
     };
 };
