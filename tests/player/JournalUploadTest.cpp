@@ -263,6 +263,36 @@ TEST_F(JournalUploadTest, AResumedGameDealsOnFromItsJournal) {
         EXPECT_EQ(static_cast<std::int64_t>(state[i]), deal.f[3 + i]);
 }
 
+// While bound, moves go up when one passes a level, else after every kEntriesWhileBound entries.
+TEST_F(JournalUploadTest, MovesGoUpAtALevelOrEveryHundredEntries) {
+    StartGame();
+    Bind();
+    ASSERT_TRUE(AllUploaded());
+    auto move = [](bool levelPassed) {
+        MoveJournal::Place(0, 9, 0, {.cells = 1, .points = 1, .levelAfter = 1});
+        JournalUpload::Instance().AfterMove(levelPassed);
+    };
+    move(false);
+    EXPECT_FALSE(UploadsQueued());
+    move(true);
+    EXPECT_TRUE(UploadsQueued());
+    ASSERT_TRUE(AllUploaded());
+    const std::uint64_t sentTo = MoveJournal::LastEntry();
+    for (std::uint64_t i = 1; i < JournalUpload::kEntriesWhileBound; ++i) {
+        move(false);
+        ASSERT_FALSE(UploadsQueued()) << i;
+    }
+    move(false);
+    ASSERT_TRUE(UploadsQueued());
+    EXPECT_EQ(Outbox::Instance().entries().back().params["from"], sentTo + 1);
+    ASSERT_TRUE(AllUploaded());
+
+    // Offline the journal only grows; the next binding sends it.
+    Unbind();
+    move(true);
+    EXPECT_FALSE(UploadsQueued());
+}
+
 TEST(JournalUploadBatches, BatchesKeepToTheirLimitsAndToConsecutiveEntries) {
     std::vector<Entry> entries;
     for (std::uint64_t seq = 1; seq <= 1200; ++seq)
