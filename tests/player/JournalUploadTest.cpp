@@ -167,6 +167,7 @@ class JournalUploadTest : public testsupport::GameSceneTest {
         EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_GAME_RESTART);
         driver->step();
     }
+    static std::string Key(const Json& params) { return params.value("idempotency_key", std::string()); }
     static std::string Joined(const std::vector<Entry>& entries) {
         std::string s;
         for (const Entry& e : entries)
@@ -351,14 +352,15 @@ TEST_P(JournalUploadKillTest, NothingIsLostAndNothingCountsTwice) {
     // The start dealt again on its empty board: that deal follows in a batch of its own.
     const std::vector<Json> sent = Uploads();
     ASSERT_FALSE(sent.empty());
-    const std::string key = sent.front()["idempotency_key"];
+    const std::string key = Key(sent.front());
+    ASSERT_FALSE(key.empty());
     const auto sameKey =
-        std::count_if(sent.begin(), sent.end(), [&](const Json& p) { return p["idempotency_key"] == key; });
+        std::count_if(sent.begin(), sent.end(), [&](const Json& p) { return Key(p) == key; });
     EXPECT_EQ(sameKey, GetParam().sendFirst ? 2 : 1);
     EXPECT_EQ(sent[GetParam().sendFirst ? 1 : 0], sent.front()) << "the same batch with the same key";
     EXPECT_EQ(sent.front()["from"], 1);
     for (const Json& p : sent)
-        if (p["idempotency_key"] != key) EXPECT_GT(p["from"], last) << "nothing is sent under two keys";
+        if (Key(p) != key) EXPECT_GT(p["from"], last) << "nothing is sent under two keys";
     EXPECT_EQ(MoveJournal::Acknowledged(), MoveJournal::LastEntry());
     EXPECT_EQ(ServerAcked(), MoveJournal::LastEntry());
     std::lock_guard lock(server.mutex);
@@ -406,7 +408,8 @@ TEST_F(JournalUploadTest, ARefusedBatchTellsThePlayerAndWaitsForTheNextGame) {
     const std::vector<Json> sent = Uploads();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1]["from"], 1) << "from the server's last entry";
-    EXPECT_NE(sent[1]["idempotency_key"], sent[0]["idempotency_key"]);
+    EXPECT_NE(Key(sent[1]), Key(sent[0]));
+    EXPECT_FALSE(Key(sent[1]).empty());
     EXPECT_FALSE(JournalUpload::Instance().Refused());
     EXPECT_EQ(MoveJournal::Acknowledged(), MoveJournal::LastEntry());
 }
