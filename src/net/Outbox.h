@@ -1,7 +1,7 @@
 #pragma once
 // The requests that change money or progress on the game server (a level, the record, a packet
-// opened, the cash sync, a withdrawal, a batch of the move journal), kept in the preference store until the
-// server answers them.
+// opened, the cash sync, a withdrawal, a batch of the move journal), kept in the preference store
+// until the server answers them.
 //
 // Add() writes the entry into the store's memory; the caller's own PlayerPrefs::Save() commits it in
 // the same transaction as the change it reports, so a run killed after that save still sends it.
