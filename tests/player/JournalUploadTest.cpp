@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -119,7 +120,7 @@ class JournalUploadTest : public testsupport::GameSceneTest {
 
     bool RunUntil(const std::function<bool()>& done) {
         return testsupport::RunUntil(
-            done, [this] { driver->step(); }, 200000, std::chrono::seconds(10));
+            done, [this] { driver->step(); }, 20000000, std::chrono::seconds(10));
     }
     // The socket opens and the account is bound, as the login flow ends. No frame runs after it.
     void Bind() {
@@ -294,6 +295,39 @@ TEST_F(JournalUploadTest, MovesGoUpAtALevelOrEveryHundredEntries) {
     EXPECT_FALSE(UploadsQueued());
 }
 
+// Only what the server's form allows becomes a seed: anything else seeds the game locally.
+TEST(GameSeedsParse, OnlySixteenLowercaseHexDigitsAreASeed) {
+    const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> cases = {
+        {"0123456789abcdef", 0x0123456789abcdefULL},
+        {"ffffffffffffffff", ~std::uint64_t{0}},
+        {"0000000000000000", 0},
+        {"0123456789ABCDEF", std::nullopt},
+        {"0123456789abcde", std::nullopt},
+        {"0123456789abcdef0", std::nullopt},
+        {"0x23456789abcdef", std::nullopt},
+        {" 123456789abcdef", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(GameSeeds::ParseSeed(text), want) << "'" << text << "'";
+}
+
+// A reply without a usable seed is not kept; the next game seeds locally.
+TEST_F(JournalUploadTest, AMalformedSeedIsNotKept) {
+    server.seedHex = "0123456789ABCDEF";
+    StartGame();
+    bool answered = false;
+    EventManager::Instance().RegisterListener(
+        ProtocolCmd::Notice::game_seed, Action::From([&](const Payload&) { answered = true; }), &answered);
+    Bind();
+    ASSERT_TRUE(RunUntil([&] { return answered; }));
+    EventManager::Instance().RemoveListener(&answered);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(GameSeeds::KEY));
+    NewGame();
+    const std::vector<Entry> journal = MoveJournal::All();
+    EXPECT_EQ(Last(journal, 'K')->f[0], GameSeeds::kSourceLocal);
+}
+
 TEST(JournalUploadBatches, BatchesKeepToTheirLimitsAndToConsecutiveEntries) {
     std::vector<Entry> entries;
     for (std::uint64_t seq = 1; seq <= 1200; ++seq)
@@ -393,14 +427,17 @@ TEST_F(JournalUploadTest, ARefusedBatchTellsThePlayerAndWaitsForTheNextGame) {
     // Moves, a level, a new binding: nothing goes while refused.
     for (int i = 0; i < 3; ++i)
         JournalUpload::Instance().AfterMove(true);
+    EXPECT_FALSE(UploadsQueued());
     Unbind();
     Bind();
+    EXPECT_FALSE(UploadsQueued());
     driver->step(10);
     EXPECT_EQ(Uploads().size(), 1u);
     Restart();
     Bind();
+    EXPECT_FALSE(UploadsQueued()) << "the refusal is remembered across a restart";
     driver->step(10);
-    EXPECT_EQ(Uploads().size(), 1u) << "the refusal is remembered across a restart";
+    EXPECT_EQ(Uploads().size(), 1u);
 
     Answering(Answer::Accept);
     NewGame();
@@ -417,10 +454,12 @@ TEST_F(JournalUploadTest, ARefusedBatchTellsThePlayerAndWaitsForTheNextGame) {
 // A failure that is no verdict (a server without the command) leaves the entries to go again.
 TEST_F(JournalUploadTest, AnUnknownCommandIsNoRefusal) {
     StartGame();
-    loopback.onFrame = [](const std::string& f) -> std::vector<std::string> {
+    std::atomic<int> uploads = 0;
+    loopback.onFrame = [&uploads](const std::string& f) -> std::vector<std::string> {
         const Json r = Json::parse(f, nullptr, false);
         const std::string cmd = r.is_object() ? r.value("cmd", std::string()) : "";
         if (cmd.empty() || cmd == "heart_beat") return {};
+        if (cmd == ProtocolCmd::journal_upload) ++uploads;
         return {Json{{"cmd", cmd}, {"result", {{"code", 404}, {"info", "UNKNOWN_COMMAND"}}}}.dump()};
     };
     Bind();
@@ -429,8 +468,9 @@ TEST_F(JournalUploadTest, AnUnknownCommandIsNoRefusal) {
     EXPECT_FALSE(JournalUpload::Instance().Refused());
     EXPECT_EQ(Shown<RedPaperHwTipWindow>(), nullptr);
     EXPECT_FALSE(GameSeeds::Instance().Ahead());
+    ASSERT_EQ(uploads, 1);
     NewGame();
-    EXPECT_TRUE(UploadsQueued()) << "the next game sends it again";
+    EXPECT_TRUE(RunUntil([&] { return uploads == 2; })) << "the next game sends it again";
 }
 
 // Packets earned offline are pending beside the balance until the server verifies the moves; then
