@@ -1,5 +1,7 @@
 #include "player/JournalUpload.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "events/EventManager.h"

@@ -14,6 +14,7 @@
 // until the next new game, which uploads from the server's last acknowledged entry.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Json.h"
@@ -44,7 +45,8 @@ class JournalUpload : public Singleton<JournalUpload> {
     bool Refused() const;
     // Red packets the journal's moves earned that the server has not verified yet.
     static int UnverifiedPackets();
-    // The entries as batches, from `from` on.
+    // The entries as (first entry number, lines joined by "\n") batches, each within the limits
+    // and of consecutive entries only.
     static std::vector<std::pair<std::uint64_t, std::string>> Batches(
         const std::vector<MoveJournal::Entry>& entries);
 
