@@ -20,6 +20,8 @@
 #include "platform/CrashReporter.h"
 #include "platform/Http.h"
 #include "platform/Reachability.h"
+#include "player/GameSeeds.h"
+#include "player/JournalUpload.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/RedPaperConfigModel.h"
 #include "sdk/SDKBaseInfo.h"
@@ -82,6 +84,8 @@ void GameLogin::Start() {
     LayerConfigModel::Instance();
     RedPaperConfigModel::Instance();
     PlayerDataModel::Instance();
+    GameSeeds::Instance();
+    JournalUpload::Instance();
     if (engine::Engine::Current()) {
         engine::GameObject* ticker = engine::GameObject::Create("GameLogin");
         ticker->MarkDontDestroyOnLoad();

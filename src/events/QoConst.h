@@ -29,6 +29,10 @@ struct QoConst {
         static constexpr auto NOTICE_RED_PAPER_WITHDRAW_SUCCESS =
             "NOTICE_RED_PAPER_WITHDRAW_SUCCESS";                      // none
         static constexpr auto NOTICE_APP_PAUSE = "NOTICE_APP_PAUSE";  // none
+        // The server's verdict on an uploaded journal batch: its "verified" values, or the refusal
+        // {"reason", "first_differing", ...}.
+        static constexpr auto NOTICE_JOURNAL_VERIFIED = "NOTICE_JOURNAL_VERIFIED";  // Json
+        static constexpr auto NOTICE_JOURNAL_REFUSED = "NOTICE_JOURNAL_REFUSED";    // Json
         static constexpr auto NOTICE_SOUND_EFFECT_SWITCH_CHANGE =
             "NOTICE_SOUND_EFFECT_SWITCH_CHANGE";  // none
 

@@ -15,7 +15,9 @@
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/MatrixGenerator.h"
+#include "player/GameSeeds.h"
 #include "player/JournalReplay.h"
+#include "player/JournalUpload.h"
 #include "player/MoveJournal.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
@@ -104,6 +106,7 @@ void ClassicGameController::StartNewGame() {
         boardui->UpdateGiftProgress(0);
         boardui->StartNewGame();
     }
+    JournalUpload::Instance().AfterNewGame();  // the game before, and this one's first deal
     SaveBoard();
     QoConst::UpdateHighScore = false;
 }
@@ -131,6 +134,7 @@ void ClassicGameController::ResetGame() {
     chessBoard->ClearBoard(false);
     PlayerDataModel::Instance().ClearScore();
     JournalNewGame();
+    JournalUpload::Instance().AfterNewGame();
     SaveBoard();
 }
 
@@ -140,6 +144,7 @@ bool ClassicGameController::UpdateDrag(CombinedSquares* cs) {
 
 void ClassicGameController::PlaceDown(CombinedSquares* cs) {
     const int slot = cs->slot;
+    const int levelBefore = PlayerDataModel::Instance().data().currentLevel;
     if (!chessBoard->PlaceDown(cs)) {
         cs->ReturnSlot();
         return;
@@ -149,6 +154,7 @@ void ClassicGameController::PlaceDown(CombinedSquares* cs) {
     MoveJournal::Place(slot, m.row, m.col,
                        {m.cells, m.lines, m.points, PlayerDataModel::Instance().data().currentLevel,
                         earned.boxes, static_cast<int>(earned.packets.size())});
+    JournalUpload::Instance().AfterMove(PlayerDataModel::Instance().data().currentLevel > levelBefore);
     cs->Disappear();
     if (boardui) {
         boardui->RemoveSlot(cs->slot);
@@ -204,6 +210,28 @@ void ClassicGameController::JournalNewGame() {
     // The pieces still in the slots until the new game deals its own.
     start.slotbricks = boardui ? boardui->GetSlotBricks() : std::vector<int>{0, 0, 0};
     MoveJournal::NewGame(start);
+    // Seeded before its first deal, and the seed journalled, so that the server can deal it again.
+    const GameSeeds::Seed seed = GameSeeds::Instance().Take();
+    MatrixGenerator::Instance().Seed(seed.seed);
+    MoveJournal::GameSeed(seed.source, seed.seed, seed.game);
+}
+
+// A resumed game deals on from where its journal left the generator, not from a fresh seed: the
+// last deal's state, or the game's seed when it has not dealt yet.
+void ClassicGameController::ResumeRandomState(const std::vector<MoveJournal::Entry>& game) {
+    for (auto e = game.rbegin(); e != game.rend(); ++e) {
+        if (e->kind == 'D' && e->f.size() == 7) {
+            rules::Random::State state{};
+            for (size_t i = 0; i < state.size(); ++i)
+                state[i] = static_cast<std::uint64_t>(e->f[3 + i]);
+            MatrixGenerator::Instance().SetRandomState(state);
+            return;
+        }
+        if (e->kind == 'K' && e->f.size() == 3) {
+            MatrixGenerator::Instance().Seed(static_cast<std::uint64_t>(e->f[1]));
+            return;
+        }
+    }
 }
 
 void ClassicGameController::CheckJournal() {
@@ -214,7 +242,10 @@ void ClassicGameController::CheckJournal() {
         return;
     }
     bool damaged = false;
-    const std::vector<MoveJournal::Entry> game = MoveJournal::CurrentGame(&damaged);
+    std::vector<MoveJournal::Entry> game = MoveJournal::CurrentGame(&damaged);
+    ResumeRandomState(game);
+    // The seed changes nothing on the board; its deals are the server's to check.
+    std::erase_if(game, [](const MoveJournal::Entry& e) { return e.kind == 'K'; });
     ReplayResult r = ReplayJournal(game, data, GameJournalRules());
     if (r.matches && !damaged) return;
     if (damaged) {

@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "events/Payload.h"
+#include "player/MoveJournal.h"
 
 class BoardUI;
 class ChessBoard;
@@ -37,6 +38,7 @@ class ClassicGameController : public engine::Component {
     void JournalNewGame();
     // Replays the journal of the game being resumed; the record wins over a journal that differs.
     void CheckJournal();
+    static void ResumeRandomState(const std::vector<MoveJournal::Entry>& game);
 
   public:
     void Awake() override;

@@ -53,7 +53,7 @@ Outbox::~Outbox() {
 
 bool Outbox::IsCashCommand(const std::string& protoKey) {
     return protoKey == ProtocolCmd::redenvelope_open || protoKey == ProtocolCmd::redenvelope_sync ||
-           protoKey == ProtocolCmd::redenvelope_withdraw;
+           protoKey == ProtocolCmd::redenvelope_withdraw || protoKey == ProtocolCmd::journal_upload;
 }
 
 std::string Outbox::EntryKey(std::uint64_t id) {
@@ -141,6 +141,20 @@ const Outbox::Entry& Outbox::Add(const std::string& protoKey, Json params, int u
         if (old != _entries.end()) Remove(old);
     }
     return _entries.back();
+}
+
+std::size_t Outbox::RemoveQueued(const std::string& protoKey) {
+    std::size_t removed = 0;
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (it->protoKey == protoKey && it->id != _inFlight) {
+            PlayerPrefs::DeleteKey(EntryKey(it->id));
+            it = _entries.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    return removed;
 }
 
 void Outbox::OnReply(const std::string& protoKey, ReplyHandler handler) {

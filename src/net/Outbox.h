@@ -1,6 +1,7 @@
 #pragma once
 // The requests that change money or progress on the game server (a level, the record, a packet
-// opened, the cash sync, a withdrawal), kept in the preference store until the server answers them.
+// opened, the cash sync, a withdrawal, a batch of the move journal), kept in the preference store
+// until the server answers them.
 //
 // Add() writes the entry into the store's memory; the caller's own PlayerPrefs::Save() commits it in
 // the same transaction as the change it reports, so a run killed after that save still sends it.
@@ -45,6 +46,8 @@ class Outbox : public Singleton<Outbox> {
     // Queues a request of `protoKey`. Cash commands get an "idempotency_key"; a record sync replaces
     // one queued right before it that has not gone out yet. Not saved here: the caller saves.
     const Entry& Add(const std::string& protoKey, Json params, int user, Json meta = Json::object());
+    // Drops the queued entries of `protoKey` that have not gone out. Not saved here: the caller saves.
+    std::size_t RemoveQueued(const std::string& protoKey);
     // The models that own what a reply says register here, once, by protocol key.
     void OnReply(const std::string& protoKey, ReplyHandler handler);
     // Every frame (the connection's tick): sends the next entry when it may, resends an overdue one.

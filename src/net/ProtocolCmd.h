@@ -29,5 +29,6 @@ struct ProtocolCmd {
         static constexpr auto profile_setup = "Notice_profile_setup";                  // Json result
         static constexpr auto redenvelope_balance = "Notice_redenvelope_balance";      // Json result
         static constexpr auto redenvelope_open = "Notice_redenvelope_open";            // Json result
+        static constexpr auto game_seed = "Notice_game_seed";                          // Json result
     };
 };

@@ -179,7 +179,7 @@ std::optional<MoveJournal::Entry> MoveJournal::Decode(const std::string& line) {
     Entry e;
     std::string kind;
     if (!(in >> e.seq >> kind) || kind.size() != 1 ||
-        std::string("SNDPIRG").find(kind[0]) == std::string::npos)
+        std::string("SNKDPIRG").find(kind[0]) == std::string::npos)
         return std::nullopt;
     e.kind = kind[0];
     for (std::string token; in >> token;) {
@@ -238,6 +238,10 @@ void MoveJournal::Deal(const std::vector<int>& slots) {
     Append('D', std::move(f), false);
 }
 
+void MoveJournal::GameSeed(int source, std::uint64_t seed, std::int64_t game) {
+    Append('K', {source, static_cast<std::int64_t>(seed), game}, false);
+}
+
 void MoveJournal::Place(int slot, int row, int col, const Outcome& o) {
     Append('P', {slot, row, col, o.cells, o.lines, o.points, o.levelAfter, o.boxes, o.packets}, false);
 }
@@ -263,6 +267,24 @@ void MoveJournal::Acknowledge(std::uint64_t seq) {
 
 std::uint64_t MoveJournal::Acknowledged() {
     return ReadIndex().acked;
+}
+
+std::uint64_t MoveJournal::LastEntry() {
+    return ReadIndex().next - 1;
+}
+
+std::vector<MoveJournal::Entry> MoveJournal::From(std::uint64_t seq) {
+    // Newest game first, until one starts at or before `seq`: an upload reads only what it sends.
+    const Index index = ReadIndex();
+    std::vector<Entry> out;
+    for (auto g = index.games.rbegin(); g != index.games.rend(); ++g) {
+        std::vector<Entry> entries = ReadGame(*g);
+        const bool reached = !entries.empty() && entries.front().seq <= seq;
+        std::erase_if(entries, [seq](const Entry& e) { return e.seq < seq; });
+        out.insert(out.begin(), entries.begin(), entries.end());
+        if (reached) break;
+    }
+    return out;
 }
 
 std::vector<MoveJournal::Entry> MoveJournal::CurrentGame(bool* damaged) {

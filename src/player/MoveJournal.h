@@ -29,6 +29,8 @@ class MoveJournal {
     //   'S' snapshot (a game's first state, or the record taken over):
     //       score highscore totalscore level slot0 slot1 slot2 rows row bits...
     //   'N' new game: the same fields as 'S'
+    //   'K' game seed, right after 'N': source seed game (source 1: the server's game_seed number
+    //       `game`; source 0: drawn locally, game 0). The generator is seeded with it before the deal.
     //   'D' deal: slot0 slot1 slot2, then the generator's random state
     //   'P' placement: slot row col | cells lines points levelAfter boxes packets
     //   'I' item use: type slot
@@ -47,6 +49,7 @@ class MoveJournal {
     // Appends change the store only; the caller's save commits them with the record.
     static void Snapshot(const ClassicGameData& record);
     static void NewGame(const ClassicGameData& record);
+    static void GameSeed(int source, std::uint64_t seed, std::int64_t game);
     static void Deal(const std::vector<int>& slots);
     static void Place(int slot, int row, int col, const Outcome& outcome);
     static void UseItem(int type, int slot);
@@ -56,6 +59,10 @@ class MoveJournal {
     // The server has every entry up to `seq`: older games may go when the journal is over its cap.
     static void Acknowledge(std::uint64_t seq);
     static std::uint64_t Acknowledged();
+    // The number of the newest entry; 0 when there is none.
+    static std::uint64_t LastEntry();
+    // The entries numbered `seq` and later that the journal still holds, oldest first.
+    static std::vector<Entry> From(std::uint64_t seq);
 
     // The entries of the game being played (from its first state on); empty without a journal.
     // `damaged` is set when a part could not be read (it is kept aside; the entries before it remain).

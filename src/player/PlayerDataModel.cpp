@@ -300,6 +300,18 @@ void PlayerDataModel::UseItem(GameItemType type, int num) {
 }
 
 // Queued and saved with the record; the server answers it once the account is bound.
+void PlayerDataModel::SetVerified(const Json& verified) {
+    Json kept = Json::object();
+    for (const char* key : {"level", "total", "score", "best", "packets_owed", "packets_opened", "balance"})
+        kept[key] = NodelEx::Getlong(verified, key);
+    PlayerPrefs::SetString(VERIFIED_KEY, kept.dump());
+}
+
+Json PlayerDataModel::Verified() const {
+    const Json j = Json::parse(PlayerPrefs::GetString(VERIFIED_KEY), nullptr, false);
+    return j.is_object() ? j : Json::object();
+}
+
 void PlayerDataModel::SyncLocalDataToServer() {
     Outbox::Instance().Add(ProtocolCmd::profile_sync, Json{{"server", _data.ToJson()}}, _data.userID);
     PlayerPrefs::Save();

@@ -85,6 +85,13 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     void onSyncServerData(const Payload& msg);  // the game-info reply's result: the higher level wins
     void ResetData();                           // back to a new record, keeping giftStates and saveTime
 
+    // What the server last verified of the journal ("journal_upload"'s "verified": level, total,
+    // score, best, packets_owed, packets_opened, balance in cents), kept under a key of its own: the
+    // record stays what was played. No save; the reply that brought it saves.
+    static constexpr auto VERIFIED_KEY = "VERIFIED_PROGRESS";
+    void SetVerified(const Json& verified);
+    Json Verified() const;  // an empty object before the first verification
+
   private:
     void OnLevelChange();
     bool AdoptConfig(const std::string& text);

@@ -1,4 +1,5 @@
 #include "rewards/RedPaperConfigModel.h"
+#include "rewards/RedPaperHwText.h"
 
 #include <algorithm>
 #include <array>
@@ -6,6 +7,7 @@
 
 #include "analytics/BIClientLog.h"
 #include "config/BoundAccount.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "events/EventManager.h"
@@ -29,6 +31,7 @@ constexpr std::array<int, 79> kOpenListHead = {
     21,  40,  21,  33,  22,  30,  21,  31,  12,  30, 16,  24, 12,  10,  8,  6,  11,  6,  13,  16,
     17,  5,   12,  8,   10,  5,   4,   3,   2,   1,  3,   4,  3,   2,   1,  5,  4,   3,  2};
 constexpr int kOpenListLength = 390;
+constexpr const char* kRefusedTip = "Tips_journal_refused";
 
 Json DefaultOpenList() {
     Json list = Json::array();
@@ -119,6 +122,18 @@ RedPaperConfigModel::RedPaperConfigModel() {
         cash.Save();
         NetworkManager::Instance().Request(ProtocolCmd::redenvelope_balance);  // the ledger after it
     });
+    // An uploaded journal the server verified: its balance and count of packets opened are the truth.
+    bus.RegisterListener(Event::NOTICE_JOURNAL_VERIFIED, Action::From([this](const Payload& p) {
+                             const Json v = p.IsJson() ? p.AsJson() : Json::object();
+                             if (!NodelEx::Get(v, "balance")) return;
+                             ApplyLedger(NodelEx::Getlong(v, "balance"),
+                                         NodelEx::GetInt(v, "packets_opened"));
+                         }),
+                         this);
+    bus.RegisterListener(Event::NOTICE_JOURNAL_REFUSED, Action::From([](const Payload&) {
+                             if (engine::Engine::Current()) RedPaperHwText::Tip(kRefusedTip);
+                         }),
+                         this);
     // Whoever asked, the server's balance is booked, with what is still on its way on top.
     bus.RegisterListener(ProtocolCmd::Notice::redenvelope_balance, Action::From([this](const Payload& p) {
                              if (p.IsJson() && NodelEx::Get(p.AsJson(), "qqq"))

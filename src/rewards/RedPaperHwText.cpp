@@ -1,6 +1,7 @@
 #include "rewards/RedPaperHwText.h"
 
 #include "app/Word.h"
+#include "player/JournalUpload.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/RedPaperConfigModel.h"
@@ -22,6 +23,9 @@ std::string Balance(const std::string& key, Money::Cents balance) {
         text += " " + Amount("RBC_pending", pending);
     else if (cash.PendingOpens() > 0)
         text += " " + Word::GetWord("RBC_pending_open");
+    // Packets earned by moves the server has not verified yet count once it has.
+    if (const int unverified = JournalUpload::UnverifiedPackets(); unverified > 0)
+        text += " " + TextFormat::Format(Word::GetWord("RBC_pending_verify"), std::to_string(unverified));
     return text;
 }
 

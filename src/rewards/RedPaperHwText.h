@@ -10,7 +10,8 @@ namespace RedPaperHwText {
 // The word `key` with the amount in its placeholder.
 std::string Amount(const std::string& key, Money::Cents cents);
 // The word `key` with the balance, followed by what is still on its way to the server, if anything:
-// the balance shown includes it, so it never drops while a packet waits for the server.
+// the balance shown includes it, so it never drops while a packet waits for the server; then the
+// packets earned by moves the server has not verified yet, marked pending.
 std::string Balance(const std::string& key, Money::Cents balance);
 // "RBopen2_stn2" with the points still needed for the next red packet; "" when there is none.
 std::string NextPacket(int pointsNeeded);

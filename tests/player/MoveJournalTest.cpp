@@ -47,10 +47,15 @@ TEST_F(MoveJournalTest, SeededGamesReplayToTheirRecordAndTheSameSeedWritesTheSam
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         const std::vector<Entry> journal = Autoplay(seed, 25);
         const ClassicGameData record = RecordOnDisk();
-        const ReplayResult r = ReplayJournal(MoveJournal::CurrentGame(), record, GameJournalRules());
+        // The seed entry moves nothing on the board; the replay here checks the board's moves.
+        std::vector<Entry> game = MoveJournal::CurrentGame();
+        std::erase_if(game, [](const Entry& e) { return e.kind == 'K'; });
+        const ReplayResult r = ReplayJournal(game, record, GameJournalRules());
         EXPECT_TRUE(r.matches) << "seed " << seed << ": entry "
                                << (r.firstDiffering ? std::to_string(*r.firstDiffering) : "-") << ", "
                                << r.reason;
+        ASSERT_GE(journal.size(), 2u);
+        EXPECT_EQ(journal[1].kind, 'K') << "a local seed, drawn from the seeded engine, follows the new game";
         int placements = 0;
         for (const Entry& e : journal)
             placements += e.kind == 'P';
