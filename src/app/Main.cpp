@@ -24,6 +24,7 @@
 #include "app/FrameMeter.h"
 #include "app/GameLogin.h"
 #include "app/ReplayCommand.h"
+#include "app/ReplayView.h"
 #include "app/SaveStatusTip.h"
 #include "app/StartScene.h"
 #include "bots/Bot.h"
@@ -376,7 +377,8 @@ int Run(const Options& o, const char* argv0) {
     engine::Engine engine(std::move(backend));
     DesktopWindow::KeepFullscreenChoice();
     const StartPlan plan = PlanStart(o.scene, o.autoplay);
-    if (plan.quiet) {
+    // A playback reads its file and the rules only: no scene, no network, no saved game.
+    if (plan.quiet || !o.replay.empty()) {
         platform::Settings offline = platform::GetSettings();
         offline.offline = true;
         platform::SetSettings(offline);
@@ -384,12 +386,18 @@ int Run(const Options& o, const char* argv0) {
         platform::InstallDesktopLayer(
             {.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless, .upload = !o.net.offline});
     }
-    if (auto loaded = engine.scenes().LoadSceneNow(plan.scene); !loaded) {
+    if (!o.replay.empty()) {
+        auto replay = ReplayCommand::LoadReplay(o.replay, std::cerr);
+        if (!replay) return 1;
+        engine::GameObject::Create("ReplayView")
+            ->AddComponent<ReplayView>()
+            ->Load(std::move(replay->doc), std::move(replay->config));
+    } else if (auto loaded = engine.scenes().LoadSceneNow(plan.scene); !loaded) {
         Fail("cannot load the scene \"" + plan.scene + "\": " + loaded.error);
         return 1;
     }
     // In the background: the game plays offline from the first frame until the account is bound.
-    if (plan.login) GameLogin::Instance().LoginForSdk();
+    if (plan.login && o.replay.empty()) GameLogin::Instance().LoginForSdk();
     engine::GameObject* saveTip = engine::GameObject::Create("SaveStatusTip");
     saveTip->MarkDontDestroyOnLoad();
     saveTip->AddComponent<SaveStatusTip>();

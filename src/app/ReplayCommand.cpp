@@ -53,22 +53,22 @@ int ExportJournal(const std::string& target, std::ostream& out, std::ostream& er
     return 0;
 }
 
-int CheckReplay(const std::string& path, std::ostream& err) {
+std::optional<Replay> LoadReplay(const std::string& path, std::ostream& err) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         err << "blockpuzzle: --replay: cannot read " << path << "\n";
-        return 1;
+        return std::nullopt;
     }
     JournalExport::Error error;
-    const std::optional<JournalExport::Document> doc = JournalExport::Read(file, error);
+    std::optional<JournalExport::Document> doc = JournalExport::Read(file, error);
     if (!doc) {
         err << "blockpuzzle: --replay: " << path << ":" << error.line << ": does not parse: " << error.why
             << "\n";
-        return 1;
+        return std::nullopt;
     }
     if (doc->games.empty()) {
         err << "blockpuzzle: --replay: " << path << " holds no game\n";
-        return 1;
+        return std::nullopt;
     }
     // The size of the first game's board; every game of one data folder has the same.
     const auto& first = doc->games.front().entries.front().f;
@@ -76,9 +76,15 @@ int CheckReplay(const std::string& path, std::ostream& err) {
     if (!rules::Board::ValidSize(rows, cols)) {
         err << "blockpuzzle: --replay: " << path << ":" << doc->games.front().lines.front() << ": a board of "
             << rows << " x " << cols << " is larger than the rules play (32 x 32)\n";
-        return 1;
+        return std::nullopt;
     }
-    const JournalExport::Check check = JournalExport::Replay(*doc, GameRules::Config(rows, cols));
+    return Replay{std::move(*doc), GameRules::Config(rows, cols)};
+}
+
+int CheckReplay(const std::string& path, std::ostream& err) {
+    const std::optional<Replay> replay = LoadReplay(path, err);
+    if (!replay) return 1;
+    const JournalExport::Check check = JournalExport::Replay(replay->doc, replay->config);
     if (!check.matches) {
         err << "blockpuzzle: --replay: " << path << ":" << check.line << ": " << check.reason << "\n";
         return 1;
