@@ -101,6 +101,27 @@ TEST_F(JournalReplayTest, TheEndMustBeTheRecord) {
     EXPECT_TRUE(ReplayJournal(g.entries, config, nullptr).matches) << "without a record the moves alone";
 }
 
+// A snapshot taken mid-level (a store of an earlier version, or after a mismatch) knows nothing of
+// the chests: those its progress has reached are open, so the next moves open no chest twice.
+TEST_F(JournalReplayTest, ASnapshotMidLevelGoesOnWithItsChestsOpen) {
+    const CoreGame g = testsupport::PlayOnCore(config, 9, 80);
+    int tried = 0;
+    for (size_t i = 1; i + 1 < g.entries.size(); ++i) {
+        const rules::State& s = g.after[i];
+        if (s.giftOpened == 0 || g.entries[i + 1].kind != 'P') continue;
+        std::vector<Entry> resumed{{0, 'S', testsupport::StateFields(s)}};
+        Entry deal{0, 'D', {}};
+        for (rules::ShapeId p : s.slots)
+            deal.f.push_back(static_cast<std::int64_t>(p));
+        resumed.push_back(deal);
+        resumed.insert(resumed.end(), g.entries.begin() + static_cast<long>(i) + 1, g.entries.end());
+        const ReplayResult r = ReplayJournal(resumed, g.record, config);
+        EXPECT_TRUE(r.matches) << "from entry " << i << ": entry " << r.index.value_or(0) << ", " << r.reason;
+        ++tried;
+    }
+    EXPECT_GT(tried, 0) << "some snapshots have an open chest";
+}
+
 // The seed entry another version writes after a new game: tolerated, and taken as the streams'
 // start; a journal without it, and deals of an older form without their random state, replay too.
 TEST_F(JournalReplayTest, SeedEntriesAndOlderDealsAreRead) {

@@ -13,6 +13,7 @@ namespace testsupport {
 
 struct CoreGame {
     std::vector<MoveJournal::Entry> entries;
+    std::vector<rules::State> after;  // the state after each entry
     ClassicGameData record;
     rules::State end;
 };
@@ -76,8 +77,10 @@ inline CoreGame PlayOnCore(const rules::Config& config, std::uint64_t seed, int 
         for (std::uint64_t w : s.pieces)
             f.push_back(static_cast<std::int64_t>(w));
         g.entries.push_back({seq++, 'D', f});
+        g.after.push_back(s);
     };
     g.entries.push_back({seq++, 'N', StateFields(s)});
+    g.after.push_back(s);
     rules::Apply(s, config, rules::Move::Deal());
     deal();
     auto bot = bots::MakeBot(bots::Tier::Greedy, seed);
@@ -91,6 +94,7 @@ inline CoreGame PlayOnCore(const rules::Config& config, std::uint64_t seed, int 
              'P',
              {m->slot, m->row + height - 1, m->col, o.cells, o.lines.Count(), o.points, o.levelAfter,
               static_cast<std::int64_t>(o.boxes.size()), static_cast<std::int64_t>(o.packets.size())}});
+        g.after.push_back(s);
         if (o.dealt) deal();
     }
     g.record = RecordOf(s);
