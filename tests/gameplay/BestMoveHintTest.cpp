@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AutoPlayer.h"
 #include "bots/Bot.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/ui/Image.h"
 #include "gameplay/BoardCell.h"
+#include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GameRules.h"
 #include "gameplay/KeyboardPlay.h"
@@ -38,12 +41,28 @@ class BestMoveHintTest : public testsupport::GameSceneTest {
 };
 
 TEST_F(BestMoveHintTest, HShowsTheSearchTiersPlacementAndHidesItAgain) {
+    // A board part played, where the search tier and the single best placement part ways.
+    auto* player = engine::GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+    player->glideFrames = 1;
+    player->pauseFrames = 0;
+    player->UseBot(bots::Tier::Random, 3);
+    std::optional<rules::Move> best;
+    rules::State state;
+    for (int i = 0; i < 3000 && !best; ++i) {
+        driver->step();
+        const IntGrid& g = board()->boardMatrix;
+        if (player->movesMade() < 4 || board()->clearRowAndColLock || controller()->currentBrick) continue;
+        state = GameRules::State(Player().data(), g, hud()->GetSlotBricks());
+        const rules::Config config = GameRules::Config(g.rows(), g.cols());
+        const auto search = bots::MakeBot(bots::Tier::Search, 0)->Next(state, config);
+        if (search && search != bots::MakeBot(bots::Tier::Greedy, 0)->Next(state, config)) best = search;
+    }
+    ASSERT_TRUE(best) << "no board where the tiers differ";
+    engine::Destroy(player->gameObject());
+    eng->input().PointerUp(AutoPlayer::kPointer, {0, 0});  // a piece it had just lifted goes back
+    driver->stepSeconds(1);
+    ASSERT_EQ(state, GameRules::State(Player().data(), board()->boardMatrix, hud()->GetSlotBricks()));
     ASSERT_EQ(GhostCells(), 0);
-    const IntGrid& g = board()->boardMatrix;
-    const rules::State state = GameRules::State(Player().data(), g, hud()->GetSlotBricks());
-    const auto best =
-        bots::MakeBot(bots::Tier::Search, 0)->Next(state, GameRules::Config(g.rows(), g.cols()));
-    ASSERT_TRUE(best);
     Press(Key::H);
     ASSERT_TRUE(hint().shown());
     EXPECT_EQ(*hint().shown(), *best);
