@@ -202,9 +202,12 @@ bool AutoPlayer::BotMove(Move& out) const {
         if (piece && piece->touchEnabled && piece->matrix && !piece->squares.empty())
             slots[static_cast<size_t>(slot)] = static_cast<int>(piece->matrix->id);
     }
-    const rules::Config config = GameRules::Config(g.rows(), g.cols());
+    // Made once per board size: the models' documents copied on every move would cost more than a
+    // search.
+    if (!botConfig_ || botConfig_->rows != g.rows() || botConfig_->cols != g.cols())
+        botConfig_ = GameRules::Config(g.rows(), g.cols());
     const rules::State state = GameRules::State(PlayerDataModel::Instance().data(), g, slots);
-    const std::optional<rules::Move> m = bot_->Next(state, config);
+    const std::optional<rules::Move> m = bot_->Next(state, *botConfig_);
     if (!m || m->kind != rules::Move::Kind::Place) return false;
     CombinedSquares* piece = c->boardui->SlotBrick(m->slot);
     if (!piece || slots[static_cast<size_t>(m->slot)] == 0) return false;

@@ -66,4 +66,5 @@ class AutoPlayer : public engine::Component {
     int64_t gamesStarted_ = 0;
     int64_t adsPassed_ = 0;
     std::unique_ptr<bots::Bot> bot_;
+    mutable std::optional<rules::Config> botConfig_;
 };
