@@ -196,24 +196,18 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
                    "Write the move journal as JSON lines to FILE (- for standard output): at the end of the "
                    "run with --headless, --frames, --autoplay or --screenshot, else what the data folder "
                    "holds, then exit")
-        ->type_name("FILE|-")
-        ->excludes("--export-prefs")
-        ->excludes("--import-prefs");
+        ->type_name("FILE|-");
     cli.add_option("--replay", o.replay,
                    "Play a --export-journal FILE back in the window (Space pause, Right or N one move, + and "
                    "- faster or slower); with --headless check it instead: exit 0 when every move gives its "
                    "recorded outcome, 1 naming the first line that does not")
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
-        ->type_name("FILE")
-        ->excludes("--autoplay")
-        ->excludes("--export-prefs")
-        ->excludes("--import-prefs");
+        ->type_name("FILE");
     cli.add_option("--autoplay-bot", o.autoplayBot,
                    "The built-in player's tier: random, greedy, search or lookahead (implies --autoplay; "
                    "default: a cheap rule of its own, the fastest)")
         ->check(CLI::IsMember({"random", "greedy", "search", "lookahead"}).description(""))
-        ->type_name("TIER")
-        ->excludes("--replay");
+        ->type_name("TIER");
     cli.add_flag("--analytics-report", o.analyticsReport,
                  "Print what the analytics of the data folder hold, one line per event (count, first and "
                  "last time, parameter keys), then exit");
@@ -259,6 +253,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     o.log = cli.count("--log") > 0;
     o.seeded = cli.count("--seed") > 0;
     if (!o.autoplayBot.empty()) o.autoplay = true;
+    // Checked here rather than by the parser, whose help would list every pair.
+    const bool prefs = !o.exportPrefs.empty() || !o.importPrefs.empty();
+    if ((!o.replay.empty() && (o.autoplay || prefs)) || (!o.exportJournal.empty() && prefs)) {
+        std::cerr << "blockpuzzle: " << (o.replay.empty() ? "--export-journal" : "--replay")
+                  << " goes with neither --autoplay nor --export-prefs or --import-prefs\n";
+        return 1;
+    }
     if (!window.empty()) {
         const auto x = window.find('x');
         o.windowWidth = std::stoi(window.substr(0, x));

@@ -23,7 +23,7 @@ using Entry = MoveJournal::Entry;
 #ifdef NDEBUG
 constexpr int kGames = 2000;  // as players get the game
 #else
-constexpr int kGames = 150;  // under the sanitizers, a few seconds
+constexpr int kGames = 120;  // under the sanitizers, about 20 s
 #endif
 constexpr int kMoves = 6;
 
