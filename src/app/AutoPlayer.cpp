@@ -18,9 +18,11 @@
 #include "gameplay/ChessBoard.h"
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
+#include "gameplay/GameRules.h"
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/MatrixData.h"
 #include "gameplay/Square.h"
+#include "player/PlayerDataModel.h"
 #include "ui/BaseWindow.h"
 #include "ui/ViewHelper.h"
 
@@ -185,7 +187,37 @@ engine::Vector2 AutoPlayer::HandFor(CombinedSquares* piece, int row, int col) co
     return cell + (hand - square);
 }
 
+void AutoPlayer::UseBot(std::optional<bots::Tier> tier, uint64_t seed) {
+    bot_ = tier ? bots::MakeBot(*tier, seed) : nullptr;
+}
+
+bool AutoPlayer::BotMove(Move& out) const {
+    ClassicGameController* c = Controller();
+    const IntGrid& g = c->chessBoard->boardMatrix;
+    if (!rules::Board::ValidSize(g.rows(), g.cols())) return false;
+    // The pieces it may take: those the HUD lets the player drag.
+    std::vector<int> slots(3, 0);
+    for (int slot = 0; slot < 3; ++slot) {
+        CombinedSquares* piece = c->boardui->SlotBrick(slot);
+        if (piece && piece->touchEnabled && piece->matrix && !piece->squares.empty())
+            slots[static_cast<size_t>(slot)] = static_cast<int>(piece->matrix->id);
+    }
+    // Made once per board size: the models' documents copied on every move would cost more than a
+    // search.
+    if (!botConfig_ || botConfig_->rows != g.rows() || botConfig_->cols != g.cols())
+        botConfig_ = GameRules::Config(g.rows(), g.cols());
+    const rules::State state = GameRules::State(PlayerDataModel::Instance().data(), g, slots);
+    const std::optional<rules::Move> m = bot_->Next(state, *botConfig_);
+    if (!m || m->kind != rules::Move::Kind::Place) return false;
+    CombinedSquares* piece = c->boardui->SlotBrick(m->slot);
+    if (!piece || slots[static_cast<size_t>(m->slot)] == 0) return false;
+    const Square* first = piece->squares.front();
+    out = Move{m->slot, m->row + first->row, m->col + first->col, 0, 0};
+    return true;
+}
+
 bool AutoPlayer::FindMove(Move& out) const {
+    if (bot_) return BotMove(out);
     ClassicGameController* c = Controller();
     ChessBoard* board = c->chessBoard;
     const IntGrid& g = board->boardMatrix;

@@ -1,11 +1,16 @@
 #pragma once
 // A built-in player for demos, soak tests and benchmarks. It plays through the real pointer events:
 // it picks a piece up, drags it over the board and lets go, choosing each move by a greedy rule
-// (the most lines cleared, then the snuggest fit), and answers the end-of-game windows by declining
+// (the most lines cleared, then the snuggest fit) or, when given one, by a tier of the rules core's
+// players (src/bots), and answers the end-of-game windows by declining
 // the revive and retrying. Full-screen ads it passes as a person would: it waits an interstitial
 // out and closes it, and skips a rewarded video; it declines every offer of one.
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "bots/Bot.h"
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -30,6 +35,9 @@ class AutoPlayer : public engine::Component {
     int64_t gamesStarted() const { return gamesStarted_; }
     int64_t adsPassed() const { return adsPassed_; }
 
+    // The tier that picks the moves, its random tier seeded by `seed`; none: the cheap rule.
+    void UseBot(std::optional<bots::Tier> tier, uint64_t seed = 0);
+
     void Update() override;
 
   private:
@@ -40,6 +48,7 @@ class AutoPlayer : public engine::Component {
         int contacts = 0;
     };
     bool FindMove(Move& out) const;
+    bool BotMove(Move& out) const;
     bool AnswerAd();
     bool AnswerWindows();
     bool Press(engine::GameObject* target);
@@ -56,4 +65,6 @@ class AutoPlayer : public engine::Component {
     int64_t movesMade_ = 0;
     int64_t gamesStarted_ = 0;
     int64_t adsPassed_ = 0;
+    std::unique_ptr<bots::Bot> bot_;
+    mutable std::optional<rules::Config> botConfig_;
 };

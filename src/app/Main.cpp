@@ -23,8 +23,11 @@
 #include "app/DesktopWindow.h"
 #include "app/FrameMeter.h"
 #include "app/GameLogin.h"
+#include "app/ReplayCommand.h"
+#include "app/ReplayView.h"
 #include "app/SaveStatusTip.h"
 #include "app/StartScene.h"
+#include "bots/Bot.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -74,6 +77,9 @@ struct Options {
     std::string exportPrefs;  // a file, or "-" for standard output
     std::string importPrefs;
     bool analyticsReport = false;
+    std::string exportJournal;  // a file, or "-" for standard output
+    std::string replay;
+    std::string autoplayBot;  // "" = the cheap built-in rule
     platform::AdOptions ads;
     platform::Settings net;
 };
@@ -186,6 +192,22 @@ void AddOptions(CLI::App& cli, Options& o, std::string& window) {
                    "beside it), then exit")
         ->type_name("FILE")
         ->excludes("--export-prefs");
+    cli.add_option("--export-journal", o.exportJournal,
+                   "Write the move journal as JSON lines to FILE (- for standard output): at the end of the "
+                   "run with --headless, --frames, --autoplay or --screenshot, else what the data folder "
+                   "holds, then exit")
+        ->type_name("FILE|-");
+    cli.add_option("--replay", o.replay,
+                   "Play a --export-journal FILE back in the window (Space pause, Right or N one move, + and "
+                   "- faster or slower); with --headless check it instead: exit 0 when every move gives its "
+                   "recorded outcome, 1 naming the first line that does not")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("FILE");
+    cli.add_option("--autoplay-bot", o.autoplayBot,
+                   "The built-in player's tier: random, greedy, search or lookahead (implies --autoplay; "
+                   "default: a cheap rule of its own, the fastest)")
+        ->check(CLI::IsMember({"random", "greedy", "search", "lookahead"}).description(""))
+        ->type_name("TIER");
     cli.add_flag("--analytics-report", o.analyticsReport,
                  "Print what the analytics of the data folder hold, one line per event (count, first and "
                  "last time, parameter keys), then exit");
@@ -230,6 +252,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     }
     o.log = cli.count("--log") > 0;
     o.seeded = cli.count("--seed") > 0;
+    if (!o.autoplayBot.empty()) o.autoplay = true;
+    // Checked here rather than by the parser, whose help would list every pair.
+    const bool prefs = !o.exportPrefs.empty() || !o.importPrefs.empty();
+    if ((!o.replay.empty() && (o.autoplay || prefs)) || (!o.exportJournal.empty() && prefs)) {
+        std::cerr << "blockpuzzle: " << (o.replay.empty() ? "--export-journal" : "--replay")
+                  << " goes with neither --autoplay nor --export-prefs or --import-prefs\n";
+        return 1;
+    }
     if (!window.empty()) {
         const auto x = window.find('x');
         o.windowWidth = std::stoi(window.substr(0, x));
@@ -288,6 +318,9 @@ int Run(const Options& o, const char* argv0) {
     }
     if (!o.exportPrefs.empty() || !o.importPrefs.empty()) return RunPrefsCommand(o, dataDir);
     if (o.analyticsReport) return Script::BI::PrintAnalyticsReport(dataDir, std::cout, std::cerr);
+    // Without a run, an export is of what the data folder holds; a check of a replay needs no engine.
+    const bool runs = o.headless || o.frames > 0 || o.autoplay || !o.screenshot.empty() || !o.replay.empty();
+    const bool checkReplay = !o.replay.empty() && o.headless;
     auto store = std::make_shared<engine::PreferenceStore>(dataDir / engine::kPrefsFileName);
     if (auto aside = store->Load())
         std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
@@ -296,6 +329,8 @@ int Run(const Options& o, const char* argv0) {
         std::cerr << "blockpuzzle: progress cannot be saved: " << store->problem()
                   << " (the game plays on)\n";
     engine::PlayerPrefs::Use(store);
+    if (!o.exportJournal.empty() && !runs)
+        return ReplayCommand::ExportJournal(o.exportJournal, std::cout, std::cerr);
     const std::filesystem::path assets =
         o.assetsDir.empty() ? engine::Resources::FindDefaultRoot(argv0) : std::filesystem::path(o.assetsDir);
     if (!std::filesystem::is_directory(assets, ec)) {
@@ -303,6 +338,7 @@ int Run(const Options& o, const char* argv0) {
         return 1;
     }
     engine::Resources::SetRoot(assets);
+    if (checkReplay) return ReplayCommand::CheckReplay(o.replay, std::cerr);
 
     const bool shot = !o.screenshot.empty();
     std::unique_ptr<engine::Backend> backend;
@@ -342,7 +378,8 @@ int Run(const Options& o, const char* argv0) {
     engine::Engine engine(std::move(backend));
     DesktopWindow::KeepFullscreenChoice();
     const StartPlan plan = PlanStart(o.scene, o.autoplay);
-    if (plan.quiet) {
+    // A playback reads its file and the rules only: no scene, no network, no saved game.
+    if (plan.quiet || !o.replay.empty()) {
         platform::Settings offline = platform::GetSettings();
         offline.offline = true;
         platform::SetSettings(offline);
@@ -350,12 +387,18 @@ int Run(const Options& o, const char* argv0) {
         platform::InstallDesktopLayer(
             {.ads = o.ads, .dataDir = dataDir, .window = !shot && !o.headless, .upload = !o.net.offline});
     }
-    if (auto loaded = engine.scenes().LoadSceneNow(plan.scene); !loaded) {
+    if (!o.replay.empty()) {
+        auto replay = ReplayCommand::LoadReplay(o.replay, std::cerr);
+        if (!replay) return 1;
+        engine::GameObject::Create("ReplayView")
+            ->AddComponent<ReplayView>()
+            ->Load(std::move(replay->doc), std::move(replay->config));
+    } else if (auto loaded = engine.scenes().LoadSceneNow(plan.scene); !loaded) {
         Fail("cannot load the scene \"" + plan.scene + "\": " + loaded.error);
         return 1;
     }
     // In the background: the game plays offline from the first frame until the account is bound.
-    if (plan.login) GameLogin::Instance().LoginForSdk();
+    if (plan.login && o.replay.empty()) GameLogin::Instance().LoginForSdk();
     engine::GameObject* saveTip = engine::GameObject::Create("SaveStatusTip");
     saveTip->MarkDontDestroyOnLoad();
     saveTip->AddComponent<SaveStatusTip>();
@@ -364,6 +407,7 @@ int Run(const Options& o, const char* argv0) {
         engine::GameObject* player = engine::GameObject::Create("AutoPlayer");
         player->MarkDontDestroyOnLoad();
         auto* ap = player->AddComponent<AutoPlayer>();
+        if (!o.autoplayBot.empty()) ap->UseBot(bots::ParseTier(o.autoplayBot), o.seed);
         if (shot || o.headless) {
             ap->glideFrames = 1;
             ap->pauseFrames = 0;
@@ -403,6 +447,8 @@ int Run(const Options& o, const char* argv0) {
     if (!engine::PlayerPrefs::Close() && store->problem().empty())
         Fail("the last progress could not be saved to " + store->file().string() + " (see --log)");
     platform::SetNativeLayer(nullptr);  // writes the analytics still queued
+    if (!o.exportJournal.empty() && ReplayCommand::ExportJournal(o.exportJournal, std::cout, std::cerr) != 0)
+        return 1;
 
     if (camera) {
         std::string error;

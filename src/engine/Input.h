@@ -26,7 +26,11 @@ enum class Key {
     Num3,
     R,
     D,
-    S
+    S,
+    H,
+    N,
+    Plus,  // + or = (the same key without shift), and the keypad's
+    Minus
 };
 
 struct InputEvent {

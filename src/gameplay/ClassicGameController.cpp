@@ -13,6 +13,7 @@
 #include "gameplay/BoardUI.h"
 #include "gameplay/ChessBoard.h"
 #include "gameplay/CombinedSquares.h"
+#include "gameplay/GameRules.h"
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/MatrixGenerator.h"
 #include "player/GameSeeds.h"
@@ -242,11 +243,13 @@ void ClassicGameController::CheckJournal() {
         return;
     }
     bool damaged = false;
-    std::vector<MoveJournal::Entry> game = MoveJournal::CurrentGame(&damaged);
+    const std::vector<MoveJournal::Entry> game = MoveJournal::CurrentGame(&damaged);
     ResumeRandomState(game);
-    // The seed changes nothing on the board; its deals are the server's to check.
-    std::erase_if(game, [](const MoveJournal::Entry& e) { return e.kind == 'K'; });
-    ReplayResult r = ReplayJournal(game, data, GameJournalRules());
+    const IntGrid& grid = chessBoard->boardMatrix;
+    // The rules core plays boards up to 32 x 32; a larger one cannot be checked.
+    if (!rules::Board::ValidSize(grid.rows(), grid.cols())) return;
+    ReplayResult r = ReplayJournal(
+        game, data, GameRules::Config(grid.rows(), grid.cols(), boardui ? boardui->refillAttempts : 200));
     if (r.matches && !damaged) return;
     if (damaged) {
         r.firstDiffering = game.empty() ? std::nullopt : std::optional(game.back().seq + 1);

@@ -57,6 +57,7 @@ void KeyboardPlay::Update() {
     // A placed piece is gone from its slot; a piece let go by other means is no longer held.
     if (CombinedSquares* p = held_.get(); p && !p->inDrag) held_.reset();
     BoardUI* hud = Hud();
+    hint_.Update(Board(), hud);
     if (!hud || Blocked()) {
         engine::Application::HoldEscape(held_ || (hud && hud->trashMask->gameObject()->activeSelf()));
         return;
@@ -92,6 +93,7 @@ void KeyboardPlay::Update() {
             if (in.GetKeyDown(Key::R)) hud->OnBtnGetChangeClick();
             if (in.GetKeyDown(Key::D)) hud->OnBtnGetTrashBinClick();
             if (in.GetKeyDown(Key::S)) hud->OnClickSettingBtn();
+            if (in.GetKeyDown(Key::H)) hint_.Toggle(Board(), hud);
         }
     }
     engine::Application::HoldEscape(held_ || hud->trashMask->gameObject()->activeSelf());

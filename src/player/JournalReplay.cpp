@@ -2,154 +2,176 @@
 
 #include <algorithm>
 
-#include "gameplay/MatrixHelper.h"
-#include "player/LevelScoreModel.h"
-#include "player/PlayerDataModel.h"
-
-const IntGrid* GameJournalRules::Shape(int type) const {
-    const MatrixData* m = MatrixHelper::Instance().FindMatrix(type);
-    return m ? &m->matrix : nullptr;
-}
-
-bool GameJournalRules::Fits(const IntGrid& board, const IntGrid& shape, int row, int col) const {
-    const int h = shape.rows();
-    for (int k = 0; k < h; ++k) {
-        for (int l = 0; l < shape.cols(); ++l) {
-            if (shape(k, l) == 0) continue;
-            const int r = row - (h - 1 - k), c = col + l;
-            if (r < 0 || c < 0 || r >= board.rows() || c >= board.cols() || board(r, c) == 1) return false;
-        }
-    }
-    return true;
-}
-
-int GameJournalRules::ClearBonus(int lines) const {
-    return PlayerDataModel::Instance().GetClearScore(lines);
-}
-
-int GameJournalRules::Level(int total, int level) const {
-    auto& levels = LevelScoreModel::Instance();
-    if (total < levels.GetCurrentStartLevelScore(level + 1)) return level;
-    return std::max(level, levels.GetCurrentLevel(total));
-}
-
 namespace {
 
-struct State {
-    IntGrid board{10, 10};
-    std::vector<int> slots{0, 0, 0};
-    int score = 0, highscore = 0, total = 0, level = 1;
-};
-
-bool ReadState(const MoveJournal::Entry& e, State& s) {
+bool ReadState(const MoveJournal::Entry& e, rules::Config& config, rules::State& s) {
     if (e.f.size() < 9) return false;
-    s.score = static_cast<int>(e.f[0]);
-    s.highscore = static_cast<int>(e.f[1]);
-    s.total = static_cast<int>(e.f[2]);
-    s.level = static_cast<int>(e.f[3]);
-    s.slots = {static_cast<int>(e.f[4]), static_cast<int>(e.f[5]), static_cast<int>(e.f[6])};
-    const int rows = static_cast<int>(e.f[7]), cols = static_cast<int>(e.f[8]);
-    if (rows <= 0 || cols <= 0 || rows > 64 || cols > 63 || e.f.size() != static_cast<size_t>(9 + rows))
+    const std::int64_t rows = e.f[7], cols = e.f[8];
+    if (!rules::Board::ValidSize(static_cast<int>(std::clamp<std::int64_t>(rows, 0, 1000)),
+                                 static_cast<int>(std::clamp<std::int64_t>(cols, 0, 1000))) ||
+        e.f.size() != static_cast<size_t>(9 + rows))
         return false;
-    s.board = IntGrid(rows, cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            s.board(r, c) = (e.f[static_cast<size_t>(9 + r)] >> c) & 1;
+    config.rows = static_cast<int>(rows);
+    config.cols = static_cast<int>(cols);
+    s = rules::State{};
+    s.board = rules::Board::Empty(config.rows, config.cols);
+    for (int r = 0; r < config.rows; ++r) {
+        const std::int64_t bits = e.f[static_cast<size_t>(9 + r)];
+        if (bits < 0 || (bits >> config.cols) != 0) return false;
+        s.board.bits[static_cast<size_t>(r)] = static_cast<uint32_t>(bits);
+    }
+    s.score = static_cast<int32_t>(e.f[0]);
+    s.best = static_cast<int32_t>(e.f[1]);
+    s.total = static_cast<int32_t>(e.f[2]);
+    s.level = static_cast<int32_t>(e.f[3]);
+    for (size_t i = 0; i < 3; ++i)
+        s.slots[i] =
+            rules::IsShape(e.f[4 + i]) ? static_cast<rules::ShapeId>(e.f[4 + i]) : rules::ShapeId::None;
+    // A snapshot taken mid-level has opened every chest its progress reached.
+    if (e.kind == 'S') {
+        const float progress = config.levels.Progress(s.level, s.total);
+        const auto bar = config.gifts.BarChests(s.level, config.cash.CarriesPacket(s.level, s.level));
+        for (int i = 0; i < bar.count && i < 32; ++i)
+            if (rules::GiftRules::OpenAt(bar.chests[i].rate, progress)) s.giftOpened |= uint32_t{1} << i;
+    }
+    s.over = !rules::AnyPieceFits(s);
     return true;
 }
 
-ReplayResult Differs(const MoveJournal::Entry* e, std::string why) {
-    ReplayResult r;
-    if (e) r.firstDiffering = e->seq;
-    r.reason = std::move(why);
-    return r;
+bool SameBoard(const IntGrid& grid, const rules::Board& board) {
+    if (grid.rows() != board.rows || grid.cols() != board.cols) return false;
+    for (int r = 0; r < grid.rows(); ++r)
+        for (int c = 0; c < grid.cols(); ++c)
+            if ((grid(r, c) == 1) != board.Get(r, c)) return false;
+    return true;
+}
+
+std::vector<int> SlotValues(const rules::State& s) {
+    std::vector<int> v;
+    for (rules::ShapeId p : s.slots)
+        v.push_back(static_cast<int>(p));
+    return v;
 }
 
 }  // namespace
 
-ReplayResult ReplayJournal(const std::vector<MoveJournal::Entry>& game, const ClassicGameData& record,
-                           const JournalRules& rules) {
-    if (game.empty() || (game.front().kind != 'S' && game.front().kind != 'N'))
-        return Differs(game.empty() ? nullptr : &game.front(), "the game has no first state");
-    State s;
-    for (const MoveJournal::Entry& e : game) {
-        switch (e.kind) {
-            case 'S':
-            case 'N':
-                if (&e != &game.front()) return Differs(&e, "a first state inside the game");
-                if (!ReadState(e, s)) return Differs(&e, "an unreadable first state");
-                break;
-            case 'D':
-                if (e.f.size() < 3) return Differs(&e, "a deal without its pieces");
-                s.slots = {static_cast<int>(e.f[0]), static_cast<int>(e.f[1]), static_cast<int>(e.f[2])};
-                break;
-            case 'P': {
-                if (e.f.size() != 9) return Differs(&e, "a placement of another form");
-                const int slot = static_cast<int>(e.f[0]), row = static_cast<int>(e.f[1]),
-                          col = static_cast<int>(e.f[2]);
-                if (slot < 0 || slot > 2) return Differs(&e, "no such slot");
-                const IntGrid* shape = rules.Shape(s.slots[static_cast<size_t>(slot)]);
-                if (!shape || !rules.Fits(s.board, *shape, row, col))
-                    return Differs(&e, "the piece does not fit");
-                int cells = 0;
-                for (int k = 0; k < shape->rows(); ++k)
-                    for (int l = 0; l < shape->cols(); ++l)
-                        if ((*shape)(k, l) != 0) {
-                            s.board(row - (shape->rows() - 1 - k), col + l) = 1;
-                            ++cells;
-                        }
-                std::vector<int> fullRows, fullCols;
-                for (int r = 0; r < s.board.rows(); ++r) {
-                    bool full = true;
-                    for (int c = 0; c < s.board.cols() && full; ++c)
-                        full = s.board(r, c) == 1;
-                    if (full) fullRows.push_back(r);
-                }
-                for (int c = 0; c < s.board.cols(); ++c) {
-                    bool full = true;
-                    for (int r = 0; r < s.board.rows() && full; ++r)
-                        full = s.board(r, c) == 1;
-                    if (full) fullCols.push_back(c);
-                }
-                for (int r : fullRows)
-                    for (int c = 0; c < s.board.cols(); ++c)
-                        s.board(r, c) = 0;
-                for (int c : fullCols)
-                    for (int r = 0; r < s.board.rows(); ++r)
-                        s.board(r, c) = 0;
-                const int lines = static_cast<int>(fullRows.size() + fullCols.size());
-                const int points = cells + (lines > 0 ? rules.ClearBonus(lines) : 0);
-                s.score += points;
-                s.highscore = std::max(s.highscore, s.score);
-                s.total += points;
-                s.level = rules.Level(s.total, s.level);
-                s.slots[static_cast<size_t>(slot)] = 0;
-                if (e.f[3] != cells || e.f[4] != lines || e.f[5] != points || e.f[6] != s.level)
-                    return Differs(&e, "the move's outcome differs");
-                break;
-            }
-            case 'I':
-                if (e.f.size() != 2) return Differs(&e, "an item use of another form");
-                if (e.f[0] == 1 && e.f[1] >= 0 && e.f[1] <= 2) s.slots[static_cast<size_t>(e.f[1])] = 0;
-                break;
-            case 'R':
-                if (e.f.empty()) return Differs(&e, "a revive without its score");
-                s.score = static_cast<int>(e.f[0]);
-                break;
-            case 'G':
-                break;
-            default:
-                return Differs(&e, "an unknown entry");
+bool JournalReplayer::Take(const MoveJournal::Entry& e, std::string& why) {
+    rules::State& s = _state;
+    auto fail = [&](const char* what) {
+        why = what;
+        return false;
+    };
+    const bool firstState = e.kind == 'S' || e.kind == 'N';
+    if (!_started && !firstState) return fail("the game has no first state");
+    if (_started && firstState) return fail("a first state inside the game");
+    switch (e.kind) {
+        case 'S':
+        case 'N':
+            if (!ReadState(e, _config, s)) return fail("an unreadable first state");
+            _started = true;
+            break;
+        case 'K': {
+            if (e.f.size() < 2) return fail("a seed without its value");
+            const rules::State seeded = rules::NewState(_config, static_cast<uint64_t>(e.f[1]));
+            s.pieces = seeded.pieces;
+            s.chests = seeded.chests;
+            break;
         }
+        case 'D':
+            if (e.f.size() < 3) return fail("a deal without its pieces");
+            for (size_t k = 0; k < 3; ++k)
+                s.slots[k] =
+                    rules::IsShape(e.f[k]) ? static_cast<rules::ShapeId>(e.f[k]) : rules::ShapeId::None;
+            if (e.f.size() >= 7)
+                for (size_t k = 0; k < 4; ++k)
+                    s.pieces[k] = static_cast<uint64_t>(e.f[3 + k]);
+            s.over = !rules::AnyPieceFits(s);
+            break;
+        case 'P': {
+            if (e.f.size() != 9) return fail("a placement of another form");
+            const std::int64_t slot = e.f[0];
+            if (slot < 0 || slot > 2) return fail("no such slot");
+            const rules::ShapeId id = s.slots[static_cast<size_t>(slot)];
+            if (id == rules::ShapeId::None) return fail("the slot is empty");
+            // The journal names the cell under the piece's top-left square; the core the bottom-left
+            // corner of its box.
+            const std::int64_t row = e.f[1] - (rules::ShapeOf(id).height - 1), col = e.f[2];
+            if (row < -128 || row > 127 || col < -128 || col > 127) return fail("the piece does not fit");
+            rules::Outcome o = rules::Apply(
+                s, _config,
+                rules::Move::Place(static_cast<int>(slot), static_cast<int>(row), static_cast<int>(col)));
+            if (!o.ok()) return fail("the piece does not fit");
+            const std::int64_t got[] = {o.cells,
+                                        o.lines.Count(),
+                                        o.points,
+                                        o.levelAfter,
+                                        static_cast<std::int64_t>(o.boxes.size()),
+                                        static_cast<std::int64_t>(o.packets.size())};
+            _last = std::move(o);
+            if (!std::equal(std::begin(got), std::end(got), e.f.begin() + 3))
+                return fail("the move's outcome differs");
+            break;
+        }
+        case 'I':
+            if (e.f.size() != 2) return fail("an item use of another form");
+            if (e.f[0] == 1 && e.f[1] >= 0 && e.f[1] <= 2)
+                s.slots[static_cast<size_t>(e.f[1])] = rules::ShapeId::None;
+            break;
+        case 'R':
+            if (e.f.empty()) return fail("a revive without its score");
+            s.score = static_cast<int32_t>(e.f[0]);
+            break;
+        case 'G':
+            break;
+        default:
+            return fail("an unknown entry");
     }
-    const MoveJournal::Entry* last = &game.back();
-    if (!record.chessboard || !MatrixHelper::IsMatrixEqual(*record.chessboard, s.board))
-        return Differs(last, "the board differs from the record's");
-    const std::vector<int> slots = record.slotbricks ? *record.slotbricks : std::vector<int>{0, 0, 0};
-    if (slots != s.slots) return Differs(last, "the pieces differ from the record's");
-    if (record.score != s.score || record.totalscore != s.total || record.currentLevel != s.level)
-        return Differs(last, "the score or level differs from the record's");
-    ReplayResult ok;
-    ok.matches = true;
-    return ok;
+    return true;
+}
+
+bool JournalReplayer::Reaches(const ClassicGameData& record, std::string& why) const {
+    if (!record.chessboard || !SameBoard(*record.chessboard, _state.board)) {
+        why = "the board differs from the record's";
+        return false;
+    }
+    std::vector<int> slots = record.slotbricks ? *record.slotbricks : std::vector<int>{};
+    slots.resize(3, 0);
+    for (int& v : slots)
+        v = rules::IsShape(v) ? v : 0;
+    if (slots != SlotValues(_state)) {
+        why = "the pieces differ from the record's";
+        return false;
+    }
+    if (record.score != _state.score || record.totalscore != _state.total ||
+        record.currentLevel != _state.level) {
+        why = "the score or level differs from the record's";
+        return false;
+    }
+    return true;
+}
+
+ReplayResult ReplayJournal(const std::vector<MoveJournal::Entry>& game, const rules::Config& config,
+                           const ClassicGameData* record) {
+    ReplayResult result;
+    JournalReplayer replayer(config);
+    auto differs = [&](size_t i, std::string why) {
+        if (i < game.size()) {
+            result.firstDiffering = game[i].seq;
+            result.index = i;
+        }
+        result.reason = std::move(why);
+        result.state = replayer.state();
+        return result;
+    };
+    if (game.empty()) return differs(0, "the game has no first state");
+    std::string why;
+    for (size_t i = 0; i < game.size(); ++i)
+        if (!replayer.Take(game[i], why)) return differs(i, why);
+    if (record && !replayer.Reaches(*record, why)) {
+        result.endDiffers = true;
+        return differs(game.size() - 1, why);
+    }
+    result.matches = true;
+    result.state = replayer.state();
+    return result;
 }

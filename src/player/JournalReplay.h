@@ -1,40 +1,65 @@
 #pragma once
-// Replays the journal of a game from its first state with the game's rules and compares each move's
-// outcome, and the state it ends in, with what was stored. The record wins: a journal that does not
-// replay to it is reported with its first differing entry.
+// Replays the journal of a game from its first state with the rules core (rules::Apply) and compares
+// each move's outcome, and the state it ends in, with what was stored. The record wins: a journal
+// that does not replay to it is reported with its first differing entry.
+//
+// What the replay takes from each entry (see MoveJournal.h for their fields):
+//   'S' / 'N'  the first state: board, pieces, scores, level; a snapshot's open chests are those its
+//              progress has reached (the game opens a chest on the move that reaches it), a new
+//              game has none open
+//   'K'        the game's seed: both random streams as rules::NewState seeds them
+//   'D'        the pieces dealt and the pieces' random state after the deal
+//   'P'        one rules::Apply of the placement; its cells, lines, points, level, boxes and packets
+//              must be what was stored
+//   'I'        a deleted piece leaves its slot (new pieces arrive as the next deal)
+//   'R'        the revived score;  'G' nothing
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/ClassicGameData.h"
 #include "player/MoveJournal.h"
-#include "util/IntGrid.h"
+#include "rules/Game.h"
 
-// The rule calls a replay needs.
-class JournalRules {
+// The replay one entry at a time, for a view that shows it as it goes.
+class JournalReplayer {
   public:
-    virtual ~JournalRules() = default;
-    virtual const IntGrid* Shape(int type) const = 0;  // null for no shape
-    virtual bool Fits(const IntGrid& board, const IntGrid& shape, int row, int col) const = 0;
-    virtual int ClearBonus(int lines) const = 0;
-    virtual int Level(int total, int level) const = 0;  // the level a total reaches from `level`
-};
+    explicit JournalReplayer(rules::Config config) : _config(std::move(config)) {}
+    // Takes the game's next entry (the first one must be its first state); false, with why, when it
+    // differs from what the rules make of it.
+    bool Take(const MoveJournal::Entry& e, std::string& why);
+    // Whether the state is the record's; false, with why, when not.
+    bool Reaches(const ClassicGameData& record, std::string& why) const;
 
-// Today's rules: MatrixHelper's fit test and the scoring of the player and level models.
-class GameJournalRules : public JournalRules {
-  public:
-    const IntGrid* Shape(int type) const override;
-    bool Fits(const IntGrid& board, const IntGrid& shape, int row, int col) const override;
-    int ClearBonus(int lines) const override;
-    int Level(int total, int level) const override;
+    const rules::State& state() const { return _state; }
+    const rules::Config& config() const { return _config; }
+    // The last placement's outcome (none before the first).
+    const std::optional<rules::Outcome>& lastOutcome() const { return _last; }
+
+  private:
+    rules::Config _config;
+    rules::State _state;
+    bool _started = false;
+    std::optional<rules::Outcome> _last;
 };
 
 struct ReplayResult {
     bool matches = false;
-    std::optional<std::uint64_t> firstDiffering;  // the entry (or none: the end state differs)
+    std::optional<std::uint64_t> firstDiffering;  // the entry's seq (or none: the end state differs)
+    std::optional<std::size_t> index;             // its position in the game's entries
     std::string reason;                           // empty when it matches
+    bool endDiffers = false;                      // every move matched; the end is not the record
+    rules::State state;                           // where the replay stopped
 };
 
-ReplayResult ReplayJournal(const std::vector<MoveJournal::Entry>& game, const ClassicGameData& record,
-                           const JournalRules& rules);
+// `config` is what the game was played by; its board size is taken from the first state. Without a
+// record only the moves are checked (a game that ended long ago has none).
+ReplayResult ReplayJournal(const std::vector<MoveJournal::Entry>& game, const rules::Config& config,
+                           const ClassicGameData* record);
+inline ReplayResult ReplayJournal(const std::vector<MoveJournal::Entry>& game, const ClassicGameData& record,
+                                  const rules::Config& config) {
+    return ReplayJournal(game, config, &record);
+}

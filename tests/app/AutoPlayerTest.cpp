@@ -9,9 +9,11 @@
 #include "app/GameRateWindow.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/PlayerPrefs.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Reachability.h"
 #include "player/GameItemType.h"
+#include "player/MoveJournal.h"
 #include "rewards/GameItemWindow.h"
 #include "sdk/SDKInterface.h"
 #include "sdk/SDKNotificationCenter.h"
@@ -29,6 +31,28 @@ class AutoPlayerTest : public testsupport::GameSceneTest {
         return player;
     }
 };
+
+// Every tier of the rules core's players plays through the pointer events, and every piece it lets go
+// lands: the journal holds a placement for each.
+TEST_F(AutoPlayerTest, EveryTierPlaysOnlyMovesTheBoardTakes) {
+    for (bots::Tier tier :
+         {bots::Tier::Random, bots::Tier::Greedy, bots::Tier::Search, bots::Tier::Lookahead}) {
+        const std::string name(bots::TierName(tier));
+        Kill();
+        engine::PlayerPrefs::DeleteAll();
+        StartGame();
+        AutoPlayer* player = Play();
+        player->UseBot(tier, 5);
+        for (int i = 0; i < 3000 && player->movesMade() < 12; ++i)
+            driver->step();
+        driver->step(2);  // the last piece lands
+        int placed = 0;
+        for (const MoveJournal::Entry& e : MoveJournal::All())
+            placed += e.kind == 'P';
+        EXPECT_GE(player->movesMade(), 12) << name;
+        EXPECT_EQ(placed, player->movesMade()) << name << ": a piece let go that did not land";
+    }
+}
 
 // An offer is declined, a window without one closed; the game goes on either way.
 struct Case {

@@ -10,6 +10,7 @@
 #include "app/AutoPlayer.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "gameplay/GameRules.h"
 #include "player/JournalReplay.h"
 #include "support/GameSceneFixture.h"
 
@@ -47,10 +48,7 @@ TEST_F(MoveJournalTest, SeededGamesReplayToTheirRecordAndTheSameSeedWritesTheSam
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         const std::vector<Entry> journal = Autoplay(seed, 25);
         const ClassicGameData record = RecordOnDisk();
-        // The seed entry moves nothing on the board; the replay here checks the board's moves.
-        std::vector<Entry> game = MoveJournal::CurrentGame();
-        std::erase_if(game, [](const Entry& e) { return e.kind == 'K'; });
-        const ReplayResult r = ReplayJournal(game, record, GameJournalRules());
+        const ReplayResult r = ReplayJournal(MoveJournal::CurrentGame(), record, GameRules::Config());
         EXPECT_TRUE(r.matches) << "seed " << seed << ": entry "
                                << (r.firstDiffering ? std::to_string(*r.firstDiffering) : "-") << ", "
                                << r.reason;
@@ -92,7 +90,7 @@ TEST_P(SpoiltJournalTest, TheRecordWinsAndTheJournalGoesOnFromIt) {
     const auto game = MoveJournal::CurrentGame();
     ASSERT_FALSE(game.empty());
     EXPECT_EQ(game.front().kind, 'S') << "a snapshot of the record starts the rest";
-    EXPECT_TRUE(ReplayJournal(game, Player().data(), GameJournalRules()).matches);
+    EXPECT_TRUE(ReplayJournal(game, Player().data(), GameRules::Config()).matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SpoiltJournalTest,

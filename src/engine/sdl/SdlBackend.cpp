@@ -68,6 +68,17 @@ Key MapKey(SDL_Keycode k) {
             return Key::D;
         case SDLK_s:
             return Key::S;
+        case SDLK_h:
+            return Key::H;
+        case SDLK_n:
+            return Key::N;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            return Key::Plus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Key::Minus;
         default:
             return Key::Unknown;
     }
