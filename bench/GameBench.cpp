@@ -1,10 +1,17 @@
-// The full game scene, headless: a frame while a piece is dragged across the board, and one complete
-// move (drop, two lines cleared, points, the gift bar's step, the durable save).
+// The full game scene, headless: a frame while a piece is dragged across the board, one complete
+// move (drop, two lines cleared, points, the gift bar's step, the durable save), and the bytes a move
+// writes to the disk.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
+#include "app/AutoPlayer.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/ProcessState.h"
@@ -107,5 +114,40 @@ void BM_CompleteMoveWithTwoLinesAndDurableSave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompleteMoveWithTwoLinesAndDurableSave)->Unit(benchmark::kMicrosecond);
+
+// What a move costs the disk when each move is its own commit, as at a person's pace: the built-in
+// player plays on a store beside the build, and after each move the save is waited for. The figure is
+// the kernel's count of bytes this process wrote (WAL frames, checkpoints into the file), per move.
+uint64_t WrittenBytes() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "write_bytes:") return value;
+    return 0;
+}
+
+void BM_DiskBytesPerMove(benchmark::State& state) {
+    GameScene s;
+    engine::GameObject* hand = engine::GameObject::Create("AutoPlayer");
+    auto* player = hand->AddComponent<AutoPlayer>();
+    player->glideFrames = 1;
+    player->pauseFrames = 0;
+    engine::PlayerPrefs::Flush();
+    const uint64_t before = WrittenBytes();
+    int64_t moves = 0;
+    for (auto _ : state) {
+        const int64_t made = player->movesMade();
+        while (player->movesMade() == made)
+            s.eng->Frame(kStep);
+        // The release has been handled once the next frame ran: its save is queued.
+        s.eng->Frame(kStep);
+        engine::PlayerPrefs::Flush();
+        ++moves;
+    }
+    state.counters["bytes_per_move"] =
+        static_cast<double>(WrittenBytes() - before) / static_cast<double>(std::max<int64_t>(moves, 1));
+}
+BENCHMARK(BM_DiskBytesPerMove)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 }  // namespace

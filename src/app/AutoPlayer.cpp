@@ -63,10 +63,13 @@ engine::GameObject* SceneButtonCalling(const std::string& method) {
 }
 // The full-screen test ad on screen (rewarded or interstitial), or null. It covers everything: a
 // tap anywhere but its close button is a click on the ad.
+// The overlay is a root of its own: asked every idle frame, so only the roots are looked at, not
+// the whole tree.
 engine::GameObject* FullScreenAd() {
-    for (auto* c : engine::FindObjectsOfType<engine::Canvas>())
-        if (c->gameObject()->name == "TestAdOverlay" && c->gameObject()->activeInHierarchy())
-            return c->gameObject();
+    for (const auto& root : engine::Engine::Get().scenes().roots())
+        if (root->name == "TestAdOverlay" && root->activeInHierarchy() &&
+            root->GetComponent<engine::Canvas>())
+            return root.get();
     return nullptr;
 }
 

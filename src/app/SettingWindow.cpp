@@ -82,8 +82,8 @@ void SettingWindow::OnShow(const Payload::Array& param) {
     infoAd.position = isGaming ? "GameSettingInfo" : "HallSettingInfo";
     infoAd.name = isGaming ? "setting_inside" : "setting_hall";
     infoAdBgNode->SetActive(infoAd.Show(this));
-    Listen(QoConst::Event::NOTICE_SOUND_EFFECT_SWITCH_CHANGE,
-           Action::Bind(this, &SettingWindow::UpdateSoundIcons));
+    RegisterListener(QoConst::Event::NOTICE_SOUND_EFFECT_SWITCH_CHANGE,
+                     Action::Bind(this, &SettingWindow::UpdateSoundIcons));
 }
 
 void SettingWindow::OnClose() {

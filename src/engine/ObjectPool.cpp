@@ -72,11 +72,6 @@ bool ObjectPool::CreatePool(const std::string& path, int initialSize, int growBy
     return true;
 }
 
-bool ObjectPool::HasPool(const std::string& path) {
-    PoolStore* store = Store(false);
-    return store && store->pools.count(path);
-}
-
 GameObject* ObjectPool::Spawn(const std::string& path, GameObject* parent) {
     PoolStore* store = Store(false);
     if (!store) return nullptr;

@@ -26,7 +26,6 @@ class ObjectPool {
     // Makes `initialSize` objects of the template. A pool that exists already is left as it is
     // (true); a template that cannot be loaded gives false (logged).
     static bool CreatePool(const std::string& path, int initialSize, int growBy = 1);
-    static bool HasPool(const std::string& path);
     // An active object of the pool under `parent` (null = scene root), growing the pool when it is
     // empty; null when there is no such pool or the template fails.
     static GameObject* Spawn(const std::string& path, GameObject* parent = nullptr);

@@ -37,20 +37,6 @@ void RectTransform::SetLocalRotation(float degrees) {
     localRotation_ = degrees;
     Touch();
 }
-void RectTransform::Stretch() {
-    anchorMin_ = {0, 0};
-    anchorMax_ = {1, 1};
-    sizeDelta_ = {0, 0};
-    anchoredPosition_ = {0, 0};
-    Touch();
-}
-
-Rect RectTransform::ParentRect() const {
-    GameObject* p = gameObject() ? gameObject()->parent() : nullptr;
-    if (!p) return {0, 0, 0, 0};
-    return p->transform()->rect();
-}
-
 void RectTransform::Recompute() const {
     if (cacheEpoch_ == epoch_) return;
     GameObject* p = gameObject() ? gameObject()->parent() : nullptr;

@@ -32,8 +32,6 @@ class RectTransform final : public Component {
     void SetAnchoredPosition(Vector2 v);
     void SetLocalScale(Vector3 v);
     void SetLocalRotation(float degrees);
-    // Fills the parent completely.
-    void Stretch();
 
     // The rectangle in local space (relative to the pivot) and its size.
     Rect rect() const;
@@ -72,7 +70,6 @@ class RectTransform final : public Component {
     }
 
   private:
-    Rect ParentRect() const;
     void Recompute() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};

@@ -39,11 +39,13 @@ void HallHomeView::Start() {
     ShowCashBtn();
     MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
     LayerConfigModel::Instance().RequestLayer();
-    Listen(QoConst::Event::NOTICE_MOPEX_LOAD_BANNER_SUCCESS,
-           Action::Bind(this, &HallHomeView::OnBannerLoaded));
-    Listen(GameEvent::CLASSIC_INFO_WINDOW_SHOW, Action::Bind(this, &HallHomeView::OnInfoWindowShow));
-    Listen(GameEvent::CLASSIC_INFO_WINDOW_CLOSE, Action::Bind(this, &HallHomeView::OnInfoWindowClose));
-    Listen(QoConst::Event::NOTICE_USERLAYER_CHANGE, Action::Bind(this, &HallHomeView::ShowCashBtn));
+    RegisterListener(QoConst::Event::NOTICE_MOPEX_LOAD_BANNER_SUCCESS,
+                     Action::Bind(this, &HallHomeView::OnBannerLoaded));
+    RegisterListener(GameEvent::CLASSIC_INFO_WINDOW_SHOW,
+                     Action::Bind(this, &HallHomeView::OnInfoWindowShow));
+    RegisterListener(GameEvent::CLASSIC_INFO_WINDOW_CLOSE,
+                     Action::Bind(this, &HallHomeView::OnInfoWindowClose));
+    RegisterListener(QoConst::Event::NOTICE_USERLAYER_CHANGE, Action::Bind(this, &HallHomeView::ShowCashBtn));
 }
 
 void HallHomeView::ShowCashBtn(const Payload&) {

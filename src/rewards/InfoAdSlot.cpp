@@ -36,10 +36,10 @@ bool InfoAdSlot::Show(BaseWindow* window) {
 }
 
 void InfoAdSlot::Load(BaseWindow* window) {
-    window->Listen(QoConst::Event::NOTICE_MOPEX_INFOAD_SUCCESS,
-                   Action::From([this](const Payload&) { OnInfoSuccess(); }));
-    window->Listen(QoConst::Event::NOTICE_MOPEX_INFOAD_FAIL,
-                   Action::From([this](const Payload&) { OnInfoFail(); }));
+    window->RegisterListener(QoConst::Event::NOTICE_MOPEX_INFOAD_SUCCESS,
+                             Action::From([this](const Payload&) { OnInfoSuccess(); }));
+    window->RegisterListener(QoConst::Event::NOTICE_MOPEX_INFOAD_FAIL,
+                             Action::From([this](const Payload&) { OnInfoFail(); }));
     constexpr float w = engine::Screen::width;
     constexpr float h = engine::Screen::height;
     const engine::Vector3 c = adCenterPos->position();

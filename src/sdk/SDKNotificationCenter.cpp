@@ -41,7 +41,7 @@ void SDKNotificationCenter::addEventLisener(const std::string& name, const void*
     if (!action) throw std::invalid_argument("action");
     if (!target) throw std::invalid_argument("target");
     std::lock_guard lock(_locker);
-    auto& targets = _dic[name];
+    Targets& targets = Writable(_dic[name]);
     auto it = std::find_if(targets.begin(), targets.end(),
                            [&](const TargetEntry& e) { return e.target == target; });
     if (it == targets.end())
@@ -50,13 +50,21 @@ void SDKNotificationCenter::addEventLisener(const std::string& name, const void*
         it->handlers.push_back(action);
 }
 
+SDKNotificationCenter::Targets& SDKNotificationCenter::Writable(std::shared_ptr<Targets>& targets) {
+    if (!targets)
+        targets = std::make_shared<Targets>();
+    else if (targets.use_count() > 1)
+        targets = std::make_shared<Targets>(*targets);
+    return *targets;
+}
+
 bool SDKNotificationCenter::removeEventLisener(const std::string& name, const void* target,
                                                const SDKNotificationDelegate& action) {
     if (name.empty()) throw std::invalid_argument("name");
     std::lock_guard lock(_locker);
     auto found = _dic.find(name);
     if (found == _dic.end()) return false;
-    auto& targets = found->second;
+    Targets& targets = Writable(found->second);
     if (action) {
         bool removed = false;
         for (auto it = targets.begin(); it != targets.end(); ++it) {
@@ -88,11 +96,11 @@ void SDKNotificationCenter::dispatchEventLisener(const std::string& name, const 
                                                  const std::string& userInfo) {
     if (name.empty()) throw std::invalid_argument("name");
     std::lock_guard lock(_locker);
-    SDKNotification notification(name, source, userInfo);
     auto found = _dic.find(name);
     if (found == _dic.end()) return;
-    const std::vector<TargetEntry> snapshot = found->second;
-    for (const auto& entry : snapshot)
+    SDKNotification notification(name, source, userInfo);
+    const std::shared_ptr<const Targets> snapshot = found->second;
+    for (const auto& entry : *snapshot)
         for (const auto& handler : entry.handlers)
             handler(notification);
 }
@@ -102,7 +110,7 @@ size_t SDKNotificationCenter::handlerCount(const std::string& name) const {
     auto found = _dic.find(name);
     if (found == _dic.end()) return 0;
     size_t n = 0;
-    for (const auto& e : found->second)
+    for (const auto& e : *found->second)
         n += e.handlers.size();
     return n;
 }

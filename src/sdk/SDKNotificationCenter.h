@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <typeinfo>
@@ -67,9 +68,13 @@ class SDKNotificationCenter {
         const void* target;
         std::vector<SDKNotificationDelegate> handlers;
     };
+    using Targets = std::vector<TargetEntry>;
+    // The list a name has, to change: copied first while a dispatch still walks it.
+    Targets& Writable(std::shared_ptr<Targets>& targets);
     mutable std::recursive_mutex _locker;
-    // Targets keep the order of their first registration.
-    std::map<std::string, std::vector<TargetEntry>> _dic;
+    // Targets keep the order of their first registration. A dispatch walks the list it found (it is
+    // shared, never changed under it), so a change made by a handler takes effect from the next one.
+    std::map<std::string, std::shared_ptr<Targets>> _dic;
 };
 
 }  // namespace Script::Sdk

@@ -5,7 +5,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -288,8 +291,90 @@ void androidSDKInterface::onSDKFunctionResponseBack(const std::optional<std::str
     HandleResponse(responseStr);
 }
 
+namespace {
+
+// The ad SDK answers every load of a slot with the same bytes, several times a second: the last few
+// short ad answers are kept decoded, so a repeat skips the Base64, URL and JSON work. Nothing else
+// (logins carry tokens) is kept.
+struct DecodedAnswer {
+    std::string raw;   // as it arrived
+    Json map;          // its object, "responseCmd" filled in
+    std::string text;  // what the listeners get
+};
+constexpr size_t kKeptAnswers = 8;
+constexpr size_t kKeptAnswerBytes = 512;
+struct KeptAnswers {
+    // Shared: a listener may start an answer that takes the slot of the one being dispatched.
+    std::vector<std::shared_ptr<const DecodedAnswer>> answers;
+    size_t next = 0;
+};
+KeptAnswers& Kept() {
+    static engine::ProcessWide<KeptAnswers> kept;
+    return kept;
+}
+std::shared_ptr<const DecodedAnswer> FindKept(const std::string& raw) {
+    for (const auto& a : Kept().answers)
+        if (a->raw == raw) return a;
+    return nullptr;
+}
+std::shared_ptr<const DecodedAnswer> Keep(DecodedAnswer answer) {
+    auto kept = std::make_shared<const DecodedAnswer>(std::move(answer));
+    KeptAnswers& k = Kept();
+    if (k.answers.size() < kKeptAnswers) {
+        k.answers.push_back(kept);
+    } else {
+        k.answers[k.next] = kept;
+        k.next = (k.next + 1) % kKeptAnswers;
+    }
+    return kept;
+}
+
+void LogContent(const Json& map) {
+    if (!engine::Debug::IsEnabled()) return;
+    Json shown = map;
+    RedactTokens(shown);
+    engine::Debug::Log("callbackContent:" + shown.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// `map` holds "responseCmd"; `text` is the JSON the listeners get.
+void Dispatch(const Json& map, const std::string& text) {
+    LogContent(map);
+    const Json& name = map.at("responseCmd");
+    const Row* row = nullptr;
+    if (name.is_string()) {
+        auto it = Table().find(name.get_ref<const std::string&>());
+        if (it != Table().end()) row = &it->second;
+    }
+    if (!row) {
+        engine::Debug::Log("onSDKFunctionResponseBack : " + Text(name));
+        return;
+    }
+    const std::string& callback = name.get_ref<const std::string&>();
+    if (callback == "login_success") {
+        SDKBaseInfo::Instance();
+        SDKBaseInfo::UserInfo::sourceRet = map;
+        auto uid = map.find("userId");
+        if (uid == map.end()) {
+            engine::Debug::LogError("onSDKFunctionResponseBack: login_success without userId");
+            return;
+        }
+        SDKBaseInfo::UserInfo::userId = ParseDecimalInt(Text(*uid));
+    }
+    if (row->biEvent) androidSDKInterface::sendBiLog(row->biEvent, std::nullopt);
+    if (row->mopexLine)
+        engine::Debug::Log("MoPex --------> SDKNotificationCenter.defaultCenter.dispatchEventLisener {}",
+                           callback);
+    SDKNotificationCenter::defaultCenter().dispatchEventLisener(row->event, nullptr, text);
+}
+
+}  // namespace
+
 void androidSDKInterface::HandleResponse(const std::optional<std::string>& responseStr) {
     if (!responseStr) return;
+    if (const auto kept = FindKept(*responseStr)) {
+        Dispatch(kept->map, kept->text);
+        return;
+    }
     Json map = Json::object();
     try {
         // One buffer for both steps, kept between callbacks: an ad's answers come all the time.
@@ -307,48 +392,26 @@ void androidSDKInterface::HandleResponse(const std::optional<std::string>& respo
     } catch (const FormatError&) {
         engine::Debug::Log("err:格式错误");
     }
-    if (engine::Debug::IsEnabled()) {
-        Json shown = map;
-        RedactTokens(shown);
-        engine::Debug::Log("callbackContent:" + shown.dump(-1, ' ', false, Json::error_handler_t::replace));
-    }
 
     auto cmd = map.find("responseCmd");
     if (cmd == map.end() || Text(*cmd).empty()) {
         auto alt = map.find("cmd");
         if (alt == map.end()) {
+            LogContent(map);
             engine::Debug::LogError("onSDKFunctionResponseBack: a callback without responseCmd or cmd");
             return;
         }
         map["responseCmd"] = *alt;
     }
+    std::string text = map.dump(-1, ' ', false, Json::error_handler_t::replace);
     const Json& name = map["responseCmd"];
-    const Row* row = nullptr;
-    if (name.is_string()) {
-        auto it = Table().find(name.get<std::string>());
-        if (it != Table().end()) row = &it->second;
-    }
-    if (!row) {
-        engine::Debug::Log("onSDKFunctionResponseBack : " + Text(name));
+    if (responseStr->size() <= kKeptAnswerBytes && name.is_string() &&
+        name.get_ref<const std::string&>().starts_with("mopex_")) {
+        const auto kept = Keep({*responseStr, std::move(map), std::move(text)});
+        Dispatch(kept->map, kept->text);
         return;
     }
-    const std::string callback = name.get<std::string>();
-    if (callback == "login_success") {
-        SDKBaseInfo::Instance();
-        SDKBaseInfo::UserInfo::sourceRet = map;
-        auto uid = map.find("userId");
-        if (uid == map.end()) {
-            engine::Debug::LogError("onSDKFunctionResponseBack: login_success without userId");
-            return;
-        }
-        SDKBaseInfo::UserInfo::userId = ParseDecimalInt(Text(*uid));
-    }
-    if (row->biEvent) sendBiLog(row->biEvent, std::nullopt);
-    if (row->mopexLine)
-        engine::Debug::Log("MoPex --------> SDKNotificationCenter.defaultCenter.dispatchEventLisener " +
-                           callback);
-    SDKNotificationCenter::defaultCenter().dispatchEventLisener(
-        row->event, nullptr, map.dump(-1, ' ', false, Json::error_handler_t::replace));
+    Dispatch(map, text);
 }
 
 }  // namespace sdkMediaInterface

@@ -45,10 +45,6 @@ void ViewComponent::RegisterListener(const std::string& msg, const Action& actio
     EventManager::Instance().RegisterListener(msg, action, target ? target : Target(this), isOnce);
 }
 
-void ViewComponent::Listen(const std::string& msg, const Action& action, Target) {
-    EventManager::Instance().RegisterListener(msg, action, this, false);
-}
-
 void ViewComponent::SendNotification(const std::string& notificationName, const Payload& body,
                                      const std::string&) {
     EventManager::Instance().DispatchNotice(notificationName, body);

@@ -31,7 +31,6 @@ class ViewComponent : public engine::Component {
     // Shorthand for the event bus with this view as owner (or the given one).
     void RegisterListener(const std::string& msg, const Action& action, Target target = nullptr,
                           bool isOnce = false);
-    void Listen(const std::string& msg, const Action& action, Target target = nullptr);
     void SendNotification(const std::string& notificationName, const Payload& body = {},
                           const std::string& type = "");
 

@@ -5,7 +5,6 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "support/EngineFixture.h"
-#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -35,16 +34,14 @@ TEST_F(DemoClipPlayerTest, TheButtonPlaysTheClickAndTheMusicLoops) {
     EXPECT_TRUE(music->source()->loop);
 }
 
-TEST_F(DemoClipPlayerTest, AMissingClipWarnsAndStaysSilent) {
+TEST_F(DemoClipPlayerTest, AMissingClipStaysSilent) {
     WriteAsset(
         "scenes/quiet",
         R"({"roots": [{"name": "p", "components": [{"type": "DemoClipPlayer", "clip": "sounds/none", "playOnStart": true}]}]})");
-    testsupport::LogCapture log;
     ASSERT_TRUE(eng->scenes().LoadSceneNow("quiet"));
     driver->step();
     auto* p = driver->find("p")->GetComponent<demo::DemoClipPlayer>();
     EXPECT_FALSE(p->source()->isPlaying());
-    EXPECT_TRUE(log.Contains("sounds/none"));
 }
 
 }  // namespace

@@ -272,6 +272,43 @@ TEST_F(PrefsFileTest, EachSaveWritesExactlyWhatChangedAndNothingWhenNothingDid) 
     EXPECT_EQ(sql.Rows("SELECT key || '=' || value FROM prefs"), std::vector<std::string>{"record=c"});
 }
 
+// A save writes every page it touches whole into the -wal: a new file has small pages, so a move's
+// few small values cost a few KiB. A file made before keeps its pages and everything in it.
+TEST_F(PrefsFileTest, ANewFileHasSmallPagesAndAnOlderOneKeepsItsOwn) {
+    {
+        auto store = Open();
+        for (int i = 0; i < 50; ++i)
+            store->SetString("key" + std::to_string(i), std::string(700, 'v'));
+        ASSERT_TRUE(store->Save());
+        ASSERT_TRUE(store->Flush());
+        Sql sql(file);
+        EXPECT_EQ(sql.Rows("PRAGMA page_size"), std::vector<std::string>{"2048"});
+        const auto before = fs::file_size(file.string() + "-wal");
+        store->SetString("key7", std::string(700, 'w'));
+        store->SetString("key42", std::string(700, 'w'));
+        ASSERT_TRUE(store->Save());
+        ASSERT_TRUE(store->Flush());
+        // Each value in a page of its own, with the frame headers: two pages, not two 4 KiB ones.
+        EXPECT_LE(fs::file_size(file.string() + "-wal") - before, 2u * (2048 + 24));
+    }
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    {
+        Sql sql(file);
+        sql.Exec("PRAGMA page_size=4096");
+        sql.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
+        sql.Exec("INSERT INTO prefs VALUES('record', 'string', 'kept')");
+    }
+    auto store = Open();
+    EXPECT_EQ(store->GetString("record"), "kept");
+    store->SetString("record", "changed");
+    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(store->Flush());
+    Sql sql(file);
+    EXPECT_EQ(sql.Rows("PRAGMA page_size"), std::vector<std::string>{"4096"});
+    EXPECT_EQ(sql.Rows("SELECT value FROM prefs"), std::vector<std::string>{"changed"});
+}
+
 TEST_F(PrefsFileTest, SavesThatQueueWhileTheDiskIsBusyAreMergedAndCommittedInOrder) {
     auto store = Open();
     store->SetInt("seq", 0);

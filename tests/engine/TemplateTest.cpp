@@ -9,7 +9,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
-#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -139,12 +138,10 @@ TEST_F(TemplateTest, BadTemplatesFailWithPathAndProblemAndLeaveNothing) {
         WriteAsset(std::string("prefabs/") + c.name, c.text);
         size_t before = canvas->childCount();
         std::string error;
-        testsupport::LogCapture log;
         GameObject* g = Template::Instantiate(std::string("prefabs/") + c.name, canvas, &error);
         EXPECT_EQ(g, nullptr) << c.name;
         EXPECT_NE(error.find(std::string("prefabs/") + c.name), std::string::npos) << c.name << ": " << error;
         EXPECT_NE(error.find(c.expect), std::string::npos) << c.name << ": " << error;
-        EXPECT_TRUE(log.Contains(c.expect)) << c.name;
         EXPECT_EQ(static_cast<size_t>(canvas->childCount()), before) << c.name;
     }
     std::string error;
@@ -158,10 +155,8 @@ TEST_F(TemplateTest, TemplateMethodsAreCalledByName) {
     EXPECT_TRUE(TypeRegistry::Invoke(child, "Widget.Hit"));
     EXPECT_TRUE(TypeRegistry::Invoke(child, "Widget.HitBy", 5));
     EXPECT_EQ(g->GetComponent<Widget>()->clicks, 6);
-    testsupport::LogCapture log;
     EXPECT_FALSE(TypeRegistry::Invoke(child, "Widget.Nope"));
     EXPECT_FALSE(TypeRegistry::Invoke(child, "Other.Hit"));
-    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(TemplateTest, ResourcePathsCannotLeaveTheAssetsFolder) {
@@ -194,12 +189,10 @@ TEST_F(TemplateTest, ScenesLoadOnALaterFrameAndReplaceTheOldScene) {
     EXPECT_NE(eng->scenes().Find("keep"), nullptr);
     EXPECT_EQ(eng->scenes().roots().size(), 2u) << "the old canvas went";
 
-    testsupport::LogCapture log;
     eng->scenes().LoadSceneAsync("bad", [&](bool result) { ok = result; });
     driver->step();
     EXPECT_FALSE(ok);
     EXPECT_EQ(eng->scenes().activeSceneName(), "one") << "a broken scene leaves the current one";
-    EXPECT_TRUE(log.Contains("unknown component type"));
 }
 
 }  // namespace

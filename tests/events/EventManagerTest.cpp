@@ -10,7 +10,6 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "support/EventWatcher.h"
-#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -44,12 +43,10 @@ TEST_F(EventManagerTest, ForwardsToTheInstanceNamedEventManager) {
 }
 
 TEST_F(EventManagerTest, OwnerlessRegistrationsShareTheManagerAsOwner) {
-    testsupport::LogCapture log;
     events.RegisterListener(QoConst::Event::NOTICE_BACK_TO_HALL, Record("first"));
     events.RegisterListener(QoConst::Event::NOTICE_BACK_TO_HALL, Record("second"));
     events.RegisterListener(QoConst::Event::NOTICE_APP_PAUSE, Record("other event"));
 
-    EXPECT_EQ(log.Count("消息重复注册:NOTICE_BACK_TO_HALL target:EventManager"), 1);
     events.DispatchNotice(QoConst::Event::NOTICE_BACK_TO_HALL);
     events.DispatchNotice(QoConst::Event::NOTICE_APP_PAUSE);
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "other event"}));

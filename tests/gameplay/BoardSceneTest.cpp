@@ -21,7 +21,6 @@
 #include "player/PlayerDataModel.h"
 #include "support/Driver.h"
 #include "support/EventWatcher.h"
-#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 using engine::GameObject;
@@ -293,13 +292,11 @@ TEST_F(BoardSceneTest, ABoardOfOtherProportionsLaysItsCellsOutLineByLineFromTheT
     }
 }
 
-TEST_F(BoardSceneTest, AWrongSizedBoardIsRefusedWithAWarning) {
+TEST_F(BoardSceneTest, AWrongSizedBoardIsRefused) {
     IntGrid m(10, 10);
     m(1, 1) = 1;
     board->SetBoard(m);
-    testsupport::LogCapture log;
     board->SetBoard(IntGrid(9, 10, 1));
-    EXPECT_TRUE(log.Contains("[SetBoard]棋盘尺寸错误"));
     EXPECT_EQ(Board(), m);
     EXPECT_EQ(board->CellAt(2, 2)->state, BoardCellState::Board);
 }

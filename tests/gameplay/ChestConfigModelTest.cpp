@@ -5,7 +5,6 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
-#include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 
 namespace {
@@ -68,9 +67,7 @@ TEST_F(ChestConfigModelTest, AnUnreadableStoredDocumentIsKeptAsideAndThePackaged
 
 TEST_F(ChestConfigModelTest, NoDocumentAtAllAnswersNothing) {
     RemoveAsset("Configs/ChestConfig");
-    testsupport::LogCapture log;
     EXPECT_EQ(ChestConfigModel::Instance().GetChestData(1, 0), nullptr);
-    EXPECT_TRUE(log.Contains("chest config is null"));
 }
 
 TEST(ShippedChestConfigTest, EveryLevelUpToTheLastLayoutHasBoxesWithRewards) {

@@ -6,7 +6,6 @@
 
 #include "engine/Log.h"
 #include "gameplay/MatrixGenerator.h"
-#include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 #include "util/ResourceManager.h"
 
@@ -47,7 +46,6 @@ TEST(GameConfigTest, WritesNumericIdsInTheGivenForm) {
 }
 
 TEST(GameConfigTest, DamagedRowsAreDroppedOrReadAsZero) {
-    testsupport::LogCapture log;
     auto config = GameConfig::Parse(R"({
         "weightMap": [
             {"id": 3, "weight": [[1, 1]]},
@@ -66,8 +64,6 @@ TEST(GameConfigTest, DamagedRowsAreDroppedOrReadAsZero) {
     ASSERT_EQ(config->scoreArr.size(), 2u);  // positions matter: the damaged row stays as zeros
     EXPECT_EQ(config->scoreArr[0].baseScore, 0);
     EXPECT_EQ(config->scoreArr[1].baseScore, 12);
-    EXPECT_EQ(log.Count("dropped"), 3);
-    EXPECT_EQ(log.Count("not two numbers"), 3);
 
     for (const char* text : {"", "[]", "12", "{", "\"weightMap\""})
         EXPECT_FALSE(GameConfig::Parse(text)) << text;

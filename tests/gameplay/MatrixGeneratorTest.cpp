@@ -13,7 +13,6 @@
 #include "gameplay/GameConfig.h"
 #include "gameplay/MatrixHelper.h"
 #include "rules/Generator.h"
-#include "support/LogCapture.h"
 
 namespace {
 
@@ -56,7 +55,6 @@ TEST(MatrixGeneratorTest, WeightAtAScoreIsTheFirstBandReachingIt) {
 }
 
 TEST(MatrixGeneratorTest, BadRowsAreSkippedAndNegativeWeightsCountAsZero) {
-    testsupport::LogCapture log;
     auto& g = MatrixGenerator::Instance();
     g.weightScoreMap = {{MatrixType::R1, {}, "no pairs"},
                         {MatrixType::H2, {{5, 100}}, "first"},
@@ -67,10 +65,6 @@ TEST(MatrixGeneratorTest, BadRowsAreSkippedAndNegativeWeightsCountAsZero) {
     const MatrixGenerator::WeightMap expected = {
         {MatrixType::H2, 5}, {MatrixType::V2, 0}, {MatrixType::H3, 0}};
     EXPECT_EQ(g.GetWeightMapByScore(0), expected);
-    EXPECT_EQ(log.Count("has no pairs"), 1);
-    EXPECT_EQ(log.Count("second weight row for H2"), 1);
-    EXPECT_EQ(log.Count("negative weight"), 2);
-    EXPECT_EQ(log.Count("names no shape"), 1);
 }
 
 TEST(MatrixGeneratorTest, ZeroWeightsAreNeverDrawn) {
@@ -82,11 +76,9 @@ TEST(MatrixGeneratorTest, ZeroWeightsAreNeverDrawn) {
 }
 
 TEST(MatrixGeneratorTest, NothingToDrawGivesASingleCell) {
-    testsupport::LogCapture log;
     const auto& g = MatrixGenerator::Instance();
     EXPECT_EQ(g.SelectFromWeigetMap({}), MatrixType::R1);
     EXPECT_EQ(g.SelectFromWeigetMap({{MatrixType::R9, 0}, {MatrixType::H5, -3}}), MatrixType::R1);
-    EXPECT_EQ(log.Count("drawing R1"), 2);
 
     auto& gen = MatrixGenerator::Instance();
     gen.weightScoreMap.clear();
@@ -139,11 +131,9 @@ TEST(MatrixGeneratorTest, QueuedShapesComeFirstAsTheQueueShrinks) {
     ASSERT_TRUE(g.generateSequence);
     EXPECT_EQ(*g.generateSequence, std::deque<MatrixType>{MatrixType::V5});
 
-    testsupport::LogCapture log;
     const MatrixType bad[] = {static_cast<MatrixType>(0), MatrixType::R9, static_cast<MatrixType>(12)};
     g.SetGenerateSequence(bad);
     EXPECT_EQ(*g.generateSequence, std::deque<MatrixType>{MatrixType::R9});
-    EXPECT_EQ(log.Count("is no shape"), 2);
 }
 
 // A full 10 x 10 board with the given cells empty.

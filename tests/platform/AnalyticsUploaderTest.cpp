@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,9 @@
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "engine/PlayerPrefs.h"
+#include "platform/Codec.h"
 #include "platform/DesktopLayer.h"
+#include "platform/Http.h"
 #include "platform/NativeLayer.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
@@ -37,10 +40,20 @@ class AnalyticsUploaderTest : public ::testing::Test {
         s.serverUrl = server.Url();
         platform::SetSettings(s);
         platform::SetReachabilitySource([this] { return reachable; });
+        CountRequests();
         eng = std::make_unique<engine::Engine>();
         eng->rethrowExceptions = true;
+        // The layer's answers, by name: the collector takes only a logged-in account's lines.
+        platform::SetNativeMessageReceiver(
+            [this](const std::string&, const std::string&, const std::string& m) {
+                const auto text = platform::UrlDecode(platform::Base64Decode(m).value_or(""));
+                const Json j = Json::parse(text.value_or(""), nullptr, false);
+                if (j.is_object()) answers.push_back(j.value("responseCmd", ""));
+            });
     }
     ~AnalyticsUploaderTest() override {
+        platform::SetHttpTransport(nullptr);
+        platform::SetNativeMessageReceiver(nullptr);
         platform::SetNativeLayer(nullptr);
         eng.reset();
         platform::SetReachabilitySource(nullptr);
@@ -59,7 +72,16 @@ class AnalyticsUploaderTest : public ::testing::Test {
         platform::SetNativeLayer(platform::MakeDesktopLayer(o));
         if (logIn) LogIn();
     }
-    void LogIn() { platform::GetNativeLayer().Call("callSDKFunction", {std::string(R"({"cmd":"login"})")}); }
+    // Waits for the answer (offline, a failure): a test that stops the server next must not take the
+    // login down with it.
+    void LogIn() {
+        const size_t before = answers.size();
+        platform::GetNativeLayer().Call("callSDKFunction", {std::string(R"({"cmd":"login"})")});
+        ASSERT_TRUE(RunUntil([&] {
+            return std::any_of(answers.begin() + static_cast<std::ptrdiff_t>(before), answers.end(),
+                               [](const std::string& a) { return a.starts_with("login_"); });
+        }));
+    }
     // The process ends: what is queued is written, the layer goes.
     void StopLayer() {
         platform::GetNativeLayer().Flush();
@@ -89,13 +111,44 @@ class AnalyticsUploaderTest : public ::testing::Test {
         return j["bi.jsonl"].value("inode", uint64_t{0}) == static_cast<uint64_t>(st.st_ino) &&
                j["bi.jsonl"].value("offset", uint64_t{0}) == static_cast<uint64_t>(st.st_size);
     }
+    // Requests go over loopback as they would without the test, counted on their way: their answers
+    // take real time, however many frames pass meanwhile.
+    void CountRequests() {
+        platform::SetHttpTransport([this](platform::HttpRequest r, platform::HttpCallback cb) {
+            Forward(std::move(r), std::move(cb));
+        });
+    }
+    // Runs inside the installed transport, which it replaces: nothing of that transport is read after.
+    void Forward(platform::HttpRequest r, platform::HttpCallback cb) {
+        ++inFlight;
+        platform::SetHttpTransport(nullptr);  // the real client for this one request
+        platform::SendHttp(std::move(r), [this, cb = std::move(cb)](const platform::HttpResponse& answer) {
+            --inFlight;
+            cb(answer);
+        });
+        CountRequests();
+    }
+    // The uploader's interval and back-off run on the frames; its file reads (on the writer's thread)
+    // and its requests (on the network's) take real time. So each frame waits for the file work it
+    // handed over, and a step of the bound is a frame, or as many as pass until an answer on its way
+    // is in.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 6000) {
         return testsupport::RunUntil(
-            done, [this] { eng->Frame(1.0f / 60); }, maxFrames, std::chrono::seconds(20));
+            done, [this] { Step(); }, maxFrames, std::chrono::seconds(20));
+    }
+    void Step() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        do
+            Frame();
+        while (inFlight > 0 && std::chrono::steady_clock::now() < end);
+    }
+    void Frame() {
+        eng->Frame(1.0f / 60);
+        platform::GetNativeLayer().Flush();
     }
     void Seconds(double s) {
         for (int i = 0; i < s * 60; ++i)
-            eng->Frame(1.0f / 60);
+            Frame();
     }
 
     e2e::ReferenceServer server;
@@ -103,6 +156,8 @@ class AnalyticsUploaderTest : public ::testing::Test {
     std::unique_ptr<engine::Engine> eng;
     bool reachable = true;
     int sent = 0;
+    std::vector<std::string> answers;
+    int inFlight = 0;
 };
 
 TEST_F(AnalyticsUploaderTest, LinesReachTheCollectorOnceEach) {

@@ -134,6 +134,25 @@ TEST_F(DesktopLayerTest, ClosingEarlyIsNotACompletionAndAnInterstitialNeverCompl
     EXPECT_EQ(Names(), (std::vector<std::string>{"mopex_interstitial_start", "mopex_interstitial_closed"}));
 }
 
+// A load answers with the same text each time its slot is the same; a load for another slot, and
+// many different answers in turn, each carry their own content.
+TEST_F(DesktopLayerTest, RepeatedLoadsAnswerForTheSlotTheyWereMadeFor) {
+    Start({.loadMs = 0});
+    Frames(2);
+    Names();
+    std::vector<std::string> slots;
+    for (const char* slot : {"a", "a", "b", "a", "c", "d", "e", "f", "g", "h", "i", "j", "a", "b"}) {
+        Call("LoadRewardAd", {std::string(slot)});
+        Frames(2);
+        ASSERT_EQ(answers.size(), 1u) << slot;
+        EXPECT_EQ(answers[0]["responseCmd"], "mopex_reward_load_success");
+        slots.push_back(answers[0]["slotId"]);
+        answers.clear();
+    }
+    EXPECT_EQ(slots, (std::vector<std::string>{"a", "a", "b", "a", "c", "d", "e", "f", "g", "h", "i", "j",
+                                               "a", "b"}));
+}
+
 TEST_F(DesktopLayerTest, NoFillOfflineNoFillAtZeroAndPlaybackErrors) {
     struct Case {
         platform::AdOptions ads;

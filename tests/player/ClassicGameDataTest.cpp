@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
-#include "support/LogCapture.h"
 
 namespace {
 
@@ -154,12 +153,16 @@ TEST(ClassicGameDataTest, DamagedFieldsAreReadTolerantlyOrDropped) {
     }
 }
 
-TEST(ClassicGameDataTest, DroppedValuesAreLogged) {
-    testsupport::LogCapture log;
-    ClassicGameData::Parse(R"({"chessboard": [[1], []], "slotbricks": [5, 1, 0], "items": 3})");
-    EXPECT_TRUE(log.Contains("chessboard is no grid of ints"));
-    EXPECT_TRUE(log.Contains("slotbricks value 5 is no shape"));
-    EXPECT_TRUE(log.Contains("items is not an object"));
+// What cannot be read goes, alone: the rest of the record stays as it was.
+TEST(ClassicGameDataTest, DroppedValuesReadAsTheirDefaultsAndTheRestStays) {
+    auto d = ClassicGameData::Parse(
+        R"({"chessboard": [[1], []], "slotbricks": [5, 1, 0], "items": 3, "score": 7})");
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->chessboard);
+    EXPECT_EQ(*d->chessboard, IntGrid()) << "a ragged board: the game goes on on an empty one";
+    EXPECT_EQ(d->slotbricks, (std::vector<int>{0, 1, 0})) << "5 names no shape";
+    EXPECT_EQ(d->items.ToJson(), ItemData().ToJson());
+    EXPECT_EQ(d->score, 7);
 }
 
 TEST(ClassicGameDataTest, OnlyAJsonObjectIsARecord) {

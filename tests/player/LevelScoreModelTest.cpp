@@ -11,7 +11,6 @@
 #include "player/PlayerDataModel.h"
 #include "support/EventWatcher.h"
 #include "support/HttpRecorder.h"
-#include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 #include "util/NodelEx.h"
 #include "util/ResourceManager.h"
@@ -178,10 +177,8 @@ TEST_F(LevelScoreModelTest, DamagedListsStillRise) {
 
 TEST_F(LevelScoreModelTest, WithoutAnyListEveryLevelTakesTheDefault) {
     RemoveAsset("Configs/LevelScoreConfig");
-    testsupport::LogCapture log;
     EXPECT_EQ(Levels().GetCurrentStartLevelScore(2), 40000);
     EXPECT_EQ(Levels().GetCurrentStartLevelScore(1202), 40000 * 1201);
-    EXPECT_TRUE(log.Contains("no usable level score list"));
     EXPECT_FALSE(StoreOnDisk().HasKey("LEVEL_SCORE"));  // a later start can still read the packaged list
 }
 

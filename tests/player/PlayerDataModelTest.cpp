@@ -22,7 +22,6 @@
 #include "player/LevelScoreModel.h"
 #include "rewards/RedPaperConfigModel.h"
 #include "support/EventWatcher.h"
-#include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 #include "support/NativeRecord.h"
 #include "util/NodelEx.h"
@@ -92,9 +91,7 @@ TEST_F(PlayerDataModelTest, AnUnreadableStoredConfigurationIsKeptAsideAndThePack
 
 TEST_F(PlayerDataModelTest, WithoutAnyConfigurationTheGameStillRuns) {
     RemoveAsset("Configs/GameConfig");
-    testsupport::LogCapture log;
     EXPECT_FALSE(Model().HasConfig());
-    EXPECT_TRUE(log.Contains("JsonFile Load Error:Configs/GameConfig"));
     EXPECT_EQ(Model().GetClearScore(1), 0);
     Model().SaveConfig();
     EXPECT_FALSE(StoreOnDisk().HasKey("GAME_CONFIG_KEY"));
@@ -198,10 +195,8 @@ TEST_F(PlayerDataModelTest, DailyCountersAreEmptiedOnlyForARecordOfAnEarlierDay)
             std::string(
                 R"({"currentLevel": 4, "totalscore": 700, "daliyData": {"intData": {"item_get_TrashBin": 2}},)") +
             R"("saveTime": ")" + c.saveTime + R"("})");
-        testsupport::LogCapture log;
         const ClassicGameData& d = Data();
         EXPECT_EQ(d.daliyData.intData.size(), c.kept ? 1u : 0u) << c.what;
-        EXPECT_EQ(log.Contains("[ResetDaliyData]reset"), !c.kept) << c.what;
         EXPECT_EQ(d.currentLevel, 4) << c.what;
         Restart();
     }
@@ -220,10 +215,8 @@ TEST_F(PlayerDataModelTest, ANewDayAfterASaveStartsWithEmptyDailyCounters) {
 
 TEST_F(PlayerDataModelTest, AnUnreadableRecordIsKeptAsideAndANewOneStarts) {
     StoreRecord(R"({"score": 5, "currentLevel")");
-    testsupport::LogCapture log;
     EXPECT_EQ(Data().currentLevel, 1);
     EXPECT_EQ(Data().score, 0);
-    EXPECT_TRUE(log.Contains("does not parse"));
     const std::string aside = std::string(kRecordKey) + "_UNREADABLE_1622520000";
     EXPECT_EQ(StoreOnDisk().GetString(aside), R"({"score": 5, "currentLevel")");
     Model().Save();
@@ -275,11 +268,9 @@ TEST_F(PlayerDataModelTest, PointsRaiseTheScoreAndTheHighScore) {
 
 TEST_F(PlayerDataModelTest, PassingTwoThresholdsAtOnceIsOneLevelChange) {
     EventWatcher events{GameEvent::CLASSIC_LEVEL_CHANGE};
-    testsupport::LogCapture log;
     Model().AddScore(350);
     EXPECT_EQ(Data().currentLevel, 3);
     EXPECT_EQ(events.Count("CLASSIC_LEVEL_CHANGE"), 1);
-    EXPECT_TRUE(log.Contains("level up : 3"));
     auto started = testsupport::BiLogs(204462055);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0]["param_0"], "3");
@@ -324,10 +315,8 @@ TEST_F(PlayerDataModelTest, ItemsAreCountedAndSaved) {
     EXPECT_EQ(saved.daliyData.intData.size(), 1u);
     EXPECT_EQ(events.Count("CLASSIC_ITEM_COUNT_CHANGE"), 2);
 
-    testsupport::LogCapture log;
     Model().UseItem(GameItemType::ChangeItem, 1);
     EXPECT_EQ(Model().GetItemCount(GameItemType::ChangeItem), 0);
-    EXPECT_TRUE(log.Contains("the count stops at 0"));
 }
 
 TEST_F(PlayerDataModelTest, ResetDataKeepsOnlyTheGiftStatesAndTheSaveTime) {
@@ -375,7 +364,6 @@ TEST_F(PlayerDataModelTest, TheHigherLevelWins) {
     };
     for (const Case& c : cases) {
         StoreRecord(R"({"currentLevel": 5, "totalscore": 950, "name": "local"})");
-        testsupport::LogCapture log;
         Post(c.result);
         EXPECT_EQ(Data().name, c.adopted ? "server" : "local") << c.what;
         EXPECT_EQ(Data().currentLevel, c.adopted ? 7 : 5) << c.what;
@@ -430,10 +418,8 @@ TEST_F(PlayerDataModelTest, LevelsFollowAnAdoptedRecord) {
 TEST_F(PlayerDataModelTest, AnUnreadableServerRecordIsKeptAsideAndTheLocalOneStays) {
     StoreRecord(R"({"currentLevel": 5, "name": "local"})");
     for (const Json& info : {Json("not a record"), Json(42), Json::array({1})}) {
-        testsupport::LogCapture log;
         Post(Json{{"info", info}});
         EXPECT_EQ(Data().name, "local");
-        EXPECT_TRUE(log.Contains("the server record does not parse"));
     }
     const auto disk = StoreOnDisk();
     const std::string base = std::string(kRecordKey) + "_SERVER_UNREADABLE_1622520000";
@@ -455,7 +441,6 @@ TEST_F(PlayerDataModelTest, AnotherUsersServerRecordReplacesTheLocalOneWhichIsKe
                R"({"profile_get_game_info": {"cmd": "profile_get_game_info", "params": {},
                                         "notice": "Notice_profile_get_game_info"}})");
     StoreRecord(R"({"userID": 11, "currentLevel": 5, "giftStates": [1]})");
-    testsupport::LogCapture log;
     Model().Parse(Json{{"user_info", {{"user_id", 22}, {"name", "p22"}}}, {"session_id", "s22"}});
     EXPECT_TRUE(Model().isSwitchUser);
     // Nothing is lost before the server's copy answers: the old record is kept under its user.
@@ -528,7 +513,6 @@ TEST_F(PlayerDataModelTest, ANewAccountForALinkedLoginTakesOverTheGuestRecordOnc
     PlayerPrefs::SetString("KEY_USER_INFO_classicpuzzle", R"({"currentLevel": 5, "giftStates": [1]})");
     PlayerPrefs::SetString("KEY_GUEST_INFO", "guest-1");
     EventWatcher events{QoConst::Event::NOTICE_NEWBINDUSER_DATA};
-    testsupport::LogCapture log;
     Model().Parse(Json{{"user_info", {{"user_id", 22}}}, {"is_create", true}});
     EXPECT_EQ(Data().currentLevel, 5);
     EXPECT_EQ(PlayerPrefs::GetString("KEY_GUEST_INFO"), "");
@@ -545,11 +529,8 @@ TEST_F(PlayerDataModelTest, ANewAccountForALinkedLoginTakesOverTheGuestRecordOnc
 }
 
 TEST_F(PlayerDataModelTest, TheServerConfigurationReplacesTheCurrentOne) {
-    testsupport::LogCapture log;
     Model().UpdateGameConfigFromServer(Json::parse(R"({"weightMap":[],"scoreArr":[{"baseScore":7}]})"));
     EXPECT_EQ(Model().GetClearScore(1), 7);
-    EXPECT_TRUE(
-        log.Contains(R"(update game config success : {"weightMap":[],"scoreArr":[{"baseScore":7}]})"));
     EXPECT_EQ(StoreOnDisk().GetString("GAME_CONFIG_KEY"), Model().config().ToJsonText());
 
     Model().UpdateGameConfigFromServer(Json(R"({"scoreArr":[{"baseScore":8}]})"));

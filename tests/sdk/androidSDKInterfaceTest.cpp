@@ -197,6 +197,48 @@ TEST_F(BridgeTest, CallbacksArriveOnALaterFrameInOrderOneAtATime) {
     EXPECT_FALSE(nested);
 }
 
+// The ad answers repeat byte for byte and are kept decoded: a repeat reaches the listeners as the first
+// did, more different answers than are kept each arrive with their own content, and a listener may
+// receive others while one is handled.
+TEST_F(BridgeTest, RepeatedAnswersArriveAsTheFirstDidAndEachKeepsItsOwnContent) {
+    std::vector<std::string> seen;
+    bool sentMore = false;
+    Script::Sdk::SDKNotificationCenter::defaultCenter().addEventLisener(
+        "MOPEX_REWARD_LOAD_SUCCESS", this, Script::Sdk::SDKNotificationDelegate::From([&](const auto& n) {
+            seen.push_back(n.UserInfo);
+            if (sentMore) return;
+            sentMore = true;
+            // Handled at once, inside this one: the answer being handled is pushed out of those kept.
+            for (int i = 100; i < 120; ++i)
+                androidSDKInterface::HandleResponse(EncodeCallback(
+                    R"({"responseCmd":"mopex_reward_load_success","slotId":")" + std::to_string(i) + "\"}"));
+            seen.push_back(n.UserInfo + " again");
+        }));
+    const auto answer = [](int slot) {
+        return EncodeCallback(R"({"responseCmd":"mopex_reward_load_success","slotId":")" +
+                              std::to_string(slot) + "\"}");
+    };
+    const auto text = [](int slot) {
+        return R"({"responseCmd":"mopex_reward_load_success","slotId":")" + std::to_string(slot) + "\"}";
+    };
+    Receive(answer(1));
+    ASSERT_EQ(seen.size(), 22u);
+    EXPECT_EQ(seen.front(), text(1));
+    EXPECT_EQ(seen[20], text(119));
+    EXPECT_EQ(seen.back(), text(1) + " again");
+    seen.clear();
+    std::vector<std::string> expected;
+    for (int round = 0; round < 2; ++round)
+        for (int slot = 1; slot <= 12; ++slot) {
+            Receive(answer(slot));
+            expected.push_back(text(slot));
+        }
+    Receive(answer(12));
+    expected.push_back(text(12));
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(events.Names().size(), 1u + 20u + 25u);
+}
+
 TEST_F(BridgeTest, OnlyTheBridgesOwnEntryIsReachable) {
     platform::SendNativeMessage("androidSDKInterface", "Vibrate",
                                 EncodeCallback(R"({"responseCmd":"login_fail"})"));

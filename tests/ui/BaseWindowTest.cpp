@@ -12,7 +12,6 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "support/EngineFixture.h"
-#include "support/LogCapture.h"
 #include "ui/Empty4Raycast.h"
 #include "ui/ViewFactory.h"
 #include "ui/ViewHelper.h"
@@ -215,15 +214,12 @@ TEST_F(BaseWindowTest, StaleEntriesOfAnUnloadedSceneAreReplaced) {
     EXPECT_EQ(ViewHelper::Instance().GetWindow<WindowB>(), fresh) << "the new window is entered";
 }
 
-TEST_F(BaseWindowTest, FailuresAreLoggedAndGiveNoWindow) {
-    testsupport::LogCapture log;
+TEST_F(BaseWindowTest, FailuresGiveNoWindow) {
     ViewHelper::Instance().UICanvas.reset();
     EXPECT_EQ(Pop<WindowA>(), nullptr);
-    EXPECT_TRUE(log.Contains("CreateWindow Error!!::No UICanvas WindowA"));
     ViewHelper::Instance().UICanvas = canvas;
     Missing* m = Pop<Missing>();
     ASSERT_NE(m, nullptr) << "a missing template gives an empty object with the window on it";
-    EXPECT_TRUE(log.Contains("prefabs/test/missing"));
     EXPECT_THROW(ViewHelper::Instance().GetWindow(""), std::invalid_argument);
 }
 

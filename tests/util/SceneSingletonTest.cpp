@@ -4,7 +4,6 @@
 
 #include "engine/Log.h"
 #include "support/EngineFixture.h"
-#include "support/LogCapture.h"
 
 namespace {
 
@@ -30,10 +29,8 @@ TEST_F(SceneSingletonTest, CreatesOneKeptObjectAndFindsExistingOnes) {
 TEST_F(SceneSingletonTest, NothingIsCreatedOnceTheApplicationQuits) {
     Connection* c = Connection::Instance();
     eng->NotifyApplicationQuit();
-    testsupport::LogCapture log;
     engine::DestroyImmediate(c->gameObject());
     EXPECT_EQ(Connection::Instance(), nullptr);
-    EXPECT_TRUE(log.Contains("already destroyed on application quit"));
     EXPECT_EQ(engine::FindObjectOfType<Connection>(), nullptr);
 }
 

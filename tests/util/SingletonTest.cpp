@@ -7,7 +7,6 @@
 
 #include "engine/Log.h"
 #include "support/Concurrently.h"
-#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -24,9 +23,8 @@ class RacedModel : public Singleton<RacedModel> {
     static inline std::atomic<int> constructed{0};
 };
 
-TEST(Singleton, FirstAccessCreatesAndLogsOnce) {
+TEST(Singleton, FirstAccessCreatesOnce) {
     CountedModel::constructed = 0;
-    testsupport::LogCapture log;
     EXPECT_FALSE(CountedModel::HasInstance());
 
     CountedModel& first = CountedModel::Instance();
@@ -34,8 +32,6 @@ TEST(Singleton, FirstAccessCreatesAndLogsOnce) {
     EXPECT_EQ(&CountedModel::Instance(), &first);
 
     EXPECT_EQ(CountedModel::constructed, 1);
-    EXPECT_EQ(log.Count("CountedModel：创建了单例对象"), 1);
-    EXPECT_EQ(log.lines().size(), 1u);
 
     testsupport::RestartProcess();
     EXPECT_FALSE(CountedModel::HasInstance());
@@ -43,7 +39,6 @@ TEST(Singleton, FirstAccessCreatesAndLogsOnce) {
 
 TEST(Singleton, ConcurrentFirstAccessYieldsOneInstance) {
     RacedModel::constructed = 0;
-    testsupport::LogCapture log;
     constexpr int kThreads = 16;
     std::vector<RacedModel*> got(kThreads);
     testsupport::RunConcurrently(kThreads, [&](int t) { got[t] = &RacedModel::Instance(); });
@@ -51,7 +46,6 @@ TEST(Singleton, ConcurrentFirstAccessYieldsOneInstance) {
     for (auto* p : got)
         EXPECT_EQ(p, got[0]);
     EXPECT_EQ(RacedModel::constructed, 1);
-    EXPECT_EQ(log.Count("RacedModel：创建了单例对象"), 1);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ constexpr const char* kPut =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kNewPageSize = "PRAGMA page_size=2048";
 
 bool IsDamage(int code) {
     code &= 0xFF;
@@ -295,6 +296,12 @@ Database::OpenResult Database::Open(const std::filesystem::path& file, bool crea
     if (!ReadRows(values, &hasTable, &result, error)) {
         Close();
         return result;
+    }
+    // A new file gets small pages: a save writes each page it touches whole into the -wal, and a
+    // move touches a few small values in different pages. An existing file keeps its page size.
+    if (!hasTable) {
+        std::string ignored;
+        Exec(kNewPageSize, &ignored);
     }
     {
         Statement mode(db_, "PRAGMA journal_mode=WAL");

@@ -47,10 +47,6 @@ void EventSystem::SetSelected(GameObject* g) {
     if (g) Execute<ISelectHandler>(g, [](ISelectHandler& h) { h.OnSelect(); });
 }
 
-bool EventSystem::IsPointerDown(int pointerId) const {
-    return pointers_.count(pointerId) > 0;
-}
-
 void EventSystem::Process(Input& input) {
     input.BeginFrame();
     // Handlers may queue more input (tests do); take only what is there now.

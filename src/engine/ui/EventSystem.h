@@ -92,7 +92,6 @@ class EventSystem {
     // The object with keyboard focus.
     GameObject* currentSelected() const { return selected_.get(); }
     void SetSelected(GameObject* g);
-    bool IsPointerDown(int pointerId) const;
     const std::map<int, PointerEventData>& pointers() const { return pointers_; }
 
     // The first component of type H on `g` or its ancestors that is active and enabled.

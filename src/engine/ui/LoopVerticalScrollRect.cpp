@@ -59,14 +59,6 @@ void LoopVerticalScrollRect::RefillCells(int startIndex) {
     Layout();
 }
 
-void LoopVerticalScrollRect::RefreshCells() {
-    for (auto& [i, row] : rows_) {
-        if (!row) continue;
-        for (auto* cell : row->GetComponents<IScrollCell>())
-            cell->ScrollCell(i);
-    }
-}
-
 void LoopVerticalScrollRect::Layout() {
     if (!content_ || prefabSource.empty()) return;
     float pitch = cellHeight + spacing;

@@ -30,8 +30,6 @@ class LoopVerticalScrollRect : public Component,
 
     // Rebuilds the rows, scrolled so that row `startIndex` is at the top.
     void RefillCells(int startIndex = 0);
-    // Tells the visible rows their index again (the data changed).
-    void RefreshCells();
     float scrollOffset() const { return offset_; }
     float maxScrollOffset() const;
     void SetScrollOffset(float offset);

@@ -170,9 +170,11 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
         }
         ads_.Tick(dt);
         // The upload's interval and back-off are the network's: the wall clock, not the frames.
-        const double wall = engine::WallClock::Elapsed();
-        if (uploader_) uploader_->Tick(wall - lastWall_);
-        lastWall_ = wall;
+        if (uploader_) {
+            const double wall = engine::WallClock::Elapsed();
+            uploader_->Tick(wall - lastWall_);
+            lastWall_ = wall;
+        }
         Shake(dt);
     }
 
@@ -205,9 +207,22 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
         timers_.push_back({now_ + seconds, timerSeq_++, std::move(fn)});
     }
 
-    // Callbacks travel as the phone sends them: JSON, URL-encoded, then Base64.
+    // Callbacks travel as the phone sends them: JSON, URL-encoded, then Base64. The ads answer with
+    // the same few texts over and over: the last few short ones are kept encoded.
     void Answer(const std::string& json) {
-        SendNativeMessage("androidSDKInterface", "onSDKFunctionResponseBack", Base64Encode(UrlEncode(json)));
+        SendNativeMessage("androidSDKInterface", "onSDKFunctionResponseBack", Encoded(json));
+    }
+    std::string Encoded(const std::string& json) {
+        constexpr size_t kKept = 8, kKeptBytes = 256;
+        if (json.size() > kKeptBytes) return Base64Encode(UrlEncode(json));
+        for (const auto& [text, encoded] : encoded_)
+            if (text == json) return encoded;
+        std::string encoded = Base64Encode(UrlEncode(json));
+        if (encoded_.size() < kKept)
+            encoded_.emplace_back(json, encoded);
+        else
+            encoded_[nextEncoded_++ % kKept] = {json, encoded};
+        return encoded;
     }
     void Answer(const Json& j) { Answer(j.dump()); }
 
@@ -556,6 +571,8 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
     uint64_t timerSeq_ = 0;
     double now_ = 0;
     double lastWall_ = engine::WallClock::Elapsed();
+    std::vector<std::pair<std::string, std::string>> encoded_;  // answer texts and their encoding
+    size_t nextEncoded_ = 0;
     engine::Ref<LayerTicker> ticker_;
     engine::Engine* tickerEngine_ = nullptr;
     std::string loginUrl_, clientId_, afDevKey_;

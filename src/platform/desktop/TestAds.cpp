@@ -122,12 +122,16 @@ void TestAds::Load(Format& f, const std::string& slot, std::function<void()> onF
             return;
         }
         f.loaded = true;
-        nlohmann::ordered_json j;
-        j["responseCmd"] = f.loadSuccess;
-        j["provider"] = "desktop";
-        j["slotId"] = f.slot;
-        j["price"] = f.price;
-        answer_(j.dump());
+        if (f.filledAnswer.empty() || f.filledSlot != f.slot) {
+            nlohmann::ordered_json j;
+            j["responseCmd"] = f.loadSuccess;
+            j["provider"] = "desktop";
+            j["slotId"] = f.slot;
+            j["price"] = f.price;
+            f.filledSlot = f.slot;
+            f.filledAnswer = j.dump();
+        }
+        answer_(f.filledAnswer);
         if (onFilled) onFilled();
     });
 }

@@ -59,6 +59,8 @@ class TestAds {
         bool loaded = false;
         std::string slot;
         int generation = 0;  // a hide or a play drops the loads still pending
+        // The answer to a filled load, made when the slot changes: it is the same text every time.
+        std::string filledSlot, filledAnswer;
     };
     void Load(Format& f, const std::string& slot, std::function<void()> onFilled = nullptr);
     void Play(Kind kind);
