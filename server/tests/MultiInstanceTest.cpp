@@ -146,40 +146,9 @@ TEST_F(MultiInstance, RacedOpensAndWithdrawalsPayOnceAndNeverGoNegative) {
 
 // A real server process on the database, killed with SIGKILL: what it answered is committed.
 TEST_F(MultiInstance, AKilledInstanceLosesNothingItAnswered) {
-    const std::string target = a->scratch.Target();
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string config = std::string(BP_SERVER_DATA) + "/server.json";
-    const char* argv[] = {BP_SERVER_EXE, "--db",     target.c_str(), "--port",
-                          "0",           "--config", config.c_str(), nullptr};
-    ::setenv("BP_SERVER_SECRET", kSecret, 1);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, BP_SERVER_EXE, &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    // Whatever fails below, the process does not outlive the test.
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid <= 0) return;
-            ::kill(pid, SIGKILL);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    } reaper{pid};
-    std::string line;
-    char c = 0;
-    while (line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
-        line += c;
-    ::close(out[0]);
-    const std::string prefix = "listening on http://127.0.0.1:";
-    const auto at = line.find(prefix);
-    ASSERT_NE(at, std::string::npos) << line;
-    const auto port = static_cast<std::uint16_t>(std::atoi(line.c_str() + at + prefix.size()));
+    ServerProcess server(a->scratch.Target());
+    const std::uint16_t port = server.Port();
+    ASSERT_NE(port, 0);
 
     const auto login = HttpCall(port, beast::http::verb::post, "/account/guest", R"({"deviceId":"d"})");
     ASSERT_EQ(login.status, 200u) << login.body;
@@ -191,11 +160,7 @@ TEST_F(MultiInstance, AKilledInstanceLosesNothingItAnswered) {
                   0);
         ASSERT_EQ(ws.Request("profile_sync", {{"server", {{"currentLevel", 3}, {"highscore", 77}}}})["code"],
                   0);
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        reaper.pid = 0;
-        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_TRUE(server.Kill());
     }
     // Its player logs in on another instance and finds everything.
     a->clock.now = SystemSeconds();
