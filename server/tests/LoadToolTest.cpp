@@ -37,7 +37,7 @@ TEST(LoadTool, RefusesCommandLinesItCannotHonour) {
              "--host 192.0.2.1",  // loopback only
              "--host not-an-address",
          }) {
-        EXPECT_NE(LoadTool(std::string(args) + " --port 1").status, 0) << args;
+        EXPECT_EQ(LoadTool(std::string(args) + " --port 1").status, 2) << args;  // 1 is a failed run
     }
     EXPECT_EQ(LoadTool("--help").status, 0);
 }
@@ -83,7 +83,7 @@ TEST_F(LoadToolRun, OpenLoopSendsOnItsScheduleAndStopsByItself) {
 
 TEST_F(LoadToolRun, ARefusedLoginFailsTheRun) {
     // The guest burst is 20 a minute per address: the 21st login is refused, and the tool says so.
-    EXPECT_NE(LoadTool("--port " + std::to_string(server.Port()) + " --sessions 25 --requests 10").status, 0);
+    EXPECT_EQ(LoadTool("--port " + std::to_string(server.Port()) + " --sessions 25 --requests 10").status, 1);
 }
 
 }  // namespace

@@ -559,7 +559,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.1, 600.0))
         ->capture_default_str();
     app.add_flag("--json", s.json, "print the summary as one JSON object");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help is 0; every refused command line is 2, apart from a run that failed (1).
+        return app.exit(e) == 0 ? 0 : 2;
+    }
     beast::error_code addressError;
     if (const auto a = asio::ip::make_address(s.host, addressError); addressError || !a.is_loopback()) {
         std::cerr << "loadgen only talks to loopback addresses\n";
