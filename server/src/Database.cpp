@@ -94,8 +94,8 @@ class Checkpointer {
             if (_stop) return;
             _due = false;
             lock.unlock();
-            // Commits go on during a copy; a few more rounds usually find the log fully copied, and
-            // then the next commit starts it again from the beginning instead of growing it.
+            // Commits go on during a copy; more rounds, each shorter, often find the log fully copied,
+            // and then the next commit starts it again from the beginning instead of growing it.
             for (int round = 0; round < kRounds; ++round) {
                 int logFrames = 0;
                 int copied = 0;
@@ -108,7 +108,7 @@ class Checkpointer {
         }
     }
 
-    static constexpr int kRounds = 8;
+    static constexpr int kRounds = 64;
     sqlite3* _db = nullptr;
     std::mutex _mutex;
     std::condition_variable _wake;
@@ -133,8 +133,9 @@ class SqliteDatabase final : public Database {
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
-        // A fully copied log starts again from its beginning; one that grew under load is cut back.
-        Exec("PRAGMA journal_size_limit=16777216");
+        // A fully copied log starts again from its beginning; one that grew far under load is cut
+        // back (a truncation waits on the disk, so not every time).
+        Exec("PRAGMA journal_size_limit=100663296");
         if (InWal()) {
             // Checkpoints move to their own thread; this connection copies only when that thread
             // falls far behind, so the log stays bounded whatever the load.
@@ -195,8 +196,10 @@ class SqliteDatabase final : public Database {
     }
 
   private:
-    static constexpr int kWakePages = 1000;     // the log's size (pages) that starts a background copy
-    static constexpr int kInlinePages = 16384;  // past this the copy runs here, before the reply
+    // A log restarted from its beginning costs one sync of its header here, before the reply: letting
+    // it reach 64 MiB before a background copy keeps those syncs seconds apart under load.
+    static constexpr int kWakePages = 16384;    // the log's size (pages) that starts a background copy
+    static constexpr int kInlinePages = 65536;  // past this the copy runs here, before the reply
 
     // The server is the database's only process: a second one on the same file refuses to start.
     // An flock, apart from SQLite's own locks, so that checkpoints can run on a second connection.

@@ -1,5 +1,5 @@
 // The SQLite file as the server holds it: one server process per file, every answered write on
-// disk when the process is killed, the write-ahead log copied back while requests go on.
+// disk when the process is killed.
 #include <filesystem>
 
 #include "ServerFixture.h"
@@ -32,8 +32,7 @@ TEST_F(SqliteFile, ASecondServerOnTheFileIsRefusedUntilTheFirstIsGone) {
     EXPECT_NO_THROW(Store again(db));
 }
 
-// Enough writes that the log passes the size at which it is copied back: the copies run beside the
-// requests, and a kill in the middle still loses no answered write.
+// Many writes, each answered only once committed: a kill right after the last reply loses none.
 TEST_F(SqliteFile, AKilledServerLosesNothingItAnswered) {
     constexpr int kWrites = 1000;
     std::int64_t userId = 0;
