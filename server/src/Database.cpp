@@ -204,7 +204,7 @@ class SqliteDatabase final : public Database {
     // The server is the database's only process: a second one on the same file refuses to start.
     // An flock, apart from SQLite's own locks, so that checkpoints can run on a second connection.
     void HoldFile(const std::string& path) {
-        if (path.empty() || path == ":memory:" || path.starts_with("file:")) return;
+        if (path.empty() || path == ":memory:") return;
         _fileLock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (_fileLock < 0) return;
         if (::flock(_fileLock, LOCK_EX | LOCK_NB) != 0) {
