@@ -163,10 +163,13 @@ std::optional<std::string> Backend::HandleCommand(SessionState& session, std::st
             result = Error(ReplyCode::Internal, "INTERNAL_ERROR");
         }
     }
-    Json reply = Json::object();
-    reply["cmd"] = cmd;
-    reply["result"] = std::move(result);
-    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // The same text as an object {"cmd", "result"} would dump to, without building one.
+    std::string reply = R"({"cmd":)";
+    reply += Json(cmd).dump(-1, ' ', false, Json::error_handler_t::replace);
+    reply += R"(,"result":)";
+    reply += result.dump(-1, ' ', false, Json::error_handler_t::replace);
+    reply += '}';
+    return reply;
 }
 
 bool IsIdempotencyKey(std::string_view text) {
@@ -271,8 +274,8 @@ Json Backend::ProfileSync(SessionState& s, const Json& p) {
     if (it == p.end() || !it->is_object()) return Error(ReplyCode::BadRequest, "BAD_PARAMS");
     const std::string text = it->dump(-1, ' ', false, Json::error_handler_t::replace);
     if (text.size() > kMaxRecord) return Error(ReplyCode::BadRequest, "RECORD_TOO_LARGE");
-    std::int64_t level = _store.Level(s.userId);
-    if (const auto l = IntOf(*it, "currentLevel"); l && *l >= 1 && *l <= 1000000) level = *l;
+    const auto l = IntOf(*it, "currentLevel");
+    const std::int64_t level = l && *l >= 1 && *l <= 1000000 ? *l : _store.Level(s.userId);
     _store.SaveRecord(s.userId, text, level, Now());
     return Ok();
 }
@@ -295,7 +298,7 @@ Json Backend::ProfileRule(SessionState& s, const Json& p) {
     result["rule_config"] = Json::object();
     if (const Layer* layer = _config.LayerFor(*group, s.userId, _store.Level(s.userId))) {
         result["rule_result"][layer->id] = true;
-        result["rule_config"][layer->id] = _config.Served(layer->value, _publicBase);
+        result["rule_config"][layer->id] = _config.ServedCached(layer->value, _publicBase);
     }
     return result;
 }
@@ -303,7 +306,7 @@ Json Backend::ProfileRule(SessionState& s, const Json& p) {
 Json Backend::ProfileSetup(SessionState&, const Json&) {
     Json result = Ok();
     if (!_config.RedEnvelopeSetting().empty()) {
-        result["redenvelope_setting"] = _config.Served(_config.RedEnvelopeSetting(), _publicBase);
+        result["redenvelope_setting"] = _config.ServedCached(_config.RedEnvelopeSetting(), _publicBase);
     }
     return result;
 }

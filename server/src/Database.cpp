@@ -1,7 +1,13 @@
 #include "Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace bpserver {
@@ -40,6 +46,77 @@ class SqliteStatement final : public StatementImpl {
     sqlite3_stmt* _stmt;
 };
 
+// Copies the write-ahead log into the database on a thread and a connection of its own, so the
+// fsyncs a checkpoint needs never hold up the thread that answers requests. Commits themselves do
+// not fsync (synchronous=NORMAL): a commit is in the log, in the kernel's page cache, before the
+// reply goes out, so a killed server loses nothing it answered.
+class Checkpointer {
+  public:
+    explicit Checkpointer(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            std::string msg = "cannot open database " + path +
+                              " for checkpoints: " + (_db ? sqlite3_errmsg(_db) : "out of memory");
+            sqlite3_close(_db);
+            throw std::runtime_error(msg);
+        }
+        sqlite3_busy_timeout(_db, 2000);
+        // The log is synced before it is copied and the database after: a power cut mid-copy
+        // keeps both recoverable.
+        sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        _thread = std::thread([this] { Run(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+        sqlite3_close(_db);
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    void Wake() {
+        {
+            std::lock_guard lock(_mutex);
+            _due = true;
+        }
+        _wake.notify_one();
+    }
+
+  private:
+    void Run() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _due || _stop; });
+            if (_stop) return;
+            _due = false;
+            lock.unlock();
+            // Commits go on during a copy; more rounds, each shorter, often find the log fully copied,
+            // and then the next commit starts it again from the beginning instead of growing it.
+            for (int round = 0; round < kRounds; ++round) {
+                int logFrames = 0;
+                int copied = 0;
+                if (sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) !=
+                        SQLITE_OK ||
+                    copied >= logFrames)
+                    break;
+            }
+            lock.lock();
+        }
+    }
+
+    static constexpr int kRounds = 64;
+    sqlite3* _db = nullptr;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _due = false;
+    bool _stop = false;
+    std::thread _thread;
+};
+
 class SqliteDatabase final : public Database {
   public:
     explicit SqliteDatabase(const std::string& path) {
@@ -52,18 +129,26 @@ class SqliteDatabase final : public Database {
             throw std::runtime_error(msg);
         }
         sqlite3_busy_timeout(_db, 2000);
-        // The server is the database's only process: an exclusive lock taken once spares the file
-        // locks every transaction would otherwise take. WAL with NORMAL sync keeps every commit
-        // durable against a crash of the process and fast enough that each request is its own
-        // transaction.
-        Exec("PRAGMA locking_mode=EXCLUSIVE");
+        HoldFile(path);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
+        // A fully copied log starts again from its beginning; one that grew far under load is cut
+        // back (a truncation waits on the disk, so not every time).
+        Exec("PRAGMA journal_size_limit=100663296");
+        if (InWal()) {
+            // Checkpoints move to their own thread; this connection copies only when that thread
+            // falls far behind, so the log stays bounded whatever the load.
+            sqlite3_wal_autocheckpoint(_db, 0);
+            _checkpointer = std::make_unique<Checkpointer>(path);
+            sqlite3_wal_hook(_db, &SqliteDatabase::OnCommit, this);
+        }
     }
     ~SqliteDatabase() override {
+        _checkpointer.reset();
         _cache.clear();
         sqlite3_close(_db);
+        if (_fileLock >= 0) ::close(_fileLock);  // after every SQLite handle: closing drops POSIX locks
     }
 
     Kind GetKind() const override { return Kind::Sqlite; }
@@ -99,13 +184,61 @@ class SqliteDatabase final : public Database {
         }
         return *it->second;
     }
-    void BeginTx() override { Exec("BEGIN IMMEDIATE"); }
-    void CommitTx() override { Exec("COMMIT"); }
-    void RollbackTx() noexcept override { sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    // Prepared once like every other statement: sqlite3_exec would compile the text each time.
+    void BeginTx() override { RunCached("BEGIN IMMEDIATE"); }
+    void CommitTx() override { RunCached("COMMIT"); }
+    void RollbackTx() noexcept override {
+        try {
+            RunCached("ROLLBACK");
+        } catch (const std::exception&) {
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);  // e.g. nothing left to roll back
+        }
+    }
 
   private:
+    // A log restarted from its beginning costs one sync of its header here, before the reply: letting
+    // it reach 64 MiB before a background copy keeps those syncs seconds apart under load.
+    static constexpr int kWakePages = 16384;    // the log's size (pages) that starts a background copy
+    static constexpr int kInlinePages = 65536;  // past this the copy runs here, before the reply
+
+    // The server is the database's only process: a second one on the same file refuses to start.
+    // An flock, apart from SQLite's own locks, so that checkpoints can run on a second connection.
+    void HoldFile(const std::string& path) {
+        if (path.empty() || path == ":memory:") return;
+        _fileLock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (_fileLock < 0) return;
+        if (::flock(_fileLock, LOCK_EX | LOCK_NB) != 0) {
+            sqlite3_close(_db);
+            ::close(_fileLock);
+            _fileLock = -1;
+            throw std::runtime_error("the database " + path + " is in use by another server process");
+        }
+    }
+
+    void RunCached(const char* sql) {
+        auto st = Prepare(sql);
+        while (st.Step()) {
+        }
+    }
+
+    bool InWal() {
+        auto st = Prepare("PRAGMA journal_mode");
+        return st.Step() && st.Text(0) == "wal";
+    }
+
+    static int OnCommit(void* self, sqlite3* db, const char*, int pages) {
+        if (pages >= kInlinePages) {
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else if (pages >= kWakePages) {
+            static_cast<SqliteDatabase*>(self)->_checkpointer->Wake();
+        }
+        return SQLITE_OK;
+    }
+
     sqlite3* _db = nullptr;
+    int _fileLock = -1;
     std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> _cache;  // by the literal's address
+    std::unique_ptr<Checkpointer> _checkpointer;
 };
 
 void SqliteStatement::Fail() {

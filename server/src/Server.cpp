@@ -162,18 +162,29 @@ class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
     }
 
     void OnFrame() {
-        const std::string frame = beast::buffers_to_string(_buffer.data());
+        // The frame is read where it lies: no copy of the request.
+        const auto data = _buffer.cdata();
+        auto reply = _slot.shared.backend.HandleCommand(
+            _state, std::string_view(static_cast<const char*>(data.data()), data.size()));
         _buffer.consume(_buffer.size());
-        auto reply = _slot.shared.backend.HandleCommand(_state, frame);
         UpdateBindDeadline();
-        if (!reply) return Read();
+        if (!reply) return ReadTrimmed();
         _out = std::move(*reply);
         _ws.text(true);
         _ws.async_write(asio::buffer(_out),
                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                            if (!ec) self->Read();
+                            if (!ec) self->ReadTrimmed();
                         });
     }
+
+    // An idle session keeps no large buffer from its last request: thousands of them wait at once.
+    void ReadTrimmed() {
+        if (_buffer.capacity() > kKeptBuffer) _buffer.shrink_to_fit();
+        if (_out.capacity() > kKeptBuffer) std::string().swap(_out);
+        Read();
+    }
+
+    static constexpr std::size_t kKeptBuffer = 2048;
 
     ConnectionSlot _slot;
     websocket::stream<Stream> _ws;

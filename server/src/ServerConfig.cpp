@@ -325,6 +325,12 @@ Json ServerConfig::Served(const Json& value, const std::string& publicBase) cons
     return out;
 }
 
+const Json& ServerConfig::ServedCached(const Json& value, const std::string& publicBase) const {
+    auto& entry = _served.entries[&value];
+    if (entry.first != publicBase || entry.second.is_null()) entry = {publicBase, Served(value, publicBase)};
+    return entry.second;
+}
+
 std::optional<std::filesystem::path> ServerConfig::FilePath(std::string_view name) const {
     if (!PlainName(name)) return std::nullopt;
     const auto path = _filesDir / std::string(name);

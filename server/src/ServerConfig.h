@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Json.h"
@@ -88,6 +89,9 @@ class ServerConfig {
     const Layer* LayerFor(const std::string& group, std::int64_t userId, std::int64_t level = 1) const;
     const std::vector<Layer>* Layers(const std::string& group) const;     // nothing for an unknown group
     Json Served(const Json& value, const std::string& publicBase) const;  // {"file"} → {"version","url"}
+    // Served() of one of this configuration's own values, worked out once per value: the answer
+    // depends only on the file and the address, and requests ask for it all the time.
+    const Json& ServedCached(const Json& value, const std::string& publicBase) const;
     const Json& RedEnvelopeSetting() const { return _redenvelope; }
     const CashRules& Cash() const { return _cash; }
     const CampaignRules& Campaign() const { return _campaign; }
@@ -116,6 +120,18 @@ class ServerConfig {
     std::filesystem::path _filesDir;
     std::string _locationName;
     std::map<std::string, std::string> _fileVersions;  // name → content hash
+    // By the address of the value; a copied or moved configuration starts empty, as some of its
+    // values now live at other addresses.
+    struct ServedCache {
+        ServedCache() = default;
+        ServedCache(const ServedCache&) {}
+        ServedCache& operator=(const ServedCache&) {
+            entries.clear();
+            return *this;
+        }
+        std::unordered_map<const Json*, std::pair<std::string, Json>> entries;  // base, served value
+    };
+    mutable ServedCache _served;
 };
 
 }  // namespace bpserver

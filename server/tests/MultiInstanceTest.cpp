@@ -141,8 +141,8 @@ TEST_F(MultiInstance, RacedOpensAndWithdrawalsPayOnceAndNeverGoNegative) {
 // A real server process on the database, killed with SIGKILL: what it answered is committed.
 TEST_F(MultiInstance, AKilledInstanceLosesNothingItAnswered) {
     ServerProcess server(a->scratch.Target());
-    ASSERT_NE(server.port, 0);
-    const std::uint16_t port = server.port;
+    const std::uint16_t port = server.Port();
+    ASSERT_NE(port, 0);
 
     const auto login = HttpCall(port, beast::http::verb::post, "/account/guest", R"({"deviceId":"d"})");
     ASSERT_EQ(login.status, 200u) << login.body;

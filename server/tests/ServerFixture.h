@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -184,6 +185,54 @@ class LoopbackServer {
     std::thread _thread;
 };
 
+// The real server executable on a free loopback port, with the test secret; SIGKILLed at the end
+// of the test whatever happens in it.
+class ServerProcess {
+  public:
+    explicit ServerProcess(const std::string& db) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string config = std::string(BP_SERVER_DATA) + "/server.json";
+        const char* argv[] = {BP_SERVER_EXE, "--db",     db.c_str(),     "--port",
+                              "0",           "--config", config.c_str(), nullptr};
+        ::setenv("BP_SERVER_SECRET", kSecret, 1);
+        if (posix_spawn(&_pid, BP_SERVER_EXE, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            _pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string line;
+        char c = 0;
+        while (_pid > 0 && line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
+            line += c;
+        ::close(out[0]);
+        const std::string prefix = "listening on http://127.0.0.1:";
+        if (const auto at = line.find(prefix); at != std::string::npos)
+            _port = static_cast<std::uint16_t>(std::atoi(line.c_str() + at + prefix.size()));
+    }
+    ~ServerProcess() { Kill(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    std::uint16_t Port() const { return _port; }  // 0: it did not start
+    // SIGKILL and wait; true when the process died of it.
+    bool Kill() {
+        if (_pid <= 0) return false;
+        ::kill(_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = 0;
+        return WIFSIGNALED(status);
+    }
+
+  private:
+    pid_t _pid = 0;
+    std::uint16_t _port = 0;
+};
+
 struct HttpReply {
     unsigned status = 0;
     std::string body;
@@ -244,54 +293,6 @@ class WsClient {
   private:
     net::io_context _ioc;
     beast::websocket::stream<beast::tcp_stream> _ws;
-};
-
-// The server executable on a database with the default configuration, signing with kSecret; killed
-// with SIGKILL when the test is done with it, whatever happened.
-class ServerProcess {
-  public:
-    explicit ServerProcess(const std::string& target) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string config = std::string(BP_SERVER_DATA) + "/server.json";
-        const char* argv[] = {BP_SERVER_EXE, "--db",     target.c_str(), "--port",
-                              "0",           "--config", config.c_str(), nullptr};
-        ::setenv("BP_SERVER_SECRET", kSecret, 1);
-        if (posix_spawn(&_pid, BP_SERVER_EXE, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            _pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string line;
-        char c = 0;
-        while (_pid > 0 && line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
-            line += c;
-        ::close(out[0]);
-        const std::string prefix = "listening on http://127.0.0.1:";
-        if (const auto at = line.find(prefix); at != std::string::npos)
-            port = static_cast<std::uint16_t>(std::atoi(line.c_str() + at + prefix.size()));
-    }
-    ~ServerProcess() { Kill(); }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    // Ends the process with SIGKILL; true when it was the signal that ended it.
-    bool Kill() {
-        if (_pid <= 0) return false;
-        ::kill(_pid, SIGKILL);
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
-        _pid = 0;
-        return WIFSIGNALED(status);
-    }
-
-    std::uint16_t port = 0;  // 0 when it did not start
-
-  private:
-    pid_t _pid = 0;
 };
 
 }  // namespace bpserver::testing

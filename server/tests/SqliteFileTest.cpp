@@ -1,0 +1,72 @@
+// The SQLite file as the server holds it: one server process per file, every answered write on
+// disk when the process is killed.
+#include <filesystem>
+
+#include "ServerFixture.h"
+
+namespace bpserver::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SqliteFile : ::testing::Test {
+    fs::path dir;
+    std::string db;
+    void SetUp() override {
+        char name[] = "/tmp/bp-sqlite-file-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir = name;
+        db = (dir / "server.db").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+TEST_F(SqliteFile, ASecondServerOnTheFileIsRefusedUntilTheFirstIsGone) {
+    {
+        Store first(db);
+        EXPECT_THROW(Store second(db), std::runtime_error);
+    }
+    EXPECT_NO_THROW(Store again(db));
+}
+
+// Many writes, each answered only once committed: a kill right after the last reply loses none.
+TEST_F(SqliteFile, AKilledServerLosesNothingItAnswered) {
+    constexpr int kWrites = 1000;
+    std::int64_t userId = 0;
+    {
+        ServerProcess server(db);
+        ASSERT_NE(server.Port(), 0);
+        EXPECT_THROW(Store other(db), std::runtime_error) << "the file is the running server's";
+        const auto login =
+            HttpCall(server.Port(), beast::http::verb::post, "/account/guest", R"({"deviceId":"d"})");
+        ASSERT_EQ(login.status, 200u) << login.body;
+        const Json guest = Json::parse(login.body);
+        userId = guest["userId"];
+        WsClient ws(server.Port());
+        ASSERT_EQ(ws.Request("bind_user", {{"userId", userId}, {"authorCode", guest["authorCode"]}})["code"],
+                  0);
+        const std::string padding(600, 'x');  // a few pages a write
+        for (int i = 1; i <= kWrites; ++i) {
+            ASSERT_EQ(
+                ws.Request("profile_sync",
+                           {{"server",
+                             {{"currentLevel", 1 + i / 100}, {"highscore", i}, {"pad", padding}}}})["code"],
+                0)
+                << i;
+            ASSERT_EQ(ws.Request("tool_ad_count", {{"type", "reward"}})["code"], 0) << i;
+        }
+        EXPECT_TRUE(server.Kill());
+    }
+    Store after(db);
+    const auto record = after.FindRecord(userId);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(Json::parse(*record)["highscore"], kWrites);
+    EXPECT_EQ(after.Level(userId), 1 + kWrites / 100);
+    EXPECT_EQ(after.AdCount(userId, UtcDay(SystemSeconds()), "reward"), kWrites);
+}
+
+}  // namespace
+}  // namespace bpserver::testing
