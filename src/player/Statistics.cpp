@@ -75,7 +75,9 @@ void Store(const Figures& f) {
 }  // namespace
 
 void Statistics::Start() {
-    if (!engine::PlayerPrefs::HasKey(KEY)) Store(Begin());
+    if (engine::PlayerPrefs::HasKey(KEY)) return;
+    Store(Begin());
+    engine::PlayerPrefs::Save();  // the day counting began stays the same whatever follows
 }
 
 Statistics::Figures Statistics::Read() {

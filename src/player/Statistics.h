@@ -27,7 +27,8 @@ class Statistics {
         std::int64_t AverageScore() const { return games > 0 ? scoreSum / games : 0; }
     };
 
-    // Counting begins now unless it has: called when a game scene starts, before its first move.
+    // Counting begins now unless it has (saved at once): called when a game scene starts, before its
+    // first move.
     static void Start();
     // What is stored, or what counting would begin with today (nothing is written).
     static Figures Read();
