@@ -11,7 +11,9 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/audio/Audio.h"
+#include "events/EventManager.h"
 #include "events/QoConst.h"
+#include "player/AccessSettings.h"
 #include "util/NodelEx.h"
 
 namespace {
@@ -40,6 +42,9 @@ void GameSetting::init() {
         isMusic = NodelEx::GetInt(commonSetting, "isMusic") == 1;
         isEffect = NodelEx::GetInt(commonSetting, "isEffect") == 1;
         isChat = NodelEx::GetInt(commonSetting, "isChat") == 1;
+        // The volumes live beside the switches, under keys of their own; a change reaches the music now.
+        EventManager::Instance().RegisterListener(QoConst::Event::NOTICE_ACCESS_CHANGE,
+                                                  Action::Bind(this, &GameSetting::OnVolumeChange), this);
     }
     if (!_bgAudioSource && engine::Engine::Current()) {
         engine::GameObject* g = engine::GameObject::Create("background_music");
@@ -57,11 +62,11 @@ void GameSetting::replaceClip(const std::string& clipFile) {
         channel->Stop();
     }
     if (clipFile == QoConst::BACKGROUND_MUSIC) {
-        channel->SetVolume(hallVolumeMax);
         isHallBg = true;
+        channel->SetVolume(MusicVolume());
     } else if (clipFile == QoConst::GAMEPLAY_MUSIC) {
-        channel->SetVolume(gameVolumeMax);
         isHallBg = false;
+        channel->SetVolume(MusicVolume());
     }
     channel->clip = engine::Resources::Load<engine::AudioClip>(clipFile);
     channel->loop = true;
@@ -74,13 +79,14 @@ void GameSetting::fadeOutClip() {
     if (!channel || !channel->isPlaying()) return;
     Timer::Cancel(time);
     const float max = currentMusicVolume();
+    const float gain = AccessSettings::Instance().MusicGain();
     engine::Ref<engine::AudioSource> ref(channel);
     time = Timer::Register(
         durationTime,
         [ref] {
             if (ref) ref->Stop();
         },
-        [this, ref, max](float elapsed) {
+        [this, ref, max, gain](float elapsed) {
             if (!ref) return;
             // The volume steps in tenths, as the fade always has.
             float v = std::round((max - elapsed / durationTime) * 10) / 10;
@@ -88,7 +94,7 @@ void GameSetting::fadeOutClip() {
                 ref->SetVolume(0);
                 ref->Stop();
             } else {
-                ref->SetVolume(v);
+                ref->SetVolume(v * gain);
             }
         });
 }
@@ -110,7 +116,7 @@ void GameSetting::SetMusicState(bool state) {
     if (state) {
         // A fade-out still running would stop the music that was just switched back on.
         Timer::Cancel(time);
-        channel->SetVolume(currentMusicVolume());
+        channel->SetVolume(MusicVolume());
         if (channel->clip) channel->Play();
     } else if (channel->isPlaying()) {
         fadeOutClip();
@@ -153,6 +159,7 @@ engine::AudioSource* GameSetting::PlayEffect(const std::string& clipFile, bool i
         return nullptr;
     }
     engine::AudioSource* source = item->_audioSource;
+    source->SetVolume(AccessSettings::Instance().EffectGain());
     source->clip = clip;
     source->loop = isLoop;
     if (!isLoop) {
@@ -173,4 +180,14 @@ engine::AudioSource* GameSetting::PlayEffect(const std::string& clipFile, bool i
     source->Play();
     _playingSoundDict[clipFile] = item;
     return source;
+}
+
+float GameSetting::MusicVolume() const {
+    return currentMusicVolume() * AccessSettings::Instance().MusicGain();
+}
+
+void GameSetting::OnVolumeChange(const Payload&) {
+    engine::AudioSource* channel = _bgAudioSource.get();
+    // A fade that runs keeps its course: the music is on its way out.
+    if (channel && channel->isPlaying() && (!time || time->isDone())) channel->SetVolume(MusicVolume());
 }

@@ -48,10 +48,13 @@ class GameSetting : public Singleton<GameSetting> {
     // The effect object last started for the file, while it plays.
     SoundItem* PlayingSound(const std::string& clipFile) const;
     float currentMusicVolume() const { return isHallBg ? hallVolumeMax : gameVolumeMax; }
+    // The current track's volume at the player's music volume (AccessSettings).
+    float MusicVolume() const;
 
     static constexpr const char* kSettingKey = "KEY_GAME_SETTING";
 
   private:
+    void OnVolumeChange(const Payload&);
     engine::Ref<engine::AudioSource> _bgAudioSource;
     Timer::Ptr time;
     std::map<std::string, engine::Ref<SoundItem>> _playingSoundDict;

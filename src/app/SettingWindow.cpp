@@ -29,6 +29,7 @@ BP_REGISTER_COMPONENT(SettingWindow, BaseWindow) {
     t.Method("OnClickSoundBtn", &SettingWindow::OnClickSoundBtn);
     t.Method("OnClickCloseBtn", &SettingWindow::OnClickCloseBtn);
     t.Method("OnClickHelpBtn", &SettingWindow::OnClickHelpBtn);
+    t.Method("OnClickAccessBtn", &SettingWindow::OnClickAccessBtn);
     t.Method("OnClickRateBtn", &SettingWindow::OnClickRateBtn);
     t.Method("OnClickFkBtn", &SettingWindow::OnClickFkBtn);
     t.Method("OnClickRetryBtn", &SettingWindow::OnClickRetryBtn);
@@ -120,6 +121,12 @@ void SettingWindow::OnClickHelpBtn() {
     // By name: the help window belongs to the hall, which this window does not depend on.
     if (!ViewHelper::Instance().PopupWindow(kHelpWindow, {}))
         engine::Debug::LogError("SettingWindow: the help window did not open");
+}
+
+void SettingWindow::OnClickAccessBtn() {
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {Mode(), "accessibility"});
+    if (!ViewHelper::Instance().PopupWindow(kAccessWindow, {}))
+        engine::Debug::LogError("SettingWindow: the accessibility window did not open");
 }
 
 void SettingWindow::OnClickRateBtn() {

@@ -20,6 +20,7 @@ class SettingWindow : public BaseWindow {
   public:
     static constexpr const char* resourceFile = "prefabs/hall/setting_window";
     static constexpr const char* kHelpWindow = "HelpWindow";  // opened by its class name
+    static constexpr const char* kAccessWindow = "AccessibilityWindow";
 
     // Views, bound by name.
     engine::GameObject* btnRetry = nullptr;
@@ -46,6 +47,7 @@ class SettingWindow : public BaseWindow {
     void OnClickSoundBtn();
     void OnClickCloseBtn();
     void OnClickHelpBtn();
+    void OnClickAccessBtn();  // the accessibility options, in a window of their own
     void OnClickRateBtn();
     void OnClickFkBtn() {}  // the account button has nothing to do on this platform
     void OnClickRetryBtn();

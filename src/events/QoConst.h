@@ -35,6 +35,8 @@ struct QoConst {
         static constexpr auto NOTICE_JOURNAL_REFUSED = "NOTICE_JOURNAL_REFUSED";    // Json
         static constexpr auto NOTICE_SOUND_EFFECT_SWITCH_CHANGE =
             "NOTICE_SOUND_EFFECT_SWITCH_CHANGE";  // none
+        static constexpr auto NOTICE_ACCESS_CHANGE =
+            "NOTICE_ACCESS_CHANGE";  // none: palette, motion or volumes
 
         // Ads. The reward close name keeps the lower-case "l" its peers use. Nothing posts
         // NOTICE_MOPEX_INTERSTITIAL_SUCCESS: an interstitial ends with NOTICE_MOPEX_INTERSTITIAL_CLOSE.

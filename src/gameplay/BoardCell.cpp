@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
+#include "events/QoConst.h"
 #include "gameplay/BoardPayloads.h"
 
 BP_REGISTER_COMPONENT(BoardCell, engine::Component) {}
@@ -28,6 +29,8 @@ void BoardCell::OnEnable() {
     bus.RegisterListener(GameEvent::CLASSIC_BOARDCELL_STATE, Action::Bind(this, &BoardCell::OnStateEvent),
                          this);
     bus.RegisterListener(GameEvent::CLASSIC_BOARDCELL_ETEST, Action::Bind(this, &BoardCell::OnEliminateTest),
+                         this);
+    bus.RegisterListener(QoConst::Event::NOTICE_ACCESS_CHANGE, Action::Bind(this, &BoardCell::ApplyLook),
                          this);
 }
 
@@ -88,7 +91,12 @@ void BoardCell::ShowHint(bool show) {
     imgHint->gameObject()->SetActive(show);
 }
 void BoardCell::SetSquareColor(engine::Color c) {
-    imgsquare->SetColor(c.WithAlpha(imgsquare->alpha()));
+    _colour.Set(c);
+    ApplyLook();
+}
+
+void BoardCell::ApplyLook(const Payload&) {
+    _colour.ApplyTo(*imgsquare);
 }
 
 engine::Color BoardCell::SquareColor() const {
@@ -135,9 +143,12 @@ void BoardCell::Eliminate(float delay, std::function<void()> callback) {
             return;
         }
         eliminatelock = true;
-        engine::DOLocalRotate(square, 180, 0.6f);
-        engine::DOFade(imgsquare, 0, 0.6f)->SetEase(engine::Ease::OutCirc);
-        engine::DOScale(square, 0.0f, 0.6f)->OnComplete([this, callback] {
+        // Reduced motion: a short fade and shrink, without the spin.
+        const auto& access = AccessSettings::Instance();
+        const float seconds = access.MotionTime(kClearSeconds);
+        if (!access.reducedMotion()) engine::DOLocalRotate(square, 180, seconds);
+        engine::DOFade(imgsquare, 0, seconds)->SetEase(engine::Ease::OutCirc);
+        engine::DOScale(square, 0.0f, seconds)->OnComplete([this, callback] {
             SetState(BoardCellState::Board);
             square->SetLocalScale(engine::Vector3::one());
             square->SetLocalRotation(0);

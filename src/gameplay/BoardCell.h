@@ -7,6 +7,7 @@
 #include "engine/Math.h"
 #include "events/Payload.h"
 #include "gameplay/BoardCellState.h"
+#include "gameplay/PieceColors.h"
 
 namespace engine {
 class Image;
@@ -38,7 +39,9 @@ class BoardCell : public engine::Component {
     }
     // The colour of the tile that fills this cell.
     void SetSquareColor(engine::Color c);
-    engine::Color SquareColor() const;
+    engine::Color SquareColor() const;  // as shown
+    const TileColour& squareColour() const { return _colour; }
+    static constexpr float kClearSeconds = 0.6f;  // a tile's clear; shorter under reduced motion
     // Clears the cell's tile with its animation after `delay` seconds, then reports once.
     void Eliminate(float delay, std::function<void()> callback);
 
@@ -47,6 +50,8 @@ class BoardCell : public engine::Component {
     void OnDisable() override;
 
   private:
+    TileColour _colour;
+    void ApplyLook(const Payload& = {});
     void OnStateEvent(const Payload& payload);
     void OnEliminateTest(const Payload& payload);
 };

@@ -31,6 +31,7 @@
 #include "gameplay/MatrixHelper.h"
 #include "gameplay/MoveRewards.h"
 #include "net/TCP.h"
+#include "player/AccessSettings.h"
 #include "player/LevelScoreModel.h"
 #include "player/MoveJournal.h"
 #include "player/OwedRewards.h"
@@ -585,11 +586,12 @@ void BoardUI::LevelComplete(int level) {
         collectCash->gameObject()->SetActive(true);
         collectCash->SetPosition(cashIcon->transform()->position());
         collectCash->SetLocalScale(engine::Vector3::one());
-        engine::DOLocalMove(collectCash, {0, 0, 0}, 1.0f)->SetEase(engine::Ease::OutCubic);
-        engine::DOScale(collectCash, 2.0f, 1.0f);
+        const float fly = AccessSettings::Instance().MotionTime(GiftBox::kCollectFlySeconds);
+        engine::DOLocalMove(collectCash, {0, 0, 0}, fly)->SetEase(engine::Ease::OutCubic);
+        engine::DOScale(collectCash, 2.0f, fly);
         engine::Ref<engine::RectTransform> icon(collectCash);
         Timer::RegisterOnComplete(
-            0.9f,
+            AccessSettings::Instance().MotionTime(GiftBox::kCollectOpenSeconds),
             [icon] {
                 if (icon) icon->gameObject()->SetActive(false);
                 ViewHelper::Instance().PopupWindow<RedPaperHwOpenWindow>();

@@ -126,7 +126,7 @@ std::vector<std::vector<std::optional<engine::Color>>> ChessBoard::CellColors() 
     for (int r = 0; r < boardRow; ++r)
         for (int c = 0; c < boardCol; ++c)
             colors[static_cast<size_t>(r)].push_back(
-                boardMatrix(r, c) == 1 ? std::optional(CellAt(r, c)->SquareColor()) : std::nullopt);
+                boardMatrix(r, c) == 1 ? std::optional(CellAt(r, c)->squareColour().Stored()) : std::nullopt);
     return colors;
 }
 
@@ -346,10 +346,11 @@ void ChessBoard::ClearLine(int type, int index) {
     const int length = type == 0 ? boardCol : boardRow;
     auto countdown = std::make_shared<int>(length);
     engine::Ref<ChessBoard> self(this);
+    const float step = AccessSettings::Instance().MotionTime(kClearRippleSeconds);
     for (int i = 0; i < length; ++i) {
         const int r = type == 0 ? index : i;
         const int c = type == 0 ? i : index;
-        CellAt(r, c)->Eliminate(static_cast<float>(i) * 0.05f, [self, countdown] {
+        CellAt(r, c)->Eliminate(static_cast<float>(i) * step, [self, countdown] {
             ChessBoard* board = self.get();
             if (!board) return;
             if (--*countdown == 0 && !board->qClear.empty()) board->qClear.pop_front();

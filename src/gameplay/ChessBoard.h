@@ -37,6 +37,7 @@ struct CompletedLines {
 class ChessBoard : public engine::Component {
     BP_TYPE(ChessBoard)
   public:
+    static constexpr float kClearRippleSeconds = 0.05f;  // between neighbouring cells of a clearing line
     // The last placement: the grid row of the piece's top row, its left column, and what it scored.
     struct Move {
         int row = 0, col = 0, cells = 0, lines = 0, points = 0;

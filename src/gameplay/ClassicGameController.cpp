@@ -22,6 +22,7 @@
 #include "player/MoveJournal.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
+#include "player/Statistics.h"
 #include "rewards/GameItemCollectWindow.h"
 #include "sdk/SDKInterface.h"
 #include "ui/ViewHelper.h"
@@ -68,6 +69,7 @@ void ClassicGameController::Start() {
     Script::BI::BIClientLog::GAME_ENTER_LEVEL();
     auto& player = PlayerDataModel::Instance();
     MatrixGenerator::Instance().weightScoreMap = player.config().weightMap;
+    Statistics::Start();
     if (player.data().chessboard) {
         CheckJournal();
         LoadBoard();
@@ -100,6 +102,7 @@ void ClassicGameController::SaveBoard() {
 }
 
 void ClassicGameController::StartNewGame() {
+    Statistics::GameEnded(PlayerDataModel::Instance().data().score);  // a restart ends the game too
     chessBoard->ClearBoard(true);
     PlayerDataModel::Instance().ClearScore();
     JournalNewGame();
@@ -132,6 +135,7 @@ void ClassicGameController::LoadBoard() {
 
 void ClassicGameController::ResetGame() {
     MoveJournal::GameOver(PlayerDataModel::Instance().data().score);
+    Statistics::GameEnded(PlayerDataModel::Instance().data().score);
     chessBoard->ClearBoard(false);
     PlayerDataModel::Instance().ClearScore();
     JournalNewGame();
@@ -156,6 +160,7 @@ void ClassicGameController::PlaceDown(CombinedSquares* cs) {
                        {m.cells, m.lines, m.points, PlayerDataModel::Instance().data().currentLevel,
                         earned.boxes, static_cast<int>(earned.packets.size())});
     JournalUpload::Instance().AfterMove(PlayerDataModel::Instance().data().currentLevel > levelBefore);
+    Statistics::Move(m.lines);
     cs->Disappear();
     if (boardui) {
         boardui->RemoveSlot(cs->slot);

@@ -7,6 +7,7 @@
 #include "engine/tween/Tw.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
+#include "player/AccessSettings.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameItemCollectWindow.h"
@@ -98,13 +99,15 @@ void GiftBox::OpenRewardWindow() {
     collectGift->gameObject()->SetActive(true);
     collectGift->SetPosition(rectTransform_->position());
     collectGift->SetLocalScale(engine::Vector3::one());
-    engine::DOLocalMove(collectGift, {0, 0, 0}, 1.0f)->SetEase(engine::Ease::OutCubic);
-    engine::DOScale(collectGift, 2.0f, 1.0f);
+    const float fly = AccessSettings::Instance().MotionTime(kCollectFlySeconds);
+    engine::DOLocalMove(collectGift, {0, 0, 0}, fly)->SetEase(engine::Ease::OutCubic);
+    engine::DOScale(collectGift, 2.0f, fly);
     engine::Ref<engine::RectTransform> icon(collectGift);
-    Timer::RegisterOnComplete(0.9f, [icon, rewards = rewardList] {
-        if (icon) icon->gameObject()->SetActive(false);
-        OpenDoubleWindow(rewards);
-    });
+    Timer::RegisterOnComplete(AccessSettings::Instance().MotionTime(kCollectOpenSeconds),
+                              [icon, rewards = rewardList] {
+                                  if (icon) icon->gameObject()->SetActive(false);
+                                  OpenDoubleWindow(rewards);
+                              });
 }
 
 void GiftBox::onClick() {

@@ -15,6 +15,10 @@ class RectTransform;
 class GiftBox : public ViewComponent {
     BP_TYPE(GiftBox)
   public:
+    // A collected box or packet flies to the middle, and its window opens as it lands; both are
+    // shorter under reduced motion.
+    static constexpr float kCollectFlySeconds = 1.0f;
+    static constexpr float kCollectOpenSeconds = 0.9f;
     engine::GameObject* unopenNode = nullptr;
     engine::GameObject* openedNode = nullptr;
     std::function<void()> clickCallback;

@@ -7,7 +7,9 @@
 #include "engine/ui/Image.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
+#include "events/QoConst.h"
 #include "gameplay/BoardPayloads.h"
+#include "gameplay/TilePattern.h"
 
 BP_REGISTER_COMPONENT(Square, engine::Component) {}
 
@@ -20,11 +22,16 @@ void Square::Awake() {
     imgLight = Bind<engine::Image>("light");
     imgLight->transform()->SetLocalScale({0.9f, 0.9f, 1});
     imgLight->gameObject()->SetActive(false);
+    // A piece that cannot fit is hatched as well as grey, in every palette.
+    imgGray->material = TilePattern::For(TilePattern::kHatch);
 }
 
 void Square::OnEnable() {
     EventManager::Instance().RegisterListener(GameEvent::CLASSIC_BOARDCELL_ETEST,
                                               Action::Bind(this, &Square::OnEliminateTest), this);
+    EventManager::Instance().RegisterListener(QoConst::Event::NOTICE_ACCESS_CHANGE,
+                                              Action::Bind(this, &Square::ApplyLook), this);
+    ApplyLook();
 }
 
 void Square::OnDisable() {
@@ -32,7 +39,12 @@ void Square::OnDisable() {
 }
 
 void Square::SetColor(engine::Color c) {
-    image->SetColor(c);
+    _colour.Set(c);
+    ApplyLook();
+}
+
+void Square::ApplyLook(const Payload&) {
+    _colour.ApplyTo(*image);
 }
 
 void Square::SetState(SquareState s) {

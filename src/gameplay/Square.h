@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "events/Payload.h"
+#include "gameplay/PieceColors.h"
 
 namespace engine {
 class Image;
@@ -33,11 +34,14 @@ class Square : public engine::Component {
         boardCol = c;
     }
     void SetColor(engine::Color c);
+    const TileColour& colour() const { return _colour; }
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
   private:
+    TileColour _colour;
     void OnEliminateTest(const Payload& payload);
+    void ApplyLook(const Payload& = {});
 };

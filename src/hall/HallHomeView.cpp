@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
+#include "hall/StatisticsWindow.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpen2Window.h"
@@ -27,6 +28,7 @@ BP_REGISTER_COMPONENT(HallHomeView, ViewComponent) {
     t.Method("OnClickStartBtn", &HallHomeView::OnClickStartBtn);
     t.Method("OnClickSettingBtn", &HallHomeView::OnClickSettingBtn);
     t.Method("OnClickRedPaper", &HallHomeView::OnClickRedPaper);
+    t.Method("OnClickStatsBtn", &HallHomeView::OnClickStatsBtn);
 }
 
 void HallHomeView::Awake() {
@@ -85,6 +87,11 @@ void HallHomeView::OnClickStartBtn() {
 void HallHomeView::OnClickSettingBtn() {
     ViewHelper::Instance().PopupWindow<SettingWindow>({Payload(false)});
     BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"hall_home", "setting"});
+}
+
+void HallHomeView::OnClickStatsBtn() {
+    ViewHelper::Instance().PopupWindow<StatisticsWindow>();
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"hall_home", "statistics"});
 }
 
 void HallHomeView::OnClickRedPaper() {

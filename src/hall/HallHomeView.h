@@ -21,6 +21,7 @@ class HallHomeView : public ViewComponent {
 
     void OnClickStartBtn();
     void OnClickSettingBtn();
+    void OnClickStatsBtn();  // the player's statistics
     // The cash-reward button: opens the cash window while the cash campaign runs.
     void OnClickRedPaper();
 

@@ -15,6 +15,7 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
+#include "player/AccessSettings.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "ui/ViewFactory.h"
@@ -98,18 +99,20 @@ void GameItemCollectWindow::Fly(int delaySlot, ItemInfo item) {
     // Bound to the window: if it goes mid-flight, nothing more arrives and the rest stays owed.
     auto seq = engine::DOSequence();
     seq->SetTarget(this);
-    seq->AppendInterval(static_cast<float>(delaySlot) * kItemInterval);
-    seq->Append(engine::DOScale(rt, 1.0f, kAppearTime));
+    const auto& access = AccessSettings::Instance();
+    seq->AppendInterval(static_cast<float>(delaySlot) * access.MotionTime(kItemInterval));
+    seq->Append(engine::DOScale(rt, 1.0f, access.MotionTime(kAppearTime)));
     if (target) {
-        seq->Append(engine::DOMove(rt, target->position(), kFlyTime)->SetEase(engine::Ease::InBack));
-        seq->Join(engine::DOScale(rt, 0.8f, kFlyTime)->SetEase(engine::Ease::InBack));
+        const float fly = access.MotionTime(kFlyTime);
+        seq->Append(engine::DOMove(rt, target->position(), fly)->SetEase(engine::Ease::InBack));
+        seq->Join(engine::DOScale(rt, 0.8f, fly)->SetEase(engine::Ease::InBack));
     }
     engine::Ref<engine::GameObject> icon(clone);
     seq->AppendCallback([icon, item] {
         if (icon) icon->SetActive(false);
         GrantOwed({item});
     });
-    if (target) {
+    if (target && !access.reducedMotion()) {  // the button's bounce is left out under reduced motion
         seq->Append(engine::DOScale(target, 0.9f, kPulseStepTime))
             .Append(engine::DOScale(target, 1.1f, kPulseStepTime))
             .Append(engine::DOScale(target, 1.0f, kPulseStepTime));

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "engine/Motion.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/Button.h"
@@ -440,6 +441,22 @@ TEST_F(DesktopLayerTest, VibrationShakesTheWindowsViewBriefly) {
     EXPECT_NE(canvas->transform()->anchoredPosition().x, 360);
     Frames(20);
     EXPECT_FLOAT_EQ(canvas->transform()->anchoredPosition().x, 360);
+}
+
+TEST_F(DesktopLayerTest, UnderReducedMotionAVibrationIsRecordedButTheViewStaysStill) {
+    platform::DesktopOptions o;
+    o.window = true;
+    platform::SetNativeLayer(platform::MakeDesktopLayer(o));
+    engine::Motion::SetReduced(true);
+    Frames(1);
+    Call("Vibrate", {75});
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        ASSERT_FLOAT_EQ(canvas->transform()->anchoredPosition().x, 360) << "frame " << i;
+    }
+    const auto calls = platform::GetNativeLayer().Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().method, "Vibrate");
 }
 
 TEST_F(DesktopLayerTest, TheDefaultReachabilityFollowsTheOfflineSetting) {

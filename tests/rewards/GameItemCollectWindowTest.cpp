@@ -6,6 +6,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
 #include "gameplay/GiftBox.h"
+#include "player/AccessSettings.h"
 #include "player/PlayerDataModel.h"
 #include "support/GameSceneFixture.h"
 #include "ui/ViewFactory.h"
@@ -70,6 +71,32 @@ TEST_F(GameItemCollectWindowTest, ItemsFlyOneByOneToTheirButtonsAndCountOnArriva
     EXPECT_NEAR(eng->clock().time - start, 2.4, 0.05) << "once the last button has pulsed";
     EXPECT_NEAR(hud()->trashBinBtnTrans->localScale().x, 1, 1e-4);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(GameItemCollectWindow::kPendingKey)) << "nothing owed";
+}
+
+TEST_F(GameItemCollectWindowTest, UnderReducedMotionTheFlightsTakeAQuarterOfTheTimeAndTheButtonsDoNotBounce) {
+    AccessSettings::Instance().SetReducedMotion(true);
+    GameItemCollectWindow* w = Open<GameItemCollectWindow>({ItemInfo::ToPayload(kGift)});
+    engine::Ref<GameItemCollectWindow> ref(w);
+    std::vector<double> arrivals;
+    std::pair<int, int> last = Counts();
+    float largest = 0;
+    const double start = eng->clock().time;
+    while (ref && eng->clock().time - start < 4) {
+        driver->step();
+        largest = std::max(largest, hud()->trashBinBtnTrans->localScale().x);
+        if (Counts() != last) {
+            arrivals.push_back(eng->clock().time - start);
+            last = Counts();
+        }
+    }
+    ASSERT_EQ(arrivals.size(), 3u);
+    EXPECT_EQ(Counts(), std::make_pair(1, 2)) << "every item still arrives";
+    const float share = AccessSettings::kReducedMotionShare;
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(arrivals[i], (static_cast<double>(i) * 0.5 + 0.3 + 0.8) * share, 0.03) << i;
+    EXPECT_FALSE(ref);
+    EXPECT_NEAR(eng->clock().time - start, arrivals.back(), 0.03) << "closed on the last arrival";
+    EXPECT_NEAR(largest, 1, 1e-4) << "no bounce";
 }
 
 TEST_F(GameItemCollectWindowTest, AnIconEndsOnItsButton) {

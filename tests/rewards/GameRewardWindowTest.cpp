@@ -9,6 +9,7 @@
 #include "events/GameEvent.h"
 #include "gameplay/GiftBox.h"
 #include "gameplay/ItemCtrl.h"
+#include "player/AccessSettings.h"
 #include "rewards/AdSceneFixture.h"
 #include "rewards/GameItemCollectWindow.h"
 #include "rewards/GameReviveWindow.h"
@@ -41,6 +42,18 @@ class GameRewardWindowTest : public adtest::AdSceneTest {
         driver->stepUntil([this] { return !Shown<GameItemCollectWindow>(); }, 600);
     }
 };
+
+TEST_F(GameRewardWindowTest, UnderReducedMotionTheGiftsFlightIsAQuarterAsLong) {
+    StartWithAds();
+    AccessSettings::Instance().SetReducedMotion(true);
+    OpenFirstBox();
+    const float open = GiftBox::kCollectOpenSeconds * AccessSettings::kReducedMotionShare;
+    driver->stepSeconds(open - 0.05);
+    EXPECT_EQ(Shown<GameRewardWindow>(), nullptr) << "the gift is still flying";
+    driver->stepSeconds(0.1);
+    EXPECT_NE(Shown<GameRewardWindow>(), nullptr) << "it has landed and the window is up";
+    EXPECT_FALSE(hud()->collectGift->gameObject()->activeSelf());
+}
 
 TEST_F(GameRewardWindowTest, ABoxOpeningWithAnAdOffersToDoubleItsGiftAndPausesTheBarMeanwhile) {
     StartWithAds();

@@ -19,6 +19,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Motion.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
 #include "engine/WallClock.h"
@@ -315,7 +316,9 @@ class DesktopLayer : public NativeLayer, public std::enable_shared_from_this<Des
     }
     void Vibrate(int ms) {
         engine::Debug::Log("Vibrate {} ms", ms);
-        if (options_.window) shakeLeft_ = std::min(kShakeSeconds, ms / 1000.0 + 0.1);
+        // The call is still recorded and answered as a phone would; only the shake is left out.
+        if (options_.window && !engine::Motion::Reduced())
+            shakeLeft_ = std::min(kShakeSeconds, ms / 1000.0 + 0.1);
     }
     std::string Imei() {
         return Id("NativeLayer_IMEI", [this] { return ImeiLike(); });
