@@ -389,9 +389,9 @@ TEST(JournalKill, AServerKilledDuringAnUploadVerifiesTheBatchOnce) {
     const std::string target = scratch.Postgres() ? scratch.Target() : file.string();
 
     auto server = std::make_unique<ServerProcess>(target);
-    ASSERT_NE(server->port, 0);
+    ASSERT_NE(server->Port(), 0);
     const auto login =
-        HttpCall(server->port, beast::http::verb::post, "/account/guest", R"({"deviceId":"d"})");
+        HttpCall(server->Port(), beast::http::verb::post, "/account/guest", R"({"deviceId":"d"})");
     ASSERT_EQ(login.status, 200u) << login.body;
     const Json guest = Json::parse(login.body);
     const std::int64_t me = guest["userId"];
@@ -401,7 +401,7 @@ TEST(JournalKill, AServerKilledDuringAnUploadVerifiesTheBatchOnce) {
                           {{"idempotency_key", key}, {"from", from}, {"lines", w.Batch(from, count)}});
     };
     {
-        auto ws = std::make_unique<WsClient>(server->port);
+        auto ws = std::make_unique<WsClient>(server->Port());
         ASSERT_EQ(ws->Request("bind_user", {{"userId", me}, {"authorCode", guest["authorCode"]}})["code"], 0);
         while (w.seq < 300) {
             if (w.seq > 0 && w.Play()) continue;
@@ -418,11 +418,11 @@ TEST(JournalKill, AServerKilledDuringAnUploadVerifiesTheBatchOnce) {
         EXPECT_TRUE(server->Kill());
     }
     server = std::make_unique<ServerProcess>(target);
-    ASSERT_NE(server->port, 0);
-    const auto again = HttpCall(server->port, beast::http::verb::post, "/account/token",
+    ASSERT_NE(server->Port(), 0);
+    const auto again = HttpCall(server->Port(), beast::http::verb::post, "/account/token",
                                 Json{{"token", guest["token"]}}.dump());
     ASSERT_EQ(again.status, 200u) << again.body;
-    WsClient ws(server->port);
+    WsClient ws(server->Port());
     ASSERT_EQ(ws.Request("bind_user",
                          {{"userId", me}, {"authorCode", Json::parse(again.body)["authorCode"]}})["code"],
               0);
