@@ -5,9 +5,9 @@
 #include <string>
 
 #include "ads/MopexController.h"
-#include "config/ConfigDocument.h"
 #include "engine/Json.h"
 #include "events/Payload.h"
+#include "net/ConfigDocument.h"
 #include "util/Singleton.h"
 
 class InsertAdConfigModel : public Singleton<InsertAdConfigModel> {

@@ -1,6 +1,6 @@
 // Hands the models below the login flow its answer to "is the account bound".
 #include "app/GameLogin.h"
-#include "config/BoundAccount.h"
+#include "net/BoundAccount.h"
 
 namespace {
 [[maybe_unused]] const bool installed =

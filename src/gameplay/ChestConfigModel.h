@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "config/ConfigDocument.h"
 #include "engine/LazyJson.h"
 #include "events/Payload.h"
 #include "gameplay/ItemInfo.h"
+#include "net/ConfigDocument.h"
 #include "rules/GiftRules.h"
 #include "util/Singleton.h"
 

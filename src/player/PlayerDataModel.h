@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/ConfigDocument.h"
 #include "engine/Math.h"
 #include "events/Payload.h"
 #include "gameplay/GameConfig.h"
 #include "gameplay/ItemInfo.h"
 #include "gameplay/MoveRewards.h"
+#include "net/ConfigDocument.h"
 #include "player/ClassicGameData.h"
 #include "player/GameItemType.h"
 #include "util/IntGrid.h"

@@ -5,11 +5,11 @@
 #include <charconv>
 
 #include "analytics/BIClientLog.h"
-#include "config/BoundAccount.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
+#include "net/BoundAccount.h"
 #include "net/NetworkManager.h"
 #include "net/Outbox.h"
 #include "net/ProtocolCmd.h"

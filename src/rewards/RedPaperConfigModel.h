@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "config/ConfigDocument.h"
 #include "engine/Json.h"
 #include "events/Payload.h"
+#include "net/ConfigDocument.h"
 #include "rewards/Money.h"
 #include "rules/CashRules.h"
 #include "util/Singleton.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "analytics/BIClientLog.h"
-#include "config/BoundAccount.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "events/QoConst.h"
+#include "net/BoundAccount.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
 #include "rewards/RedPaperConfigModel.h"

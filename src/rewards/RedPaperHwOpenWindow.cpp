@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "analytics/BIClientLog.h"
-#include "config/BoundAccount.h"
 #include "config/LayerConfigModel.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -12,6 +11,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/ui/Text.h"
 #include "events/GameEvent.h"
+#include "net/BoundAccount.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
 #include "player/OwedRewards.h"

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "config/BoundAccount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -16,6 +15,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
+#include "net/BoundAccount.h"
 #include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
 #include "net/TCP.h"

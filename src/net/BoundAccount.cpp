@@ -1,4 +1,4 @@
-#include "config/BoundAccount.h"
+#include "net/BoundAccount.h"
 #include "engine/ProcessState.h"
 
 #include <utility>

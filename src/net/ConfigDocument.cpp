@@ -1,4 +1,4 @@
-#include "config/ConfigDocument.h"
+#include "net/ConfigDocument.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // The rules every configuration document follows, checked once over every model that keeps one.
-#include "config/ConfigDocument.h"
+#include "net/ConfigDocument.h"
 
 #include <gtest/gtest.h>
 
