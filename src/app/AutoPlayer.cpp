@@ -19,8 +19,8 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
-#include "gameplay/MatrixData.h"
 #include "gameplay/Square.h"
+#include "player/MatrixData.h"
 #include "ui/BaseWindow.h"
 #include "ui/ViewHelper.h"
 

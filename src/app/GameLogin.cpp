@@ -21,7 +21,7 @@
 #include "platform/Http.h"
 #include "platform/Reachability.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "sdk/SDKBaseInfo.h"
 #include "sdk/SDKEventType.h"
 #include "sdk/SDKInterface.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The colour of each piece shape, so that the player tells shapes apart at a glance.
 #include "engine/Math.h"
-#include "gameplay/MatrixType.h"
+#include "player/MatrixType.h"
 
 class PieceColors {
   public:

@@ -16,7 +16,7 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpen2Window.h"
 #include "ui/ViewHelper.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gameplay/MatrixHelper.h"
 #include "player/LevelScoreModel.h"
+#include "player/MatrixHelper.h"
 #include "player/PlayerDataModel.h"
 
 const IntGrid* GameJournalRules::Shape(int type) const {

@@ -4,7 +4,7 @@
 #include "analytics/BIClientLog.h"
 #include "player/GameItemType.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 
 namespace {
 using Script::BI::BIClientLog;

@@ -21,7 +21,7 @@
 #include "gameplay/GlobalHelper.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "ui/ViewFactory.h"
 
 using Script::BI::BIClientLog;

@@ -5,7 +5,7 @@
 // whichever path grants it, an item is paid once.
 #include <vector>
 
-#include "gameplay/ItemInfo.h"
+#include "player/ItemInfo.h"
 #include "player/OwedRewards.h"
 #include "ui/BaseWindow.h"
 

@@ -4,7 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "util/NodelEx.h"
 #include "util/TextFormat.h"
 

@@ -6,7 +6,7 @@
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "events/QoConst.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "ui/ViewFactory.h"
 #include "util/NodelEx.h"
 #include "util/TextFormat.h"

@@ -11,7 +11,7 @@
 #include "net/BoundAccount.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwHelpWindow.h"
 #include "rewards/RedPaperHwText.h"
 #include "rewards/RedPaperHwWithdrawWindow.h"

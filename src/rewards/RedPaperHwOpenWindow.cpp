@@ -15,7 +15,7 @@
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
 #include "player/OwedRewards.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwHelpWindow.h"
 #include "rewards/RedPaperHwText.h"
 #include "rewards/RedPaperHwWithdrawWindow.h"

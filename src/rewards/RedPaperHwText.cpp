@@ -3,7 +3,7 @@
 #include "app/Word.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwTipWindow.h"
 #include "ui/ViewHelper.h"
 #include "util/TextFormat.h"

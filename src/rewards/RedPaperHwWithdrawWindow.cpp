@@ -14,7 +14,7 @@
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
 #include "net/TCP.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwHelpWindow.h"
 #include "rewards/RedPaperHwListWindow.h"
 #include "rewards/RedPaperHwText.h"

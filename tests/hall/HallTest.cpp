@@ -20,7 +20,7 @@
 #include "hall/HelpWindow.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Reachability.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpen2Window.h"
 #include "sdk/SDKInterface.h"
 #include "support/AdRules.h"

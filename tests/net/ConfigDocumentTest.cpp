@@ -15,7 +15,7 @@
 #include "engine/BackgroundWork.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
-#include "gameplay/ChestConfigModel.h"
+#include "player/ChestConfigModel.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 #include "support/FakeHttp.h"

@@ -20,7 +20,7 @@
 #include "net/ProtocolCmd.h"
 #include "net/TCP.h"
 #include "player/LevelScoreModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "support/EventWatcher.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixture.h"

@@ -14,7 +14,7 @@
 #include "gameplay/BoardUI.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwBtn.h"
 #include "rewards/RedPaperHwHelpWindow.h"
 #include "rewards/RedPaperHwListWindow.h"

@@ -14,7 +14,7 @@
 #include "player/LevelScoreModel.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwListWindow.h"
 #include "rewards/RedPaperHwOpenWindow.h"
 #include "rewards/RedPaperHwTipWindow.h"

@@ -1,10 +1,10 @@
-#include "gameplay/ChestConfigModel.h"
+#include "player/ChestConfigModel.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "engine/Log.h"
-#include "gameplay/MatrixGenerator.h"
+#include "player/MatrixGenerator.h"
 #include "rules/Random.h"
 #include "util/NodelEx.h"
 

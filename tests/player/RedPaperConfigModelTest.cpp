@@ -1,14 +1,14 @@
 // The cash model: its first document, the levels that carry a red packet, the settings from the
 // server, and amounts kept in whole cents.
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/PlayerPrefs.h"
 #include "events/QoConst.h"
 #include "player/LevelScoreModel.h"
+#include "player/Money.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/Money.h"
 #include "support/EventWatcher.h"
 #include "support/ModelFixture.h"
 #include "util/NodelEx.h"

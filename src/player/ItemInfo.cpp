@@ -1,4 +1,4 @@
-#include "gameplay/ItemInfo.h"
+#include "player/ItemInfo.h"
 
 Payload ItemInfo::ToPayload(const std::vector<ItemInfo>& list) {
     Payload::Array out;

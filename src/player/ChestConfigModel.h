@@ -6,8 +6,8 @@
 
 #include "engine/LazyJson.h"
 #include "events/Payload.h"
-#include "gameplay/ItemInfo.h"
 #include "net/ConfigDocument.h"
+#include "player/ItemInfo.h"
 #include "rules/GiftRules.h"
 #include "util/Singleton.h"
 

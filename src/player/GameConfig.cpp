@@ -1,4 +1,4 @@
-#include "gameplay/GameConfig.h"
+#include "player/GameConfig.h"
 
 #include "engine/Log.h"
 #include "rules/LevelTable.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "gameplay/ItemInfo.h"
+#include "player/ItemInfo.h"
 
 struct MoveRewards {
     // The items a box of the bar on screen holds (drawn when the bar was built); none for a bar

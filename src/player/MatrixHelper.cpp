@@ -1,4 +1,4 @@
-#include "gameplay/MatrixHelper.h"
+#include "player/MatrixHelper.h"
 
 #include <functional>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gameplay/MatrixType.h"
+#include "player/MatrixType.h"
 #include "rules/Board.h"
 #include "util/IntGrid.h"
 

@@ -1,4 +1,4 @@
-#include "gameplay/MatrixGenerator.h"
+#include "player/MatrixGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "gameplay/ChestConfigModel.h"
-#include "gameplay/GameConfig.h"
-#include "gameplay/MatrixHelper.h"
+#include "player/ChestConfigModel.h"
+#include "player/GameConfig.h"
+#include "player/MatrixHelper.h"
 #include "rules/Generator.h"
 #include "support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 
 #include <algorithm>
 #include <array>

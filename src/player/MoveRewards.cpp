@@ -1,13 +1,13 @@
-#include "gameplay/MoveRewards.h"
+#include "player/MoveRewards.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "gameplay/ChestConfigModel.h"
+#include "player/ChestConfigModel.h"
 #include "player/LevelScoreModel.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 
 bool MoveRewards::CashLevel(int level) {
     return RedPaperConfigModel::Instance().CheckLevelHallCanShowRedPaper(level);

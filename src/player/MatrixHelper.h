@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "gameplay/MatrixData.h"
+#include "player/MatrixData.h"
 #include "rules/Board.h"
 #include "util/Singleton.h"
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "gameplay/GameConfig.h"
-#include "gameplay/MatrixData.h"
+#include "player/GameConfig.h"
+#include "player/MatrixData.h"
 #include "rules/Generator.h"
 #include "rules/Random.h"
 #include "util/IntGrid.h"

@@ -1,4 +1,4 @@
-#include "gameplay/ChestConfigModel.h"
+#include "player/ChestConfigModel.h"
 
 #include <gtest/gtest.h>
 

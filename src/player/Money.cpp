@@ -1,4 +1,4 @@
-#include "rewards/Money.h"
+#include "player/Money.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "gameplay/MatrixGenerator.h"
+#include "player/MatrixGenerator.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "gameplay/MatrixHelper.h"
+#include "player/MatrixHelper.h"
 #include "rules/Game.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "gameplay/GameConfig.h"
+#include "player/GameConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "engine/Log.h"
-#include "gameplay/MatrixGenerator.h"
+#include "player/MatrixGenerator.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixture.h"
 #include "util/ResourceManager.h"

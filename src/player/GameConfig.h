@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gameplay/MatrixType.h"
+#include "player/MatrixType.h"
 #include "rules/Generator.h"
 
 #include "engine/Json.h"

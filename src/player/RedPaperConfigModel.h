@@ -13,7 +13,7 @@
 #include "engine/Json.h"
 #include "events/Payload.h"
 #include "net/ConfigDocument.h"
-#include "rewards/Money.h"
+#include "player/Money.h"
 #include "rules/CashRules.h"
 #include "util/Singleton.h"
 
