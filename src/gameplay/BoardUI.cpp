@@ -6,9 +6,7 @@
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/HallTipWindow.h"
 #include "app/SettingWindow.h"
-#include "app/Word.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -40,7 +38,9 @@
 #include "rewards/GameReviveWindow.h"
 #include "rewards/RedPaperHwOpenWindow.h"
 #include "rules/GiftRules.h"
+#include "ui/HallTipWindow.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/Timer.h"
 
 using Script::BI::BIClientLog;

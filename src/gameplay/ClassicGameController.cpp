@@ -2,7 +2,6 @@
 
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
-#include "app/GameSetting.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -13,14 +12,15 @@
 #include "gameplay/BoardUI.h"
 #include "gameplay/ChessBoard.h"
 #include "gameplay/CombinedSquares.h"
+#include "gameplay/GameItemCollectWindow.h"
 #include "gameplay/GlobalHelper.h"
 #include "player/JournalReplay.h"
 #include "player/MatrixGenerator.h"
 #include "player/MoveJournal.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/GameItemCollectWindow.h"
 #include "sdk/SDKInterface.h"
+#include "ui/GameSetting.h"
 #include "ui/ViewHelper.h"
 
 BP_REGISTER_COMPONENT(ClassicGameController, engine::Component) {}

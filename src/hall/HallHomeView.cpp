@@ -5,8 +5,6 @@
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/GameLoadingScene.h"
-#include "app/GameSetting.h"
 #include "app/SettingWindow.h"
 #include "config/LayerConfigModel.h"
 #include "engine/GameObject.h"
@@ -18,6 +16,8 @@
 #include "player/PlayerDataModel.h"
 #include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpen2Window.h"
+#include "ui/GameLoadingScene.h"
+#include "ui/GameSetting.h"
 #include "ui/ViewHelper.h"
 
 using Script::BI::BIClientLog;

@@ -1,6 +1,5 @@
 #include "rewards/RedPaperHwListWindow.h"
 
-#include "app/Word.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
@@ -8,6 +7,7 @@
 #include "events/QoConst.h"
 #include "player/RedPaperConfigModel.h"
 #include "ui/ViewFactory.h"
+#include "ui/Word.h"
 #include "util/NodelEx.h"
 #include "util/TextFormat.h"
 

@@ -1,11 +1,11 @@
 #include "rewards/RedPaperHwText.h"
 
-#include "app/Word.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 #include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwTipWindow.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/TextFormat.h"
 
 namespace RedPaperHwText {

@@ -3,7 +3,6 @@
 #include <regex>
 
 #include "analytics/BIClientLog.h"
-#include "app/Word.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
@@ -20,6 +19,7 @@
 #include "rewards/RedPaperHwText.h"
 #include "ui/ViewFactory.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/NodelEx.h"
 
 using Script::BI::BIClientLog;

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "ads/MopexController.h"
-#include "app/GameLoadingScene.h"
-#include "app/GameSetting.h"
 #include "app/PrivacyPanel.h"
 #include "app/SettingWindow.h"
 #include "e2e/GameStart.h"
@@ -31,6 +29,8 @@
 #include "support/Boards.h"
 #include "support/Driver.h"
 #include "support/NativeRecord.h"
+#include "ui/GameLoadingScene.h"
+#include "ui/GameSetting.h"
 #include "ui/ViewHelper.h"
 
 namespace e2e {

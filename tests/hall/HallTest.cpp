@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "ads/MopexController.h"
-#include "app/HallTipWindow.h"
 #include "app/SettingWindow.h"
-#include "app/Word.h"
 #include "engine/Engine.h"
 #include "engine/WallClock.h"
 #include "engine/ui/Text.h"
@@ -27,6 +25,8 @@
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
+#include "ui/HallTipWindow.h"
+#include "ui/Word.h"
 #include "util/GlobalFunc.h"
 
 namespace {

@@ -3,7 +3,6 @@
 // campaign.
 #include <gtest/gtest.h>
 
-#include "app/Word.h"
 #include "config/LayerConfigModel.h"
 #include "config/ServerLoopback.h"
 #include "engine/SceneManager.h"
@@ -21,6 +20,7 @@
 #include "rewards/RedPaperHwWithdrawWindow.h"
 #include "support/Driver.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/TextFormat.h"
 
 namespace configtest {

@@ -1,4 +1,4 @@
-#include "app/Word.h"
+#include "ui/Word.h"
 
 #include "engine/Log.h"
 #include "util/NodelEx.h"

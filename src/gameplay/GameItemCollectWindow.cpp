@@ -1,4 +1,4 @@
-#include "rewards/GameItemCollectWindow.h"
+#include "gameplay/GameItemCollectWindow.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,9 +1,8 @@
-#include "app/GameSetting.h"
+#include "ui/GameSetting.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "app/SoundItem.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -12,6 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/audio/Audio.h"
 #include "events/QoConst.h"
+#include "ui/SoundItem.h"
 #include "util/NodelEx.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/HallTipWindow.h"
+#include "ui/HallTipWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "app/Word.h"
+#include "ui/Word.h"
 
 #include <gtest/gtest.h>
 
-#include "app/HallTipWindow.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
+#include "ui/HallTipWindow.h"
 #include "ui/ViewHelper.h"
 #include "util/TextFormat.h"
 

@@ -1,4 +1,4 @@
-#include "app/GameLoadingScene.h"
+#include "ui/GameLoadingScene.h"
 
 #include <gtest/gtest.h>
 

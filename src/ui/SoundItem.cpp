@@ -1,4 +1,4 @@
-#include "app/SoundItem.h"
+#include "ui/SoundItem.h"
 
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"

@@ -1,4 +1,4 @@
-#include "app/GameLoadingScene.h"
+#include "ui/GameLoadingScene.h"
 
 #include "analytics/BIClientLog.h"
 #include "engine/GameObject.h"

@@ -1,14 +1,14 @@
-#include "app/GameSetting.h"
+#include "ui/GameSetting.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/SoundItem.h"
 #include "engine/ObjectPool.h"
 #include "engine/audio/Audio.h"
 #include "events/QoConst.h"
 #include "support/GameSceneFixture.h"
+#include "ui/SoundItem.h"
 #include "ui/ViewFactory.h"
 
 namespace {
