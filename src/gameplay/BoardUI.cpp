@@ -6,7 +6,6 @@
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/SettingWindow.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -34,9 +33,6 @@
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
 #include "player/RedPaperConfigModel.h"
-#include "rewards/GameItemWindow.h"
-#include "rewards/GameReviveWindow.h"
-#include "rewards/RedPaperHwOpenWindow.h"
 #include "rules/GiftRules.h"
 #include "ui/HallTipWindow.h"
 #include "ui/ViewHelper.h"
@@ -316,7 +312,7 @@ void BoardUI::OnEliminate(const Payload& payload) {
 
 void BoardUI::OnGameOver(const Payload&) {
     engine::Debug::Log("游戏结束");
-    ViewHelper::Instance().PopupWindow<GameReviveWindow>({Payload(Player().data().score)});
+    ViewHelper::Instance().PopupWindow("GameReviveWindow", {Payload(Player().data().score)});
 }
 
 void BoardUI::OnBrickPickup(const Payload& payload) {
@@ -369,7 +365,7 @@ void BoardUI::OnItemButton(GameItemType type) {
             UseTrashBin();
         }
     } else if (TCP::IsConnected() && CanShowRewardAd(change ? kChangeAdPos : kTrashAdPos)) {
-        ViewHelper::Instance().PopupWindow<GameItemWindow>({Payload(type)});
+        ViewHelper::Instance().PopupWindow("GameItemWindow", {Payload(type)});
         BIClientLog::BI_COMMON(BiEventLevel::BI_REWARD_AD_ICON_CLICK,
                                {change ? "inside_refresh" : "inside_delete"});
     } else {
@@ -439,7 +435,7 @@ void BoardUI::OnSlotSelectClick(int slot) {
 }
 
 void BoardUI::OnClickSettingBtn() {
-    ViewHelper::Instance().PopupWindow<SettingWindow>({Payload(true)});
+    ViewHelper::Instance().PopupWindow("SettingWindow", {Payload(true)});
 }
 
 // [SECTION] Gift bar
@@ -592,7 +588,7 @@ void BoardUI::LevelComplete(int level) {
             0.9f,
             [icon] {
                 if (icon) icon->gameObject()->SetActive(false);
-                ViewHelper::Instance().PopupWindow<RedPaperHwOpenWindow>();
+                ViewHelper::Instance().PopupWindow("RedPaperHwOpenWindow");
             },
             this);
     }
@@ -620,7 +616,7 @@ void BoardUI::OpenPendingRedPaper() {
         kPendingRedPaperDelay,
         [] {
             if (!RedPaperConfigModel::Instance().openWindowIsShow)
-                ViewHelper::Instance().PopupWindow<RedPaperHwOpenWindow>();
+                ViewHelper::Instance().PopupWindow("RedPaperHwOpenWindow");
         },
         this);
 }

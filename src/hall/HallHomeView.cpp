@@ -5,7 +5,6 @@
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/SettingWindow.h"
 #include "config/LayerConfigModel.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -81,7 +80,7 @@ void HallHomeView::OnClickStartBtn() {
 }
 
 void HallHomeView::OnClickSettingBtn() {
-    ViewHelper::Instance().PopupWindow<SettingWindow>({Payload(false)});
+    ViewHelper::Instance().PopupWindow("SettingWindow", {Payload(false)});
     BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"hall_home", "setting"});
 }
 
