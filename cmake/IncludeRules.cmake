@@ -4,17 +4,13 @@ cmake_minimum_required(VERSION 3.25)
 #    <gameplay/../engine/sdl/Painter.h> would walk out of a root into a folder the layer may not see;
 #  - every quoted include names a path from one of the roots (a top folder of src/) and the file
 #    exists there;
-#  - folders include only folders below them in ORDER (bottom first; "a|b" puts folders on one
-#    rung, where they may include each other), so no two folders include each other, through
-#    any chain. Every top folder of src/ must be listed.
+#  - folders include only folders below them in ORDER (bottom first), so no two folders include
+#    each other, through any chain. Every top folder of src/ must be listed.
 #   cmake -DSRC=<src> -DORDER=<folder,...> [-DSTAMP=<file>] -P IncludeRules.cmake
 string(REPLACE "," ";" ORDER "${ORDER}")
 set(rung 0)
-foreach(entry ${ORDER})
-    string(REPLACE "|" ";" members "${entry}")
-    foreach(folder ${members})
-        set(rung_${folder} ${rung})
-    endforeach()
+foreach(folder ${ORDER})
+    set(rung_${folder} ${rung})
     math(EXPR rung "${rung} + 1")
 endforeach()
 

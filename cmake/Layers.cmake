@@ -31,11 +31,24 @@ foreach(header ${bp_platform_headers})
 endforeach()
 bp_link(${BP_ROOTS}/platform/platform ${CMAKE_SOURCE_DIR}/src/platform)
 
-file(MAKE_DIRECTORY ${BP_ROOTS}/game)
-foreach(dir ${BP_GAME_DIRS})
-    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${dir})
-        bp_link(${BP_ROOTS}/game/${dir} ${CMAKE_SOURCE_DIR}/src/${dir})
-    endif()
+# The game's layers, bottom first, each a library over its folders (bottom first too). A layer's
+# root shows its own folders; it reaches the layers below it through what they export, and never
+# those above it. What a lower folder needs from above is handed down to it at start, as a function.
+set(BP_GAME_LAYERS util services models game)
+set(BP_GAME_LAYER_util util)
+set(BP_GAME_LAYER_services events net sdk analytics)
+set(BP_GAME_LAYER_models player ads config)
+set(BP_GAME_LAYER_game ui gameplay rewards hall app)
+set(BP_GAME_DIRS "")
+foreach(layer ${BP_GAME_LAYERS})
+    file(MAKE_DIRECTORY ${BP_ROOTS}/game-${layer})
+    foreach(dir ${BP_GAME_LAYER_${layer}})
+        if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${dir})
+            bp_link(${BP_ROOTS}/game-${layer}/${dir} ${CMAKE_SOURCE_DIR}/src/${dir})
+        endif()
+    endforeach()
+    set(BP_GAME_${layer}_ROOT ${BP_ROOTS}/game-${layer})
+    list(APPEND BP_GAME_DIRS ${BP_GAME_LAYER_${layer}})
 endforeach()
 
 # SDL's headers are also reachable from the system's include path, as <SDL2/...> and, where a
@@ -87,16 +100,13 @@ set(BP_ENGINE_ROOT ${BP_ROOTS}/engine)
 set(BP_SDL_ROOT ${BP_ROOTS}/sdl)
 set(BP_PLATFORM_API_ROOT ${BP_ROOTS}/platform-api)
 set(BP_PLATFORM_ROOT ${BP_ROOTS}/platform)
-set(BP_GAME_ROOT ${BP_ROOTS}/game)
 set(BP_NO_SDL_ROOT ${BP_ROOTS}/no-sdl)
 
-# The folders of src/ in one order, bottom first: a folder includes only folders before it (a rung
-# "a|b" holds folders that still include each other). A new folder of src/ goes in here, at the
-# place of the lowest folder that includes it, above everything it includes. The build stops on an
-# include that goes up this order, on one through "..", and on one that is not root-relative
-# (cmake/IncludeRules.cmake).
-set(BP_FOLDER_ORDER rules bots sim engine platform util events net sdk
-    "analytics|ads|config|player|gameplay|rewards|ui|app" hall)
+# The folders of src/ in one order, bottom first: a folder includes only folders before it, so no two
+# folders include each other, even within one layer. The game's part of it is BP_GAME_LAYER_* above.
+# The build stops on an include that goes up this order, on one through "..", and on one that is not
+# root-relative (cmake/IncludeRules.cmake).
+set(BP_FOLDER_ORDER rules bots sim engine platform ${BP_GAME_DIRS})
 string(REPLACE ";" "," bp_order_arg "${BP_FOLDER_ORDER}")
 file(GLOB_RECURSE bp_checked_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h
     ${CMAKE_SOURCE_DIR}/src/*.hpp ${CMAKE_SOURCE_DIR}/src/*.cpp)
