@@ -110,10 +110,11 @@ set(BP_FOLDER_ORDER rules bots sim engine platform ${BP_GAME_DIRS})
 string(REPLACE ";" "," bp_order_arg "${BP_FOLDER_ORDER}")
 file(GLOB_RECURSE bp_checked_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h
     ${CMAKE_SOURCE_DIR}/src/*.hpp ${CMAKE_SOURCE_DIR}/src/*.cpp)
-set(BP_INCLUDE_RULES_COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/src -DORDER=${bp_order_arg}
-    -P ${CMAKE_SOURCE_DIR}/cmake/IncludeRules.cmake)
+set(bp_rules_args -DSRC=${CMAKE_SOURCE_DIR}/src -DORDER=${bp_order_arg})
+set(BP_INCLUDE_RULES_COMMAND ${CMAKE_COMMAND} ${bp_rules_args} -P ${CMAKE_SOURCE_DIR}/cmake/IncludeRules.cmake)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/include-rules.stamp
-    COMMAND ${BP_INCLUDE_RULES_COMMAND} -DSTAMP=${CMAKE_BINARY_DIR}/include-rules.stamp
+    COMMAND ${CMAKE_COMMAND} ${bp_rules_args} -DSTAMP=${CMAKE_BINARY_DIR}/include-rules.stamp
+        -P ${CMAKE_SOURCE_DIR}/cmake/IncludeRules.cmake
     DEPENDS ${bp_checked_sources} ${CMAKE_SOURCE_DIR}/cmake/IncludeRules.cmake
     COMMENT "Checking the include rules"
     VERBATIM)
