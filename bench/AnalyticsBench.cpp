@@ -14,7 +14,7 @@
 #include "engine/Resources.h"
 #include "platform/NativeLayer.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "util/Singleton.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "gameplay/BoardCell.h"
 #include "gameplay/ChessBoard.h"
 #include "gameplay/CombinedSquares.h"
-#include "gameplay/MatrixHelper.h"
 #include "gameplay/Square.h"
+#include "player/MatrixHelper.h"
 #include "util/Singleton.h"
 
 namespace {

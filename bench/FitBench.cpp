@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gameplay/ChessBoard.h"
-#include "gameplay/MatrixHelper.h"
+#include "player/MatrixHelper.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
-#include "gameplay/MatrixHelper.h"
 #include "gameplay/Square.h"
+#include "player/MatrixHelper.h"
 #include "player/PlayerDataModel.h"
 #include "util/Singleton.h"
 

@@ -6,9 +6,9 @@
 
 #include "engine/Random.h"
 #include "engine/Resources.h"
-#include "gameplay/GameConfig.h"
-#include "gameplay/MatrixGenerator.h"
-#include "gameplay/MatrixHelper.h"
+#include "player/GameConfig.h"
+#include "player/MatrixGenerator.h"
+#include "player/MatrixHelper.h"
 #include "util/ResourceManager.h"
 
 namespace {

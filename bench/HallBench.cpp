@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/GameLoadingScene.h"
 #include "app/PrivacyPanel.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -21,6 +20,7 @@
 #include "engine/SceneManager.h"
 #include "engine/tween/TweenManager.h"
 #include "events/NotificationCenter.h"
+#include "ui/GameLoadingScene.h"
 #include "util/Singleton.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Resources.h"
-#include "gameplay/GameConfig.h"
+#include "player/GameConfig.h"
 #include "rules/Rules.h"
 #include "util/ResourceManager.h"
 

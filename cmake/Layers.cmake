@@ -31,19 +31,54 @@ foreach(header ${bp_platform_headers})
 endforeach()
 bp_link(${BP_ROOTS}/platform/platform ${CMAKE_SOURCE_DIR}/src/platform)
 
-file(MAKE_DIRECTORY ${BP_ROOTS}/game)
-foreach(dir ${BP_GAME_DIRS})
-    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${dir})
-        bp_link(${BP_ROOTS}/game/${dir} ${CMAKE_SOURCE_DIR}/src/${dir})
-    endif()
+# The game's layers, bottom first, each a library over its folders (bottom first too). A layer's
+# root shows its own folders; it reaches the layers below it through what they export, and never
+# those above it. What a lower folder needs from above is handed down to it at start, as a function.
+set(BP_GAME_LAYERS util services models game)
+set(BP_GAME_LAYER_util util)
+set(BP_GAME_LAYER_services events net sdk analytics)
+set(BP_GAME_LAYER_models player ads config)
+set(BP_GAME_LAYER_game ui gameplay rewards hall app)
+set(BP_GAME_DIRS "")
+foreach(layer ${BP_GAME_LAYERS})
+    file(MAKE_DIRECTORY ${BP_ROOTS}/game-${layer})
+    foreach(dir ${BP_GAME_LAYER_${layer}})
+        if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${dir})
+            bp_link(${BP_ROOTS}/game-${layer}/${dir} ${CMAKE_SOURCE_DIR}/src/${dir})
+        endif()
+    endforeach()
+    set(BP_GAME_${layer}_ROOT ${BP_ROOTS}/game-${layer})
+    list(APPEND BP_GAME_DIRS ${BP_GAME_LAYER_${layer}})
 endforeach()
 
-# SDL's headers are also reachable as <SDL2/...> from /usr/include: these stand in front of them
-# for every layer but the SDL back end.
-foreach(header SDL.h SDL_ttf.h SDL_mixer.h SDL_image.h SDL2/SDL.h SDL2/SDL_ttf.h SDL2/SDL_mixer.h
-        SDL2/SDL_image.h)
-    file(WRITE ${BP_ROOTS}/no-sdl/${header}
-        "#error \"only the SDL back end (src/engine/sdl) includes SDL; use the engine's interfaces\"\n")
+# SDL's headers are also reachable from the system's include path, as <SDL2/...> and, where a
+# library adds the SDL2 folder itself, as <SDL_....h>: a stand-in for every header SDL and its add-on
+# libraries install stands in front of them for every layer but the SDL back end, so no sub-header
+# (<SDL2/SDL_events.h>, <SDL_keycode.h>) slips through.
+set(bp_sdl_dirs ${SDL2_INCLUDE_DIR} ${SDL2_EXTRA_INCLUDE_DIRS} ${SDL2_MIXER_INCLUDE_DIRS})
+list(FILTER bp_sdl_dirs INCLUDE REGEX "/SDL2/?$")
+list(REMOVE_DUPLICATES bp_sdl_dirs)
+set(bp_sdl_headers SDL.h SDL_ttf.h SDL_mixer.h SDL_image.h)
+foreach(dir ${bp_sdl_dirs})
+    file(GLOB found RELATIVE ${dir} ${dir}/*.h)
+    list(APPEND bp_sdl_headers ${found})
+    # A multiarch system keeps a few of them under <triplet>/SDL2 as well.
+    get_filename_component(parent ${dir} DIRECTORY)
+    file(GLOB arch_found RELATIVE ${parent} ${parent}/*/SDL2/*.h)
+    foreach(header ${arch_found})
+        get_filename_component(name ${header} NAME)
+        list(APPEND bp_sdl_headers ${name})
+        list(APPEND bp_sdl_arch_headers ${header})
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES bp_sdl_headers)
+set(bp_no_sdl_text "#error \"only the SDL back end (src/engine/sdl) includes SDL; use the engine's interfaces\"\n")
+foreach(header ${bp_sdl_headers})
+    file(WRITE ${BP_ROOTS}/no-sdl/${header} "${bp_no_sdl_text}")
+    file(WRITE ${BP_ROOTS}/no-sdl/SDL2/${header} "${bp_no_sdl_text}")
+endforeach()
+foreach(header ${bp_sdl_arch_headers})
+    file(WRITE ${BP_ROOTS}/no-sdl/${header} "${bp_no_sdl_text}")
 endforeach()
 
 # The rules core sees itself and the standard library only: these stand in front of the libraries
@@ -65,5 +100,22 @@ set(BP_ENGINE_ROOT ${BP_ROOTS}/engine)
 set(BP_SDL_ROOT ${BP_ROOTS}/sdl)
 set(BP_PLATFORM_API_ROOT ${BP_ROOTS}/platform-api)
 set(BP_PLATFORM_ROOT ${BP_ROOTS}/platform)
-set(BP_GAME_ROOT ${BP_ROOTS}/game)
 set(BP_NO_SDL_ROOT ${BP_ROOTS}/no-sdl)
+
+# The folders of src/ in one order, bottom first: a folder includes only folders before it, so no two
+# folders include each other, even within one layer. The game's part of it is BP_GAME_LAYER_* above.
+# The build stops on an include that goes up this order, on one through "..", and on one that is not
+# root-relative (cmake/IncludeRules.cmake).
+set(BP_FOLDER_ORDER rules bots sim engine platform ${BP_GAME_DIRS})
+string(REPLACE ";" "," bp_order_arg "${BP_FOLDER_ORDER}")
+file(GLOB_RECURSE bp_checked_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h
+    ${CMAKE_SOURCE_DIR}/src/*.hpp ${CMAKE_SOURCE_DIR}/src/*.cpp)
+set(bp_rules_args -DSRC=${CMAKE_SOURCE_DIR}/src -DORDER=${bp_order_arg})
+set(BP_INCLUDE_RULES_COMMAND ${CMAKE_COMMAND} ${bp_rules_args} -P ${CMAKE_SOURCE_DIR}/cmake/IncludeRules.cmake)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/include-rules.stamp
+    COMMAND ${CMAKE_COMMAND} ${bp_rules_args} -DSTAMP=${CMAKE_BINARY_DIR}/include-rules.stamp
+        -P ${CMAKE_SOURCE_DIR}/cmake/IncludeRules.cmake
+    DEPENDS ${bp_checked_sources} ${CMAKE_SOURCE_DIR}/cmake/IncludeRules.cmake
+    COMMENT "Checking the include rules"
+    VERBATIM)
+add_custom_target(bp_include_rules DEPENDS ${CMAKE_BINARY_DIR}/include-rules.stamp)

@@ -6,9 +6,9 @@
 
 #include "ads/InsertAdConfigModel.h"
 #include "ads/MopexController.h"
-#include "config/ConfigDocument.h"
 #include "engine/Json.h"
 #include "events/Payload.h"
+#include "net/ConfigDocument.h"
 #include "util/Singleton.h"
 
 class AdsConfigModel : public Singleton<AdsConfigModel> {

@@ -8,10 +8,6 @@
 #include "engine/Log.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
-#include "gameplay/BoardUI.h"
-#include "gameplay/ClassicGameController.h"
-#include "gameplay/CombinedSquares.h"
-#include "gameplay/GlobalHelper.h"
 #include "player/PlayerDataModel.h"
 #include "util/GlobalFunc.h"
 #include "util/NodelEx.h"
@@ -112,11 +108,22 @@ int InsertAdConfigModel::InsertStartLevel(const std::string& adPos) const {
     return rules ? NodelEx::GetInt(*rules, "start_level") : kAbsentStartLevel;
 }
 
+namespace {
+std::function<int()>& BoardLevel() {
+    static std::function<int()> source;  // wiring made at start, not state
+    return source;
+}
+}  // namespace
+
+void InsertAdConfigModel::SetBoardLevelSource(std::function<int()> source) {
+    BoardLevel() = std::move(source);
+}
+
 int InsertAdConfigModel::CurrentLevel() const {
     if (_levelSource) return _levelSource();
-    const ClassicGameController* game = GlobalHelper::Instance().classicGameController.get();
-    if (game && game->boardui && game->boardui->getCurrentSlider() >= 0)
-        return game->boardui->getCurrentSlider();
+    if (const auto& board = BoardLevel()) {
+        if (const int level = board(); level >= 0) return level;
+    }
     return PlayerDataModel::Instance().data().currentLevel;
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "ads/MopexController.h"
-#include "config/ConfigDocument.h"
 #include "engine/Json.h"
 #include "events/Payload.h"
+#include "net/ConfigDocument.h"
 #include "util/Singleton.h"
 
 class InsertAdConfigModel : public Singleton<InsertAdConfigModel> {
@@ -33,6 +33,9 @@ class InsertAdConfigModel : public Singleton<InsertAdConfigModel> {
     // bar, or the player's level when no game scene is open.
     void SetLevelSource(std::function<int()> source) { _levelSource = std::move(source); }
     int CurrentLevel() const;
+    // The game board sits above the ad rules: it hands down, once at start, the reader of its bar's
+    // level (below 0 while no board is open).
+    static void SetBoardLevelSource(std::function<int()> source);
 
     bool CanPlayShowInsertAd(const std::string& adPos);
     // Records a shown interstitial under the rule that let it through; the callers then Save.

@@ -6,9 +6,6 @@
 #include "engine/Log.h"
 #include "events/QoConst.h"
 #include "platform/Attribution.h"
-#include "player/GameItemType.h"
-#include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
 #include "sdk/SDKInterface.h"
 
 namespace Script::BI {
@@ -19,13 +16,9 @@ namespace {
 constexpr auto kNowTime = "-1";
 constexpr auto kPackageType = "English";
 
-// The record is read from the models, made (and so loaded from the store) when none exists yet.
-// An event sent while either is being made makes neither: each reads the other.
-template <class Model>
-Model* Existing() {
-    if (Model::HasInstance()) return &Model::Instance();
-    const bool making = PlayerDataModel::Creating() || RedPaperConfigModel::Creating();
-    return making ? nullptr : &Model::Instance();
+std::function<BIClientLog::Common()>& CommonSource() {
+    static std::function<BIClientLog::Common()> source;  // wiring made at start, not state
+    return source;
 }
 
 void Put(BIClientLog::Info& info, const char* key, BIClientLog::Info value) {
@@ -33,27 +26,27 @@ void Put(BIClientLog::Info& info, const char* key, BIClientLog::Info value) {
 }
 }  // namespace
 
+void BIClientLog::SetCommonSource(std::function<Common()> source) {
+    CommonSource() = std::move(source);
+}
+
 void BIClientLog::SendBiLogWithUserInfo(int evtId, Info info) {
     _BI_LOG_COUNTER = _BI_LOG_COUNTER == 4294967294u ? 0 : _BI_LOG_COUNTER + 1;
-    PlayerDataModel* model = Existing<PlayerDataModel>();
-    const ClassicGameData* player = model ? &model->data() : nullptr;
-    const int level = player ? player->currentLevel : 0;
-    const Info sn = player ? Info(player->abSN) : Info(nullptr);
+    const Common common = CommonSource() ? CommonSource()() : Common();
     if (!info.is_object()) info = Info::object();
     Put(info, "BI_LOG_COUNTER", std::to_string(_BI_LOG_COUNTER));
-    if (level != 0) {
-        Put(info, "level", std::to_string(level));
+    if (common.level != 0) {
+        Put(info, "level", std::to_string(common.level));
         Put(info, "levelInfo", kNowTime);
     }
-    const RedPaperConfigModel* cash = Existing<RedPaperConfigModel>();
-    Put(info, "redbag_index", std::to_string(cash ? cash->LocalMoneyTime() : 0));
-    Put(info, "high_score", std::to_string(player ? player->highscore : 0));
+    Put(info, "redbag_index", std::to_string(common.redbagIndex));
+    Put(info, "high_score", std::to_string(common.highscore));
     Put(info, "is_gaming", QoConst::IsGaming ? "1" : "0");
-    Put(info, "amount_withdrawal", fmt::format("{}", cash ? cash->AmountMax() : 0.0f));
-    Put(info, "amount_total", fmt::format("{}", cash ? cash->AmountTotal() : 0.0f));
-    Put(info, "refresh_count", std::to_string(model ? model->GetItemCount(GameItemType::ChangeItem) : 0));
-    Put(info, "delete_count", std::to_string(model ? model->GetItemCount(GameItemType::TrashBin) : 0));
-    Put(info, "sn", sn);
+    Put(info, "amount_withdrawal", fmt::format("{}", common.amountWithdrawal));
+    Put(info, "amount_total", fmt::format("{}", common.amountTotal));
+    Put(info, "refresh_count", std::to_string(common.refreshCount));
+    Put(info, "delete_count", std::to_string(common.deleteCount));
+    Put(info, "sn", common.sn);
     Put(info, "version", QoConst::NowVersion);
     Put(info, "packageType", kPackageType);
     SDKInterface::sendBiLog(evtId, info.dump(-1, ' ', false, Info::error_handler_t::replace));

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,21 @@ namespace Script::BI {
 class BIClientLog {
   public:
     using Info = nlohmann::ordered_json;  // caller keys → text (null allowed)
+
+    // The player's state every business event carries. The models above read it; they hand the
+    // reader down once at start (SetCommonSource), so analytics never includes them.
+    struct Common {
+        int level = 0;  // 0 leaves "level" and "levelInfo" out
+        Info sn = nullptr;
+        int highscore = 0;
+        int redbagIndex = 0;
+        float amountWithdrawal = 0.0f;
+        float amountTotal = 0.0f;
+        int refreshCount = 0;
+        int deleteCount = 0;
+    };
+    // Without a source every event carries the defaults above.
+    static void SetCommonSource(std::function<Common()> source);
 
     // Adds the common record to `info` (replacing caller keys of the same name in place) and sends it.
     static void SendBiLogWithUserInfo(int evtId, Info info = Info::object());

@@ -1,11 +1,11 @@
 #include "app/GameLoadingAni.h"
 
-#include "app/GameLoadingScene.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
 #include "engine/tween/Tw.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ui/GameLoadingScene.h"
 
 BP_REGISTER_COMPONENT(GameLoadingAni, engine::Component) {
     t.Method("LoadingEnter", &GameLoadingAni::LoadingEnter);

@@ -23,7 +23,7 @@
 #include "player/GameSeeds.h"
 #include "player/JournalUpload.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "sdk/SDKBaseInfo.h"
 #include "sdk/SDKEventType.h"
 #include "sdk/SDKInterface.h"

@@ -1,9 +1,9 @@
 #include "app/LinkOpener.h"
 
-#include "app/HallTipWindow.h"
-#include "app/Word.h"
 #include "engine/Engine.h"
+#include "ui/HallTipWindow.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/TextFormat.h"
 
 namespace LinkOpener {

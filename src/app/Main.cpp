@@ -36,10 +36,10 @@
 #include "engine/SceneManager.h"
 #include "engine/sdl/ScreenshotBackend.h"
 #include "engine/sdl/SdlBackend.h"
-#include "gameplay/MatrixGenerator.h"
 #include "net/TCP.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Settings.h"
+#include "player/MatrixGenerator.h"
 
 namespace {
 

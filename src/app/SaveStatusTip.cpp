@@ -1,9 +1,9 @@
 #include "app/SaveStatusTip.h"
 
-#include "app/HallTipWindow.h"
-#include "app/Word.h"
 #include "engine/TypeRegistry.h"
+#include "ui/HallTipWindow.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 
 BP_REGISTER_COMPONENT(SaveStatusTip, engine::Component) {}
 

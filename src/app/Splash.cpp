@@ -2,13 +2,13 @@
 
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/GameLoadingScene.h"
 #include "app/GameLogin.h"
 #include "app/PrivacyPanel.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/TypeRegistry.h"
+#include "ui/GameLoadingScene.h"
 
 using Script::BI::BIClientLog;
 

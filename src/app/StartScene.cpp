@@ -1,8 +1,8 @@
 #include "app/StartScene.h"
 
-#include "app/GameLoadingScene.h"
 #include "app/PrivacyPanel.h"
 #include "app/Splash.h"
+#include "ui/GameLoadingScene.h"
 
 const std::vector<std::string>& StartScenes() {
     static const std::vector<std::string> scenes = {Splash::kSceneName, GameLoadingScene::kHallScene,

@@ -1,9 +1,9 @@
 #include "app/WordText.h"
 
-#include "app/Word.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
+#include "ui/Word.h"
 
 BP_REGISTER_COMPONENT(WordText, engine::Component) {
     t.Field("key", &WordText::key);

@@ -6,9 +6,6 @@
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/HallTipWindow.h"
-#include "app/SettingWindow.h"
-#include "app/Word.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -21,27 +18,26 @@
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
 #include "gameplay/ChessBoard.h"
-#include "gameplay/ChestConfigModel.h"
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/FlyText.h"
 #include "gameplay/GiftBox.h"
 #include "gameplay/GlobalHelper.h"
-#include "gameplay/MatrixGenerator.h"
-#include "gameplay/MatrixHelper.h"
-#include "gameplay/MoveRewards.h"
 #include "net/TCP.h"
 #include "player/AccessSettings.h"
+#include "player/ChestConfigModel.h"
 #include "player/LevelScoreModel.h"
+#include "player/MatrixGenerator.h"
+#include "player/MatrixHelper.h"
 #include "player/MoveJournal.h"
+#include "player/MoveRewards.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/GameItemWindow.h"
-#include "rewards/GameReviveWindow.h"
-#include "rewards/RedPaperConfigModel.h"
-#include "rewards/RedPaperHwOpenWindow.h"
+#include "player/RedPaperConfigModel.h"
 #include "rules/GiftRules.h"
+#include "ui/HallTipWindow.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/Timer.h"
 
 using Script::BI::BIClientLog;
@@ -317,7 +313,7 @@ void BoardUI::OnEliminate(const Payload& payload) {
 
 void BoardUI::OnGameOver(const Payload&) {
     engine::Debug::Log("游戏结束");
-    ViewHelper::Instance().PopupWindow<GameReviveWindow>({Payload(Player().data().score)});
+    ViewHelper::Instance().PopupWindow("GameReviveWindow", {Payload(Player().data().score)});
 }
 
 void BoardUI::OnBrickPickup(const Payload& payload) {
@@ -370,7 +366,7 @@ void BoardUI::OnItemButton(GameItemType type) {
             UseTrashBin();
         }
     } else if (TCP::IsConnected() && CanShowRewardAd(change ? kChangeAdPos : kTrashAdPos)) {
-        ViewHelper::Instance().PopupWindow<GameItemWindow>({Payload(type)});
+        ViewHelper::Instance().PopupWindow("GameItemWindow", {Payload(type)});
         BIClientLog::BI_COMMON(BiEventLevel::BI_REWARD_AD_ICON_CLICK,
                                {change ? "inside_refresh" : "inside_delete"});
     } else {
@@ -440,7 +436,7 @@ void BoardUI::OnSlotSelectClick(int slot) {
 }
 
 void BoardUI::OnClickSettingBtn() {
-    ViewHelper::Instance().PopupWindow<SettingWindow>({Payload(true)});
+    ViewHelper::Instance().PopupWindow("SettingWindow", {Payload(true)});
 }
 
 // [SECTION] Gift bar
@@ -594,7 +590,7 @@ void BoardUI::LevelComplete(int level) {
             AccessSettings::Instance().MotionTime(GiftBox::kCollectOpenSeconds),
             [icon] {
                 if (icon) icon->gameObject()->SetActive(false);
-                ViewHelper::Instance().PopupWindow<RedPaperHwOpenWindow>();
+                ViewHelper::Instance().PopupWindow("RedPaperHwOpenWindow");
             },
             this);
     }
@@ -622,7 +618,7 @@ void BoardUI::OpenPendingRedPaper() {
         kPendingRedPaperDelay,
         [] {
             if (!RedPaperConfigModel::Instance().openWindowIsShow)
-                ViewHelper::Instance().PopupWindow<RedPaperHwOpenWindow>();
+                ViewHelper::Instance().PopupWindow("RedPaperHwOpenWindow");
         },
         this);
 }

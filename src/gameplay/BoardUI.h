@@ -10,8 +10,8 @@
 #include "engine/Object.h"
 #include "engine/tween/Sequence.h"
 #include "events/Payload.h"
-#include "gameplay/ItemInfo.h"
-#include "gameplay/MatrixType.h"
+#include "player/ItemInfo.h"
+#include "player/MatrixType.h"
 #include "ui/ViewComponent.h"
 
 class CombinedSquares;

@@ -19,10 +19,10 @@
 #include "gameplay/BoardCell.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
-#include "gameplay/MatrixData.h"
-#include "gameplay/MatrixHelper.h"
 #include "gameplay/PieceColors.h"
 #include "gameplay/Square.h"
+#include "player/MatrixData.h"
+#include "player/MatrixHelper.h"
 #include "player/PlayerDataModel.h"
 #include "util/Timer.h"
 

@@ -15,7 +15,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "gameplay/BoardCellState.h"
-#include "gameplay/MatrixHelper.h"
+#include "player/MatrixHelper.h"
 #include "util/IntGrid.h"
 
 class BoardCell;

@@ -10,9 +10,9 @@
 #include "events/GameEvent.h"
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/GlobalHelper.h"
-#include "gameplay/MatrixData.h"
 #include "gameplay/PieceColors.h"
 #include "gameplay/Square.h"
+#include "player/MatrixData.h"
 
 BP_REGISTER_COMPONENT(CombinedSquares, engine::Component) {
     t.Field("squarePrefab", &CombinedSquares::squarePrefab);

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <utility>
 
-#include "gameplay/ChestConfigModel.h"
-#include "gameplay/MatrixGenerator.h"
+#include "player/ChestConfigModel.h"
 #include "player/ClassicGameData.h"
 #include "player/LevelScoreModel.h"
+#include "player/MatrixGenerator.h"
+#include "player/Money.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/Money.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 
 namespace GameRules {
 

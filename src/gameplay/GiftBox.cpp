@@ -7,11 +7,10 @@
 #include "engine/tween/Tw.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
+#include "gameplay/GameItemCollectWindow.h"
 #include "player/AccessSettings.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/GameItemCollectWindow.h"
-#include "rewards/GameRewardWindow.h"
 #include "ui/ViewHelper.h"
 #include "util/Timer.h"
 
@@ -78,7 +77,7 @@ bool GiftBox::MarkPassed() {
 namespace {
 // The double-the-gift window; without it the items are collected as they are and the bar goes on.
 void OpenDoubleWindow(const std::vector<ItemInfo>& rewards) {
-    if (ViewHelper::Instance().PopupWindow<GameRewardWindow>({ItemInfo::ToPayload(rewards)})) return;
+    if (ViewHelper::Instance().PopupWindow("GameRewardWindow", {ItemInfo::ToPayload(rewards)})) return;
     GameItemCollectWindow::Collect(rewards);
     EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_SET_PROGRESS_SEQUENCE, false);
 }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "gameplay/ItemInfo.h"
+#include "player/ItemInfo.h"
 #include "ui/ViewComponent.h"
 
 namespace engine {

@@ -13,7 +13,7 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
-#include "gameplay/MatrixData.h"
+#include "player/MatrixData.h"
 #include "ui/ViewHelper.h"
 
 BP_REGISTER_COMPONENT(KeyboardPlay, engine::Component) {}

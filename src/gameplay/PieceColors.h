@@ -5,8 +5,8 @@
 #include <array>
 
 #include "engine/Math.h"
-#include "gameplay/MatrixType.h"
 #include "player/AccessSettings.h"
+#include "player/MatrixType.h"
 
 namespace engine {
 class Image;

@@ -1,13 +1,13 @@
 #include "hall/HallController.h"
 
 #include "analytics/BIClientLog.h"
-#include "app/GameSetting.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
 #include "player/PlayerDataModel.h"
+#include "ui/GameSetting.h"
 #include "ui/ViewHelper.h"
 #include "util/GlobalFunc.h"
 

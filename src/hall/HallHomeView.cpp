@@ -5,9 +5,6 @@
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/GameLoadingScene.h"
-#include "app/GameSetting.h"
-#include "app/SettingWindow.h"
 #include "config/LayerConfigModel.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -17,8 +14,10 @@
 #include "events/QoConst.h"
 #include "hall/StatisticsWindow.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpen2Window.h"
+#include "ui/GameLoadingScene.h"
+#include "ui/GameSetting.h"
 #include "ui/ViewHelper.h"
 
 using Script::BI::BIClientLog;
@@ -85,7 +84,7 @@ void HallHomeView::OnClickStartBtn() {
 }
 
 void HallHomeView::OnClickSettingBtn() {
-    ViewHelper::Instance().PopupWindow<SettingWindow>({Payload(false)});
+    ViewHelper::Instance().PopupWindow("SettingWindow", {Payload(false)});
     BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {"hall_home", "setting"});
 }
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/Word.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "player/PlayerDataModel.h"
 #include "player/Statistics.h"
 #include "ui/ViewFactory.h"
+#include "ui/Word.h"
 #include "util/TextFormat.h"
 
 BP_REGISTER_COMPONENT(StatisticsWindow, BaseWindow) {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/Log.h"
-#include "gameplay/MatrixType.h"
+#include "player/MatrixType.h"
 #include "util/NodelEx.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "player/GameSeeds.h"
 
-#include "config/BoundAccount.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
+#include "net/BoundAccount.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
 #include "net/TCP.h"

@@ -8,7 +8,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "util/NodelEx.h"
 #include "util/ResourceManager.h"
 

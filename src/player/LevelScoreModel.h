@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/ConfigDocument.h"
 #include "events/Payload.h"
+#include "net/ConfigDocument.h"
 #include "rules/LevelTable.h"
 #include "util/Singleton.h"
 

@@ -7,7 +7,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
-#include "gameplay/MatrixGenerator.h"
+#include "player/MatrixGenerator.h"
 #include "util/UnreadableText.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "gameplay/ItemInfo.h"
+#include "player/ItemInfo.h"
 
 class OwedRewards {
   public:

@@ -8,14 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/ConfigDocument.h"
 #include "engine/Math.h"
 #include "events/Payload.h"
-#include "gameplay/GameConfig.h"
-#include "gameplay/ItemInfo.h"
-#include "gameplay/MoveRewards.h"
+#include "net/ConfigDocument.h"
 #include "player/ClassicGameData.h"
+#include "player/GameConfig.h"
 #include "player/GameItemType.h"
+#include "player/ItemInfo.h"
+#include "player/MoveRewards.h"
 #include "util/IntGrid.h"
 #include "util/Singleton.h"
 

@@ -6,9 +6,6 @@
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
-#include "app/GameLoadingScene.h"
-#include "app/GameSetting.h"
-#include "app/Word.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
@@ -21,8 +18,11 @@
 #include "gameplay/GlobalHelper.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
+#include "ui/GameLoadingScene.h"
+#include "ui/GameSetting.h"
 #include "ui/ViewFactory.h"
+#include "ui/Word.h"
 
 using Script::BI::BIClientLog;
 using sdkMediaInterface::BiEventLevel;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "gameplay/ItemInfo.h"
+#include "player/ItemInfo.h"
 #include "rewards/InfoAdSlot.h"
 #include "ui/BaseWindow.h"
 

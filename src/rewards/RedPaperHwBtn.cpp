@@ -7,7 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpen2Window.h"
 #include "ui/BaseWindow.h"
 #include "ui/ViewHelper.h"

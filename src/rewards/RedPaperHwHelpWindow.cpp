@@ -3,7 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwText.h"
 #include "ui/ViewFactory.h"
 

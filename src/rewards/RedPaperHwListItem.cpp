@@ -1,10 +1,10 @@
 #include "rewards/RedPaperHwListItem.h"
 
-#include "app/Word.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
+#include "ui/Word.h"
 #include "util/NodelEx.h"
 #include "util/TextFormat.h"
 

@@ -1,13 +1,13 @@
 #include "rewards/RedPaperHwListWindow.h"
 
-#include "app/Word.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "events/QoConst.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "ui/ViewFactory.h"
+#include "ui/Word.h"
 #include "util/NodelEx.h"
 #include "util/TextFormat.h"
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "analytics/BIClientLog.h"
-#include "config/BoundAccount.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "events/QoConst.h"
+#include "net/BoundAccount.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwHelpWindow.h"
 #include "rewards/RedPaperHwText.h"
 #include "rewards/RedPaperHwWithdrawWindow.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "analytics/BIClientLog.h"
-#include "config/BoundAccount.h"
 #include "config/LayerConfigModel.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -12,10 +11,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/ui/Text.h"
 #include "events/GameEvent.h"
+#include "net/BoundAccount.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
 #include "player/OwedRewards.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwHelpWindow.h"
 #include "rewards/RedPaperHwText.h"
 #include "rewards/RedPaperHwWithdrawWindow.h"

@@ -3,7 +3,7 @@
 // and the withdrawal threshold. In the local mode the packet is paid here from the list of amounts;
 // otherwise the server decides it. Each window pays at most one packet, however its replies arrive.
 #include "engine/Object.h"
-#include "rewards/Money.h"
+#include "player/Money.h"
 #include "ui/BaseWindow.h"
 
 namespace engine {

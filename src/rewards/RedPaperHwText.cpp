@@ -1,12 +1,12 @@
 #include "rewards/RedPaperHwText.h"
 
-#include "app/Word.h"
 #include "player/JournalUpload.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwTipWindow.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/TextFormat.h"
 
 namespace RedPaperHwText {

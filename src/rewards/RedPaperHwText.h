@@ -3,7 +3,7 @@
 // short tip they show.
 #include <string>
 
-#include "rewards/Money.h"
+#include "player/Money.h"
 
 namespace RedPaperHwText {
 

@@ -3,23 +3,23 @@
 #include <regex>
 
 #include "analytics/BIClientLog.h"
-#include "app/Word.h"
-#include "config/BoundAccount.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "events/QoConst.h"
+#include "net/BoundAccount.h"
 #include "net/NetworkManager.h"
 #include "net/ProtocolCmd.h"
 #include "net/TCP.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwHelpWindow.h"
 #include "rewards/RedPaperHwListWindow.h"
 #include "rewards/RedPaperHwText.h"
 #include "ui/ViewFactory.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/NodelEx.h"
 
 using Script::BI::BIClientLog;

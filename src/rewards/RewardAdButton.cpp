@@ -2,17 +2,17 @@
 
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
-#include "app/HallTipWindow.h"
-#include "app/Word.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
+#include "gameplay/GameItemCollectWindow.h"
 #include "platform/Reachability.h"
 #include "player/OwedRewards.h"
-#include "rewards/GameItemCollectWindow.h"
 #include "ui/BaseWindow.h"
+#include "ui/HallTipWindow.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 
 using Script::BI::BIClientLog;
 

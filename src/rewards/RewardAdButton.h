@@ -9,7 +9,7 @@
 
 #include "engine/Math.h"
 #include "events/Action.h"
-#include "gameplay/ItemInfo.h"
+#include "player/ItemInfo.h"
 
 class BaseWindow;
 

@@ -1,10 +1,10 @@
 #include "ui/ViewComponent.h"
 
-#include "app/GameSetting.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "events/EventManager.h"
+#include "ui/GameSetting.h"
 #include "ui/SetAdaptation.h"
 
 BP_REGISTER_COMPONENT(ViewComponent, engine::Component) {

@@ -10,8 +10,6 @@
 #include "ads/AdsConfigModel.h"
 #include "ads/InsertAdConfigModel.h"
 #include "ads/MopexController.h"
-#include "app/HallTipWindow.h"
-#include "app/Word.h"
 #include "engine/WallClock.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -28,6 +26,8 @@
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
+#include "ui/HallTipWindow.h"
+#include "ui/Word.h"
 #include "util/GlobalFunc.h"
 #include "util/NodelEx.h"
 

@@ -5,7 +5,6 @@
 
 #include <map>
 
-#include "app/GameSetting.h"
 #include "app/SettingWindow.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/Image.h"
@@ -13,6 +12,7 @@
 #include "events/QoConst.h"
 #include "player/AccessSettings.h"
 #include "support/GameSceneFixture.h"
+#include "ui/GameSetting.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/HallTipWindow.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
 #include "support/FileSizeLimit.h"
+#include "ui/HallTipWindow.h"
 #include "ui/ViewHelper.h"
 
 namespace fs = std::filesystem;

@@ -1,11 +1,10 @@
-#include "app/HallTipWindow.h"
 #include "app/SettingWindow.h"
+#include "ui/HallTipWindow.h"
 
 #include <gtest/gtest.h>
 
 #include "ads/InsertAdConfigModel.h"
 #include "ads/MopexController.h"
-#include "app/GameSetting.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -21,6 +20,7 @@
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
+#include "ui/GameSetting.h"
 #include "ui/ViewFactory.h"
 
 namespace {

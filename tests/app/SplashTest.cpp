@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/GameLoadingScene.h"
 #include "app/PrivacyPanel.h"
 #include "engine/Engine.h"
 #include "net/TCP.h"
@@ -19,6 +18,7 @@
 #include "support/GameSceneFixture.h"
 #include "support/HttpRecorder.h"
 #include "support/NativeRecord.h"
+#include "ui/GameLoadingScene.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/PlayerPrefs.h"
-#include "gameplay/ChestConfigModel.h"
+#include "player/ChestConfigModel.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 #include "support/FakeHttp.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "config/LayerConfigModel.h"
-#include "gameplay/MatrixGenerator.h"
+#include "player/MatrixGenerator.h"
 #include "support/FakeHttp.h"
 #include "support/GameSceneFixture.h"
 

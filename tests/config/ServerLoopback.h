@@ -16,7 +16,6 @@
 
 #include "Backend.h"
 #include "Server.h"
-#include "config/BoundAccount.h"
 #include "engine/BackgroundWork.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
@@ -24,6 +23,7 @@
 #include "engine/WallClock.h"
 #include "events/EventManager.h"
 #include "events/QoConst.h"
+#include "net/BoundAccount.h"
 #include "net/NetIdentity.h"
 #include "net/NetworkManager.h"
 #include "net/TCP.h"

@@ -14,8 +14,8 @@
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
-#include "gameplay/ChestConfigModel.h"
 #include "net/LoopbackServer.h"
+#include "player/ChestConfigModel.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
 

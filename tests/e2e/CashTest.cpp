@@ -5,7 +5,7 @@
 #include "engine/ui/Text.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpenWindow.h"
 #include "ui/ViewHelper.h"
 

@@ -6,7 +6,7 @@
 #include "net/Outbox.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpenWindow.h"
 #include "sdk/SDKBaseInfo.h"
 #include "support/EventWatcher.h"

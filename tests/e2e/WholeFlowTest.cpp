@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "ads/MopexController.h"
-#include "app/GameLoadingScene.h"
-#include "app/GameSetting.h"
 #include "app/PrivacyPanel.h"
 #include "app/SettingWindow.h"
 #include "e2e/GameStart.h"
@@ -20,9 +18,9 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
-#include "gameplay/MatrixType.h"
 #include "gameplay/Square.h"
 #include "hall/HelpWindow.h"
+#include "player/MatrixType.h"
 #include "player/PlayerDataModel.h"
 #include "rewards/GameFinishWindow.h"
 #include "rewards/GameReviveWindow.h"
@@ -31,6 +29,8 @@
 #include "support/Boards.h"
 #include "support/Driver.h"
 #include "support/NativeRecord.h"
+#include "ui/GameLoadingScene.h"
+#include "ui/GameSetting.h"
 #include "ui/ViewHelper.h"
 
 namespace e2e {

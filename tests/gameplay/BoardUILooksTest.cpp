@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "app/Word.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "gameplay/FlyText.h"
+#include "gameplay/GameItemCollectWindow.h"
 #include "gameplay/GiftBox.h"
-#include "gameplay/MatrixHelper.h"
 #include "gameplay/PieceColors.h"
 #include "player/LevelScoreModel.h"
+#include "player/MatrixHelper.h"
 #include "rewards/GameFinishWindow.h"
-#include "rewards/GameItemCollectWindow.h"
 #include "rewards/GameItemWindow.h"
 #include "rewards/GameReviveWindow.h"
 #include "rewards/GameRewardWindow.h"
 #include "support/GameSceneFixture.h"
 #include "support/InkContrast.h"
+#include "ui/Word.h"
 
 namespace {
 

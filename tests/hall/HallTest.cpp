@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "ads/MopexController.h"
-#include "app/HallTipWindow.h"
 #include "app/SettingWindow.h"
-#include "app/Word.h"
 #include "engine/Engine.h"
 #include "engine/WallClock.h"
 #include "engine/ui/Text.h"
@@ -20,13 +18,15 @@
 #include "hall/HelpWindow.h"
 #include "platform/DesktopLayer.h"
 #include "platform/Reachability.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwOpen2Window.h"
 #include "sdk/SDKInterface.h"
 #include "support/AdRules.h"
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
+#include "ui/HallTipWindow.h"
+#include "ui/Word.h"
 #include "util/GlobalFunc.h"
 
 namespace {

@@ -12,12 +12,10 @@
 #include <set>
 
 #include "app/AutoPlayer.h"
-#include "app/Word.h"
-#include "config/BoundAccount.h"
 #include "engine/ui/Text.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
-#include "gameplay/MatrixGenerator.h"
+#include "net/BoundAccount.h"
 #include "net/LoopbackServer.h"
 #include "net/NetIdentity.h"
 #include "net/Outbox.h"
@@ -25,12 +23,14 @@
 #include "net/TCP.h"
 #include "platform/Reachability.h"
 #include "player/GameSeeds.h"
+#include "player/MatrixGenerator.h"
 #include "player/MoveJournal.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwText.h"
 #include "rewards/RedPaperHwTipWindow.h"
 #include "support/GameSceneFixture.h"
 #include "support/RunUntil.h"
+#include "ui/Word.h"
 #include "util/TextFormat.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "config/BoundAccount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -16,11 +15,12 @@
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
 #include "events/QoConst.h"
+#include "net/BoundAccount.h"
 #include "net/Outbox.h"
 #include "net/ProtocolCmd.h"
 #include "net/TCP.h"
 #include "player/LevelScoreModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "support/EventWatcher.h"
 #include "support/ModelFixture.h"
 #include "support/NativeRecord.h"

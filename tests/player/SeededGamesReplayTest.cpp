@@ -11,8 +11,8 @@
 #include "engine/Random.h"
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/GameRules.h"
-#include "gameplay/MatrixGenerator.h"
 #include "player/JournalReplay.h"
+#include "player/MatrixGenerator.h"
 #include "player/MoveJournal.h"
 #include "support/GameSceneFixture.h"
 

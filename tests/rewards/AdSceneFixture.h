@@ -8,7 +8,6 @@
 
 #include "ads/AdsConfigModel.h"
 #include "ads/MopexController.h"
-#include "app/HallTipWindow.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "net/LoopbackServer.h"
@@ -22,6 +21,7 @@
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
 #include "support/RunUntil.h"
+#include "ui/HallTipWindow.h"
 
 namespace adtest {
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GameSetting.h"
-#include "app/Word.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -13,6 +11,8 @@
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/ParamName.h"
+#include "ui/GameSetting.h"
+#include "ui/Word.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Word.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "events/GameEvent.h"
 #include "gameplay/ItemCtrl.h"
 #include "rewards/AdSceneFixture.h"
 #include "support/EventWatcher.h"
+#include "ui/Word.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/HallTipWindow.h"
-#include "app/Word.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/Image.h"
@@ -15,6 +13,8 @@
 #include "support/EventWatcher.h"
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
+#include "ui/HallTipWindow.h"
+#include "ui/Word.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-#include "app/Word.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "events/GameEvent.h"
+#include "gameplay/GameItemCollectWindow.h"
 #include "gameplay/GiftBox.h"
 #include "gameplay/ItemCtrl.h"
 #include "player/AccessSettings.h"
 #include "rewards/AdSceneFixture.h"
-#include "rewards/GameItemCollectWindow.h"
 #include "rewards/GameReviveWindow.h"
 #include "support/EventWatcher.h"
+#include "ui/Word.h"
 #include "util/TextFormat.h"
 
 namespace {

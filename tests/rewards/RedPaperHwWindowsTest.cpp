@@ -3,7 +3,6 @@
 // the records, and how they look.
 #include <gtest/gtest.h>
 
-#include "app/Word.h"
 #include "config/LayerConfigModel.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/anim/Animator.h"
@@ -14,7 +13,7 @@
 #include "gameplay/BoardUI.h"
 #include "player/LevelScoreModel.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwBtn.h"
 #include "rewards/RedPaperHwHelpWindow.h"
 #include "rewards/RedPaperHwListWindow.h"
@@ -26,6 +25,7 @@
 #include "support/GameSceneFixture.h"
 #include "support/NativeRecord.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/TextFormat.h"
 
 namespace {

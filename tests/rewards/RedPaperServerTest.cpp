@@ -3,7 +3,6 @@
 // campaign.
 #include <gtest/gtest.h>
 
-#include "app/Word.h"
 #include "config/LayerConfigModel.h"
 #include "config/ServerLoopback.h"
 #include "engine/SceneManager.h"
@@ -14,13 +13,14 @@
 #include "player/LevelScoreModel.h"
 #include "player/OwedRewards.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 #include "rewards/RedPaperHwListWindow.h"
 #include "rewards/RedPaperHwOpenWindow.h"
 #include "rewards/RedPaperHwTipWindow.h"
 #include "rewards/RedPaperHwWithdrawWindow.h"
 #include "support/Driver.h"
 #include "ui/ViewHelper.h"
+#include "ui/Word.h"
 #include "util/TextFormat.h"
 
 namespace configtest {

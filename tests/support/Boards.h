@@ -1,6 +1,6 @@
 #pragma once
 // Records prepared for scene tests.
-#include "gameplay/MatrixType.h"
+#include "player/MatrixType.h"
 #include "player/PlayerDataModel.h"
 #include "util/IntGrid.h"
 
