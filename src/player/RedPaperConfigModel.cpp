@@ -1,5 +1,4 @@
 #include "player/RedPaperConfigModel.h"
-#include "rewards/RedPaperHwText.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +31,11 @@ constexpr std::array<int, 79> kOpenListHead = {
     17,  5,   12,  8,   10,  5,   4,   3,   2,   1,  3,   4,  3,   2,   1,  5,  4,   3,  2};
 constexpr int kOpenListLength = 390;
 constexpr const char* kRefusedTip = "Tips_journal_refused";
+
+std::function<void(const std::string&)>& TipSource() {
+    static std::function<void(const std::string&)> source;  // wiring made at start, not state
+    return source;
+}
 
 Json DefaultOpenList() {
     Json list = Json::array();
@@ -131,7 +135,8 @@ RedPaperConfigModel::RedPaperConfigModel() {
                          }),
                          this);
     bus.RegisterListener(Event::NOTICE_JOURNAL_REFUSED, Action::From([](const Payload&) {
-                             if (engine::Engine::Current()) RedPaperHwText::Tip(kRefusedTip);
+                             if (const auto& tip = TipSource(); tip && engine::Engine::Current())
+                                 tip(kRefusedTip);
                          }),
                          this);
     // Whoever asked, the server's balance is booked, with what is still on its way on top.
@@ -509,4 +514,8 @@ void RedPaperConfigModel::OnNewDay(const Payload&) {
                           "currentDayProduceTime", "currentLevelProduceTime"})
         times[k] = 0;
     Save();
+}
+
+void RedPaperConfigModel::SetTipSource(std::function<void(const std::string& key)> tip) {
+    TipSource() = std::move(tip);
 }

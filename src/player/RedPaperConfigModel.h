@@ -108,6 +108,8 @@ class RedPaperConfigModel : public Singleton<RedPaperConfigModel> {
 
     // The settings a first start begins with, before the packaged ones are laid over them.
     static Json DefaultSettings();
+    // How a tip of the cash windows is shown (they sit above this model): set once at start.
+    static void SetTipSource(std::function<void(const std::string& key)> tip);
 
   private:
     void Load();
