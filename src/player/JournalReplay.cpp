@@ -75,10 +75,24 @@ bool JournalReplayer::Take(const MoveJournal::Entry& e, std::string& why) {
             const rules::State seeded = rules::NewState(_config, static_cast<uint64_t>(e.f[1]));
             s.pieces = seeded.pieces;
             s.chests = seeded.chests;
+            _streamKnown = true;
             break;
         }
         case 'D':
             if (e.f.size() < 3) return fail("a deal without its pieces");
+            // A refill the rules dealt themselves (in Apply) from the recorded stream: the same
+            // pieces, and the stream where the deal left it.
+            if (_refillDue && _streamKnown) {
+                for (size_t k = 0; k < 3; ++k)
+                    if (e.f[k] != static_cast<std::int64_t>(s.slots[k]))
+                        return fail("the deal is not the generator's");
+                if (e.f.size() >= 7)
+                    for (size_t k = 0; k < 4; ++k)
+                        if (static_cast<uint64_t>(e.f[3 + k]) != s.pieces[k])
+                            return fail("the deal is not the generator's");
+            }
+            _refillDue = false;
+            _streamKnown = e.f.size() >= 7;
             for (size_t k = 0; k < 3; ++k)
                 s.slots[k] =
                     rules::IsShape(e.f[k]) ? static_cast<rules::ShapeId>(e.f[k]) : rules::ShapeId::None;
@@ -107,6 +121,7 @@ bool JournalReplayer::Take(const MoveJournal::Entry& e, std::string& why) {
                                         o.levelAfter,
                                         static_cast<std::int64_t>(o.boxes.size()),
                                         static_cast<std::int64_t>(o.packets.size())};
+            _refillDue = o.dealt;
             _last = std::move(o);
             if (!std::equal(std::begin(got), std::end(got), e.f.begin() + 3))
                 return fail("the move's outcome differs");

@@ -8,7 +8,9 @@
 //              progress has reached (the game opens a chest on the move that reaches it), a new
 //              game has none open
 //   'K'        the game's seed: both random streams as rules::NewState seeds them
-//   'D'        the pieces dealt and the pieces' random state after the deal
+//   'D'        the pieces dealt and the pieces' random state after the deal; the refill after a
+//              placement that emptied the slots must be the one the rules deal from the last
+//              recorded random state (when the deal before recorded it)
 //   'P'        one rules::Apply of the placement; its cells, lines, points, level, boxes and packets
 //              must be what was stored
 //   'I'        a deleted piece leaves its slot (new pieces arrive as the next deal)
@@ -43,6 +45,8 @@ class JournalReplayer {
     rules::Config _config;
     rules::State _state;
     bool _started = false;
+    bool _refillDue = false;    // the last placement emptied the slots and the rules dealt
+    bool _streamKnown = false;  // the pieces' random state is the recorded one
     std::optional<rules::Outcome> _last;
 };
 

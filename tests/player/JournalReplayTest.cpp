@@ -78,6 +78,23 @@ TEST_F(JournalReplayTest, MovesThatCannotBeMadeAreReported) {
     EXPECT_EQ(ReplayJournal(twice, g.record, config).index, place + 1);
 }
 
+// A refill after the slots emptied is the generator's own from the recorded random state: other
+// pieces, or the stream left elsewhere, are reported at that deal.
+TEST_F(JournalReplayTest, ARefillThatIsNotTheGeneratorsIsReported) {
+    const CoreGame g = testsupport::PlayOnCore(config, 10, 30);
+    size_t deal = 2;
+    while (g.entries[deal].kind != 'D')
+        ++deal;  // the first refill after a placement
+    ASSERT_EQ(g.entries[deal - 1].kind, 'P');
+    for (size_t field : {size_t{0}, size_t{2}, size_t{4}}) {
+        std::vector<Entry> edited = g.entries;
+        edited[deal].f[field] = field < 3 ? (edited[deal].f[field] == 1 ? 2 : 1) : edited[deal].f[field] ^ 1;
+        const ReplayResult r = ReplayJournal(edited, config, nullptr);
+        EXPECT_FALSE(r.matches) << "field " << field;
+        EXPECT_EQ(r.index, deal) << "field " << field;
+    }
+}
+
 TEST_F(JournalReplayTest, TheEndMustBeTheRecord) {
     const CoreGame g = testsupport::PlayOnCore(config, 6, 40);
     struct Edit {
