@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/sdl/Letterbox.h"
 #include "engine/sdl/MixerAudioDevice.h"
+#include "engine/sdl/PadEvents.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/SdlRuntime.h"
 #include "engine/sdl/SpriteCache.h"
@@ -53,24 +54,16 @@ Key MapKey(SDL_Keycode k) {
             return Key::Tab;
         case SDLK_F11:
             return Key::F11;
-        case SDLK_1:
-        case SDLK_KP_1:
-            return Key::Num1;
-        case SDLK_2:
-        case SDLK_KP_2:
-            return Key::Num2;
-        case SDLK_3:
-        case SDLK_KP_3:
-            return Key::Num3;
-        case SDLK_r:
-            return Key::R;
-        case SDLK_d:
-            return Key::D;
-        case SDLK_s:
-            return Key::S;
         default:
-            return Key::Unknown;
+            break;
     }
+    // Letters and digits: SDL's key codes for them are their lower-case ASCII characters.
+    if (k >= SDLK_a && k <= SDLK_z) return KeyByName(std::string(1, static_cast<char>('A' + (k - SDLK_a))));
+    if (k >= SDLK_0 && k <= SDLK_9) return KeyByName(std::string(1, static_cast<char>('0' + (k - SDLK_0))));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
+        return KeyByName(std::string(1, static_cast<char>('1' + (k - SDLK_KP_1))));
+    if (k == SDLK_KP_0) return Key::Num0;
+    return Key::Unknown;
 }
 
 void PushQuit(Input& input) {
@@ -107,7 +100,17 @@ struct SdlBackend::Impl {
     bool started = false;
     Clock::time_point last, next;
 
+    // Game controllers: the subsystem starts with the window; a pad is opened when SDL reports it
+    // attached (at start for those already there, later on hot-plug) and closed when it goes.
+    bool padSystem = false;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    PadEvents padEvents;
+
     ~Impl() {
+        for (auto& [id, pad] : pads)
+            SDL_GameControllerClose(pad);
+        pads.clear();
+        if (padSystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         sound.reset();
         painter.reset();  // textures before their renderer
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -150,6 +153,32 @@ struct SdlBackend::Impl {
             input.PointerUp(pointer, fingerAt[pointer]);
         fingers.clear();
         fingerAt.clear();
+    }
+
+    // `device` is the joystick index of an added pad.
+    void OpenPad(int device) {
+        if (!SDL_IsGameController(device)) return;
+        SDL_GameController* pad = SDL_GameControllerOpen(device);
+        if (!pad) {
+            Debug::LogError("window: cannot open game controller {}: {}", device, SDL_GetError());
+            return;
+        }
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads.count(id)) {
+            SDL_GameControllerClose(pad);  // reported twice; keep the one reference
+            return;
+        }
+        pads[id] = pad;
+        Debug::Log("window: game controller {} attached",
+                   SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+    }
+
+    // `instance` is the removed pad's instance id.
+    void ClosePad(SDL_JoystickID instance) {
+        auto it = pads.find(instance);
+        if (it == pads.end()) return;
+        SDL_GameControllerClose(it->second);
+        pads.erase(it);
     }
 
     void UpdateTextInput() {
@@ -227,6 +256,10 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : impl_(std::make_uniqu
     s.painter = std::make_unique<Painter>(s.renderer);
     s.painter->SetFontFile(options.fontFile);
     if (options.sound) s.sound = MixerAudioDevice::Open();
+    if (options.gamepads) {
+        s.padSystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!s.padSystem) Debug::LogError("window: no game controllers: {}", SDL_GetError());
+    }
     // Text input (and an on-screen keyboard, where there is one) only while a field has focus.
     SDL_StopTextInput();
 }
@@ -298,6 +331,18 @@ void SdlBackend::PollEvents(Input& input) {
             }
             case SDL_TEXTINPUT:
                 input.Text(e.text.text);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                s.OpenPad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                s.ClosePad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                for (InputEvent& pad : s.padEvents.Translate(e))
+                    input.Push(std::move(pad));
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop back end: one SDL2 window of any shape, resizable, showing the engine's view of the
 // design space (which takes the window's shape, on the frame of the resize), mouse and touch as
-// pointers, keys and text, sound through SDL_mixer.
+// pointers, keys, text and game-controller buttons, sound through SDL_mixer.
 #include <memory>
 #include <string>
 
@@ -20,6 +20,7 @@ struct SdlBackendOptions {
     std::string fontFile;     // empty: BP_FONT, else fontconfig's DejaVu Sans
     std::string iconFile;     // a PNG for the window's icon; empty: none
     bool fullscreen = false;  // start filling the screen
+    bool gamepads = true;     // play with game controllers, attached now or later
 };
 
 class SdlBackend : public Backend {
