@@ -6,6 +6,7 @@
 #include "app/GameLoadingScene.h"
 #include "app/GameRateWindow.h"
 #include "app/GameSetting.h"
+#include "app/KeysWindow.h"
 #include "app/LinkOpener.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -29,6 +30,7 @@ BP_REGISTER_COMPONENT(SettingWindow, BaseWindow) {
     t.Method("OnClickSoundBtn", &SettingWindow::OnClickSoundBtn);
     t.Method("OnClickCloseBtn", &SettingWindow::OnClickCloseBtn);
     t.Method("OnClickHelpBtn", &SettingWindow::OnClickHelpBtn);
+    t.Method("OnClickKeysBtn", &SettingWindow::OnClickKeysBtn);
     t.Method("OnClickRateBtn", &SettingWindow::OnClickRateBtn);
     t.Method("OnClickFkBtn", &SettingWindow::OnClickFkBtn);
     t.Method("OnClickRetryBtn", &SettingWindow::OnClickRetryBtn);
@@ -120,6 +122,11 @@ void SettingWindow::OnClickHelpBtn() {
     // By name: the help window belongs to the hall, which this window does not depend on.
     if (!ViewHelper::Instance().PopupWindow(kHelpWindow, {}))
         engine::Debug::LogError("SettingWindow: the help window did not open");
+}
+
+void SettingWindow::OnClickKeysBtn() {
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {Mode(), "keys"});
+    ViewHelper::Instance().PopupWindow<KeysWindow>({});
 }
 
 void SettingWindow::OnClickRateBtn() {

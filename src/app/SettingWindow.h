@@ -46,6 +46,8 @@ class SettingWindow : public BaseWindow {
     void OnClickSoundBtn();
     void OnClickCloseBtn();
     void OnClickHelpBtn();
+    // The keys of the board (KeysWindow).
+    void OnClickKeysBtn();
     void OnClickRateBtn();
     void OnClickFkBtn() {}  // the account button has nothing to do on this platform
     void OnClickRetryBtn();

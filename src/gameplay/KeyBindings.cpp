@@ -62,6 +62,38 @@ KeyBindings::KeyBindings() {
     Load();
 }
 
+const char* KeyBindings::PadName(PadButton b) {
+    switch (b) {
+        case PadButton::A:
+            return "A";
+        case PadButton::B:
+            return "B";
+        case PadButton::X:
+            return "X";
+        case PadButton::Y:
+            return "Y";
+        case PadButton::Back:
+            return "Back";
+        case PadButton::Start:
+            return "Start";
+        case PadButton::LeftShoulder:
+            return "LB";
+        case PadButton::RightShoulder:
+            return "RB";
+        case PadButton::DpadUp:
+            return "D-pad up";
+        case PadButton::DpadDown:
+            return "D-pad down";
+        case PadButton::DpadLeft:
+            return "D-pad left";
+        case PadButton::DpadRight:
+            return "D-pad right";
+        case PadButton::Unknown:
+            break;
+    }
+    return "";
+}
+
 bool KeyBindings::Bindable(Key k) {
     // Escape stays the way out of the keys window (and of the game); F11 is the window's.
     return k != Key::Unknown && k != Key::F11 && k != Key::Escape && engine::KeyName(k)[0] != '\0';

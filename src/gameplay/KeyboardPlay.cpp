@@ -60,7 +60,9 @@ void KeyboardPlay::Update() {
     if (CombinedSquares* p = held_.get(); p && !p->inDrag) held_.reset();
     BoardUI* hud = Hud();
     if (!hud || Blocked()) {
-        engine::Application::HoldEscape(held_ || (hud && hud->trashMask->gameObject()->activeSelf()));
+        // Only ever raised here: a window over the board may hold Escape for itself.
+        if (held_ || (hud && hud->trashMask->gameObject()->activeSelf()))
+            engine::Application::HoldEscape(true);
         return;
     }
     const PlayAction slots[] = {PlayAction::Piece1, PlayAction::Piece2, PlayAction::Piece3};
