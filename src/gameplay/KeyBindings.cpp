@@ -81,13 +81,13 @@ const char* KeyBindings::PadName(PadButton b) {
         case PadButton::RightShoulder:
             return "RB";
         case PadButton::DpadUp:
-            return "D-pad up";
+            return "D-pad \u2191";
         case PadButton::DpadDown:
-            return "D-pad down";
+            return "D-pad \u2193";
         case PadButton::DpadLeft:
-            return "D-pad left";
+            return "D-pad \u2190";
         case PadButton::DpadRight:
-            return "D-pad right";
+            return "D-pad \u2192";
         case PadButton::Unknown:
             break;
     }

@@ -55,7 +55,7 @@ class KeyBindings : public Singleton<KeyBindings> {
     // "Enter / Space", "Tab", or "-" for none.
     std::string KeysText(PlayAction a) const;
     static std::string DefaultKeysText(PlayAction a);
-    // "A", "LB", "D-pad left"; "" for Unknown.
+    // "A", "LB", "D-pad ←"; "" for Unknown.
     static const char* PadName(engine::PadButton b);
 
     // Whether `k` may be bound at all: the window's own keys (F11, Escape) may not.

@@ -23,18 +23,13 @@ using engine::Key;
 class KeysWindowTest : public testsupport::GameSceneTest {
   protected:
     void SetUp() override { StartGame(); }
-    void Press(Key k) {
-        eng->input().KeyDown(k);
-        eng->input().KeyUp(k);
-        driver->step();
-    }
     std::string Row(KeysWindow* w, PlayAction a) const {
         return Part(w, std::string("content/row_") + KeyBindings::Info(a).id + "/keys")
             ->GetComponent<engine::Text>()
             ->text;
     }
     KeysWindow* OpenFromTheSettings() {
-        Press(Key::S);
+        PressKey(Key::S);
         SettingWindow* s = Shown<SettingWindow>();
         EXPECT_NE(s, nullptr);
         driver->stepSeconds(0.6);
@@ -52,7 +47,7 @@ TEST_F(KeysWindowTest, ARowTakesTheNextKeyAndATakenKeyIsSwapped) {
     Click(w, "content/row_Refresh");
     EXPECT_EQ(w->waiting(), static_cast<int>(PlayAction::Refresh));
     EXPECT_EQ(Row(w, PlayAction::Refresh), "...");
-    Press(Key::D);
+    PressKey(Key::D);
     EXPECT_EQ(w->waiting(), -1);
     EXPECT_EQ(Row(w, PlayAction::Refresh), "D");
     EXPECT_EQ(Row(w, PlayAction::Delete), "R") << "swapped";
@@ -60,7 +55,7 @@ TEST_F(KeysWindowTest, ARowTakesTheNextKeyAndATakenKeyIsSwapped) {
     // Escape while waiting cancels and is not the way out of the game.
     Click(w, "content/row_Up");
     EXPECT_TRUE(engine::Application::EscapeHeld());
-    Press(Key::Escape);
+    PressKey(Key::Escape);
     EXPECT_EQ(w->waiting(), -1);
     EXPECT_EQ(Row(w, PlayAction::Up), "Up");
     EXPECT_FALSE(engine::Application::EscapeHeld());
@@ -70,11 +65,11 @@ TEST_F(KeysWindowTest, ARowTakesTheNextKeyAndATakenKeyIsSwapped) {
     for (int i = 0;
          i < 30 && (!WindowKeys::focused() || WindowKeys::focused()->gameObject()->name != "row_Settings");
          ++i)
-        Press(Key::Tab);
+        PressKey(Key::Tab);
     ASSERT_EQ(WindowKeys::focused()->gameObject()->name, "row_Settings");
-    Press(Key::Enter);
+    PressKey(Key::Enter);
     EXPECT_EQ(w->waiting(), static_cast<int>(PlayAction::Settings));
-    Press(Key::Enter);
+    PressKey(Key::Enter);
     EXPECT_EQ(w->waiting(), -1) << "answered, not waiting again";
     EXPECT_EQ(Row(w, PlayAction::Settings), "Enter");
     EXPECT_EQ(Row(w, PlayAction::Place), "Space");
@@ -83,7 +78,7 @@ TEST_F(KeysWindowTest, ARowTakesTheNextKeyAndATakenKeyIsSwapped) {
     driver->stepSeconds(0.6);
     Shown<SettingWindow>()->OnClickCloseBtn();
     driver->stepSeconds(0.6);
-    Press(Key::Enter);
+    PressKey(Key::Enter);
     EXPECT_NE(Shown<SettingWindow>(), nullptr) << "the board's settings key is Enter now";
 }
 

@@ -23,17 +23,10 @@ using engine::PadButton;
 class GamepadPlayTest : public testsupport::GameSceneTest {
   protected:
     void SetUp() override { StartGame(); }
-    void Press(PadButton b, int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            eng->input().PadDown(b);
-            eng->input().PadUp(b);
-            driver->step();
-        }
-    }
     KeyboardPlay* play() const { return hud()->gameObject()->GetComponent<KeyboardPlay>(); }
     bool FocusBy(PadButton b, const std::string& name) {
         for (int i = 0; i < 20; ++i) {
-            Press(b);
+            PressPad(b);
             const engine::Button* f = WindowKeys::focused();
             if (f && (f->gameObject()->name == name ||
                       f->persistentCalls().dump().find(name) != std::string::npos))
@@ -44,21 +37,21 @@ class GamepadPlayTest : public testsupport::GameSceneTest {
 };
 
 TEST_F(GamepadPlayTest, TheDpadMovesThePieceWithThePreviewAndAPlacesIt) {
-    Press(PadButton::A);
+    PressPad(PadButton::A);
     CombinedSquares* piece = play()->held();
     ASSERT_EQ(piece, Slot(0)) << "A with nothing held picks the first piece";
     EXPECT_EQ(controller()->currentBrick.get(), piece);
-    Press(PadButton::RightShoulder);
+    PressPad(PadButton::RightShoulder);
     EXPECT_EQ(play()->held(), Slot(1)) << "the shoulders go through the pieces";
-    Press(PadButton::LeftShoulder, 2);
+    PressPad(PadButton::LeftShoulder, 2);
     EXPECT_EQ(play()->held(), Slot(2)) << "round the ends";
     piece = play()->held();
-    Press(PadButton::DpadLeft, 12);
-    Press(PadButton::DpadDown, 12);
+    PressPad(PadButton::DpadLeft, 12);
+    PressPad(PadButton::DpadDown, 12);
     EXPECT_EQ(play()->row(), 0);
     EXPECT_EQ(play()->col(), 0);
-    Press(PadButton::DpadRight);
-    Press(PadButton::DpadUp);
+    PressPad(PadButton::DpadRight);
+    PressPad(PadButton::DpadUp);
     EXPECT_EQ(play()->row(), 1);
     EXPECT_EQ(play()->col(), 1);
     std::vector<std::pair<int, int>> cells;
@@ -67,17 +60,17 @@ TEST_F(GamepadPlayTest, TheDpadMovesThePieceWithThePreviewAndAPlacesIt) {
             if (piece->matrix->matrix(r, c) == 1) cells.push_back({1 + r, 1 + c});
     for (auto [r, c] : cells)
         EXPECT_EQ(board()->CellAt(r, c)->state, BoardCellState::BoardHalo) << r << "," << c;
-    Press(PadButton::B);
+    PressPad(PadButton::B);
     EXPECT_EQ(play()->held(), nullptr) << "B puts it back";
     EXPECT_FALSE(eng->quitRequested());
     driver->step(5);
     for (auto [r, c] : cells)
         EXPECT_EQ(board()->CellAt(r, c)->state, BoardCellState::Board) << "no preview left";
-    Press(PadButton::A);
+    PressPad(PadButton::A);
     EXPECT_EQ(play()->held(), Slot(0)) << "A picks the piece after the last one";
-    Press(PadButton::LeftShoulder);
+    PressPad(PadButton::LeftShoulder);
     ASSERT_EQ(play()->held(), piece);
-    Press(PadButton::A);
+    PressPad(PadButton::A);
     for (auto [r, c] : cells)
         EXPECT_EQ(board()->boardMatrix(r, c), 1) << r << "," << c << " placed where it was left";
     EXPECT_EQ(Slot(2), nullptr);
@@ -87,23 +80,23 @@ TEST_F(GamepadPlayTest, TheDpadMovesThePieceWithThePreviewAndAPlacesIt) {
 TEST_F(GamepadPlayTest, TheItemsByXAndYWithTheDeleteChoiceOnTheDpad) {
     Player().AddItem(GameItemType::ChangeItem, 1);
     Player().AddItem(GameItemType::TrashBin, 2);
-    Press(PadButton::X);
+    PressPad(PadButton::X);
     EXPECT_EQ(Player().GetItemCount(GameItemType::ChangeItem), 0) << "new pieces by X";
-    Press(PadButton::Y);
+    PressPad(PadButton::Y);
     ASSERT_TRUE(hud()->trashMask->gameObject()->activeSelf());
     EXPECT_EQ(play()->deleteChoice(), 0);
     EXPECT_FLOAT_EQ(hud()->_slotHighlight[0]->transform()->localScale().x, KeyboardPlay::kChoiceScale);
-    Press(PadButton::B);
+    PressPad(PadButton::B);
     EXPECT_FALSE(hud()->trashMask->gameObject()->activeSelf()) << "B cancels";
     EXPECT_EQ(Player().GetItemCount(GameItemType::TrashBin), 2);
     EXPECT_FLOAT_EQ(hud()->_slotHighlight[0]->transform()->localScale().x, 1) << "the choice is let go";
-    Press(PadButton::Y);
-    Press(PadButton::DpadRight);
+    PressPad(PadButton::Y);
+    PressPad(PadButton::DpadRight);
     EXPECT_EQ(play()->deleteChoice(), 1);
     EXPECT_FLOAT_EQ(hud()->_slotHighlight[0]->transform()->localScale().x, 1);
-    Press(PadButton::DpadLeft, 2);
+    PressPad(PadButton::DpadLeft, 2);
     EXPECT_EQ(play()->deleteChoice(), 2) << "round the ends";
-    Press(PadButton::A);
+    PressPad(PadButton::A);
     EXPECT_FALSE(hud()->trashMask->gameObject()->activeSelf());
     EXPECT_EQ(Player().GetItemCount(GameItemType::TrashBin), 1);
     EXPECT_EQ(Slot(2), nullptr);
@@ -115,14 +108,14 @@ TEST_F(GamepadPlayTest, TheItemsByXAndYWithTheDeleteChoiceOnTheDpad) {
 // revive window is left by B and the result's retry pressed by the d-pad and A.
 TEST_F(GamepadPlayTest, AWholeGameByPadAlone) {
     Player().AddItem(GameItemType::ChangeItem, 1);
-    Press(PadButton::X);
+    PressPad(PadButton::X);
     EXPECT_EQ(Player().GetItemCount(GameItemType::ChangeItem), 0);
-    Press(PadButton::Start);
+    PressPad(PadButton::Start);
     ASSERT_NE(Shown<SettingWindow>(), nullptr) << "Start opens the settings";
     driver->stepSeconds(0.6);
-    Press(PadButton::A);  // shows the focus first
+    PressPad(PadButton::A);  // shows the focus first
     ASSERT_NE(WindowKeys::focused(), nullptr);
-    Press(PadButton::B);
+    PressPad(PadButton::B);
     driver->stepSeconds(0.6);
     ASSERT_EQ(Shown<SettingWindow>(), nullptr) << "B is the close button";
 
@@ -130,39 +123,39 @@ TEST_F(GamepadPlayTest, AWholeGameByPadAlone) {
     for (int guard = 0; guard < 400 && !Shown<GameReviveWindow>(); ++guard) {
         bool moved = false;
         for (int tries = 0; tries < 3 && !moved; ++tries) {
-            Press(tries == 0 && !play()->held() ? PadButton::A : PadButton::RightShoulder);
+            PressPad(tries == 0 && !play()->held() ? PadButton::A : PadButton::RightShoulder);
             CombinedSquares* p = play()->held();
             if (!p) break;
-            Press(PadButton::DpadLeft, 10);
-            Press(PadButton::DpadDown, 10);
+            PressPad(PadButton::DpadLeft, 10);
+            PressPad(PadButton::DpadDown, 10);
             for (int r = 0; r < 10 && !moved; ++r) {
                 for (int c = 0; c < 10 && !moved; ++c) {
                     if (p->CanPlaceDown()) {
-                        Press(PadButton::A);
+                        PressPad(PadButton::A);
                         moved = true;
                         ++placed;
                     } else {
-                        Press(r % 2 == 0 ? PadButton::DpadRight : PadButton::DpadLeft);
+                        PressPad(r % 2 == 0 ? PadButton::DpadRight : PadButton::DpadLeft);
                     }
                 }
-                if (!moved) Press(PadButton::DpadUp);
+                if (!moved) PressPad(PadButton::DpadUp);
             }
         }
-        if (!moved && play()->held()) Press(PadButton::B);
+        if (!moved && play()->held()) PressPad(PadButton::B);
         driver->stepSeconds(moved ? 1.0 : 3.0);
     }
     EXPECT_GT(placed, 5);
     ASSERT_NE(Shown<GameReviveWindow>(), nullptr) << "the game ended";
-    Press(PadButton::B);
+    PressPad(PadButton::B);
     driver->stepSeconds(0.6);
     EXPECT_EQ(Shown<GameReviveWindow>(), nullptr);
     ASSERT_NE(Shown<GameFinishWindow>(), nullptr);
     ASSERT_TRUE(FocusBy(PadButton::DpadRight, "GameFinishWindow.OnClickRetryBtn"));
-    Press(PadButton::A);
+    PressPad(PadButton::A);
     driver->stepSeconds(1);
     EXPECT_EQ(Shown<GameFinishWindow>(), nullptr);
     EXPECT_EQ(Player().data().score, 0) << "a new game";
-    Press(PadButton::A);
+    PressPad(PadButton::A);
     EXPECT_NE(play()->held(), nullptr) << "and the pad plays it";
 }
 

@@ -19,11 +19,6 @@ using engine::Key;
 class KeyBindingsTest : public testsupport::GameSceneTest {
   protected:
     void SetUp() override { StartGame(); }
-    void Press(Key k) {
-        eng->input().KeyDown(k);
-        eng->input().KeyUp(k);
-        driver->step();
-    }
     static KeyBindings& Keys() { return KeyBindings::Instance(); }
     KeyboardPlay* play() const { return hud()->gameObject()->GetComponent<KeyboardPlay>(); }
     static std::vector<Key> V(std::initializer_list<Key> k) { return k; }
@@ -104,15 +99,15 @@ TEST_F(KeyBindingsTest, ADamagedStoreFallsBackWithoutAKeyDoingTwoThings) {
 
 TEST_F(KeyBindingsTest, TheBoardAnswersTheNewKeyAndNotTheOld) {
     ASSERT_TRUE(Keys().Bind(PlayAction::Piece1, Key::Q));
-    Press(Key::Num1);
+    PressKey(Key::Num1);
     EXPECT_EQ(play()->held(), nullptr) << "1 does nothing now";
-    Press(Key::Q);
+    PressKey(Key::Q);
     ASSERT_EQ(play()->held(), Slot(0));
     ASSERT_TRUE(Keys().Bind(PlayAction::Left, Key::J));
     const int col = play()->col();
-    Press(Key::Left);
+    PressKey(Key::Left);
     EXPECT_EQ(play()->col(), col);
-    Press(Key::J);
+    PressKey(Key::J);
     EXPECT_EQ(play()->col(), col - 1);
 }
 
