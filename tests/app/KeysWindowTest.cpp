@@ -73,6 +73,19 @@ TEST_F(KeysWindowTest, ARowTakesTheNextKeyAndATakenKeyIsSwapped) {
     EXPECT_EQ(w->waiting(), -1) << "answered, not waiting again";
     EXPECT_EQ(Row(w, PlayAction::Settings), "Enter");
     EXPECT_EQ(Row(w, PlayAction::Place), "Space");
+    // With the focus on a row and another one waiting, the answer neither presses nor moves it.
+    PressKey(Key::Tab);
+    engine::Button* focused = WindowKeys::focused();
+    ASSERT_NE(focused, nullptr);
+    Click(w, "content/row_Down");
+    PressKey(Key::Space);
+    EXPECT_EQ(w->waiting(), -1);
+    EXPECT_EQ(Row(w, PlayAction::Down), "Space");
+    EXPECT_EQ(WindowKeys::focused(), focused) << "Space pressed nothing";
+    Click(w, "content/row_Left");
+    PressKey(Key::Tab);
+    EXPECT_EQ(Row(w, PlayAction::Left), "Tab");
+    EXPECT_EQ(WindowKeys::focused(), focused) << "Tab moved nothing";
 
     w->OnClickCloseBtn();
     driver->stepSeconds(0.6);
