@@ -27,6 +27,7 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
+#include "gameplay/KeyboardPlay.h"
 #include "gameplay/Square.h"
 #include "ui/CameraHelper.h"
 #include "ui/ViewHelper.h"
@@ -158,6 +159,13 @@ void BM_GameFrameMovingAPieceByKeysOrPad(benchmark::State& state) {
         press(engine::Key::Num1, engine::PadButton::A);
         for (int i = 0; i < 5; ++i)
             eng.Frame(kStep);
+        auto* controller = GlobalHelper::Instance().classicGameController.get();
+        KeyboardPlay* play = controller->boardui->gameObject()->GetComponent<KeyboardPlay>();
+        if (!play || !play->held()) {
+            state.SkipWithError("no piece picked");
+            return;
+        }
+        int moves = 0, lastCol = play->col(), lastRow = play->row();
         engine::SoftwareCanvas canvas(w, h);
         engine::DrawList list;
         int i = 0;
@@ -176,8 +184,12 @@ void BM_GameFrameMovingAPieceByKeysOrPad(benchmark::State& state) {
             eng.BuildDrawList(list);
             canvas.Render(list);
             benchmark::ClobberMemory();
+            if (play->col() != lastCol || play->row() != lastRow) ++moves;
+            lastCol = play->col();
+            lastRow = play->row();
         }
         state.counters["commands"] = static_cast<double>(list.commands.size());
+        state.counters["moved"] = static_cast<double>(moves) / static_cast<double>(std::max(i, 1));
         eng.tweens().Clear();
     }
 }
