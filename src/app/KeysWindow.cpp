@@ -4,7 +4,9 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/RectTransform.h"
 #include "engine/TypeRegistry.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "gameplay/KeyBindings.h"
 #include "ui/ViewFactory.h"
@@ -19,12 +21,21 @@ BP_REGISTER_WINDOW(KeysWindow);
 void KeysWindow::Awake() {
     BaseWindow::Awake();
     hint = Bind<engine::Text>("content/hint");
+    // One row per action, made from the template's row and stacked downwards, so the table can grow
+    // by an action or two without the template changing.
+    engine::GameObject* first = BindObject("content/row");
+    const engine::Vector2 top = first->transform()->anchoredPosition();
+    int i = 0;
     for (const PlayActionInfo& a : KeyBindings::Actions()) {
-        const std::string row = std::string("content/row_") + a.id;
+        engine::GameObject* row = i == 0 ? first : engine::Instantiate(first, first->parent());
+        row->name = std::string("row_") + a.id;
+        row->transform()->SetAnchoredPosition({top.x, top.y - kRowPitch * static_cast<float>(i)});
+        row->GetComponent<engine::Button>()->AddListener([this, i] { OnClickRow(i); });
         std::string label = a.label;
         if (const char* pad = KeyBindings::PadName(a.pad); *pad) label += std::string("  (") + pad + ")";
-        Bind<engine::Text>(row + "/label")->text = label;
-        keys_.push_back(Bind<engine::Text>(row + "/keys"));
+        row->Find("label")->GetComponent<engine::Text>()->text = label;
+        keys_.push_back(row->Find("keys")->GetComponent<engine::Text>());
+        ++i;
     }
 }
 

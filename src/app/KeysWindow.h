@@ -31,6 +31,7 @@ class KeysWindow : public BaseWindow {
     // What the row of `action` shows now.
     std::string RowText(int action) const;
     engine::Text* hint = nullptr;
+    static constexpr float kRowPitch = 44;  // room for 15 rows above the hint
 
   protected:
     bool KeysAreMine() const override;
