@@ -100,9 +100,10 @@ struct SdlBackend::Impl {
     bool started = false;
     Clock::time_point last, next;
 
-    // Game controllers: the subsystem starts with the window; a pad is opened when SDL reports it
-    // attached (at start for those already there, later on hot-plug) and closed when it goes.
-    bool padSystem = false;
+    // Game controllers: the subsystem starts once the first frame is on the screen, so the window
+    // opens no later for it; a pad is opened when SDL reports it attached (at once for those already
+    // there, later on hot-plug) and closed when it goes.
+    bool padSystem = false, padTried = false, presented = false;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PadEvents padEvents;
 
@@ -156,6 +157,13 @@ struct SdlBackend::Impl {
     }
 
     // `device` is the joystick index of an added pad.
+    void StartPads() {
+        if (padTried || !presented || !options.gamepads) return;
+        padTried = true;
+        padSystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!padSystem) Debug::LogError("window: no game controllers: {}", SDL_GetError());
+    }
+
     void OpenPad(int device) {
         if (!SDL_IsGameController(device)) return;
         SDL_GameController* pad = SDL_GameControllerOpen(device);
@@ -256,10 +264,6 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : impl_(std::make_uniqu
     s.painter = std::make_unique<Painter>(s.renderer);
     s.painter->SetFontFile(options.fontFile);
     if (options.sound) s.sound = MixerAudioDevice::Open();
-    if (options.gamepads) {
-        s.padSystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-        if (!s.padSystem) Debug::LogError("window: no game controllers: {}", SDL_GetError());
-    }
     // Text input (and an on-screen keyboard, where there is one) only while a field has focus.
     SDL_StopTextInput();
 }
@@ -274,6 +278,10 @@ void SdlBackend::Attach(Engine& engine) {
 
 AudioDevice* SdlBackend::audioDevice() {
     return impl_->sound.get();
+}
+
+bool SdlBackend::gamepadsStarted() const {
+    return impl_->padSystem;
 }
 
 void SdlBackend::SetFontFile(const std::string& file) {
@@ -303,6 +311,7 @@ void SdlBackend::GetSizes(int& windowWidth, int& windowHeight, int& pixelWidth, 
 
 void SdlBackend::PollEvents(Input& input) {
     Impl& s = *impl_;
+    s.StartPads();
     s.UpdateTextInput();
     int winW = 0, winH = 0;
     Letterbox box = s.Box(winW, winH);
@@ -442,6 +451,7 @@ void SdlBackend::Present(const DrawList& list) {
     Letterbox box = impl_->Box(winW, winH);
     impl_->painter->Draw(list, box);
     SDL_RenderPresent(impl_->renderer);
+    impl_->presented = true;
 }
 
 float SdlBackend::NextFrameDelta(int targetFrameRate) {

@@ -20,7 +20,7 @@ struct SdlBackendOptions {
     std::string fontFile;     // empty: BP_FONT, else fontconfig's DejaVu Sans
     std::string iconFile;     // a PNG for the window's icon; empty: none
     bool fullscreen = false;  // start filling the screen
-    bool gamepads = true;     // play with game controllers, attached now or later
+    bool gamepads = true;     // play with game controllers, attached now or later (from the 2nd frame)
 };
 
 class SdlBackend : public Backend {
@@ -43,6 +43,8 @@ class SdlBackend : public Backend {
     void SetFullscreen(bool on) override;
 
     void SetFontFile(const std::string& file);
+    // Whether the game-controller subsystem runs (it starts with the frame after the first one shown).
+    bool gamepadsStarted() const;
     // Asks for a new window size, in window points, as a person dragging the border would; the
     // engine's view follows on the next frame's input.
     void Resize(int windowWidth, int windowHeight);

@@ -123,10 +123,13 @@ TEST(PadEventsTest, AWindowDeliversPadButtonsAndEveryLetterToTheFrame) {
     } catch (const std::runtime_error& e) {
         FAIL() << e.what();
     }
+    SdlBackend* window = backend.get();
+    EXPECT_FALSE(window->gamepadsStarted()) << "nothing for pads before the window shows a frame";
     Engine eng(std::move(backend));
     eng.targetFrameRate = 0;
     GameObject::Create("Canvas")->AddComponent<Canvas>();
     eng.Frame(1.0f / 60);
+    EXPECT_FALSE(window->gamepadsStarted());
 
     SDL_Event added{};
     added.type = SDL_CONTROLLERDEVICEADDED;
@@ -139,6 +142,7 @@ TEST(PadEventsTest, AWindowDeliversPadButtonsAndEveryLetterToTheFrame) {
     h.key.keysym.sym = SDLK_h;
     ASSERT_EQ(SDL_PushEvent(&h), 1);
     eng.Frame(1.0f / 60);
+    EXPECT_TRUE(window->gamepadsStarted()) << "from the second frame";
     EXPECT_TRUE(eng.input().GetPadDown(PadButton::A));
     EXPECT_FALSE(eng.input().GetPadDown(PadButton::B));
     EXPECT_TRUE(eng.input().GetKeyDown(Key::H));
