@@ -27,6 +27,7 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GlobalHelper.h"
+#include "gameplay/KeyboardPlay.h"
 #include "gameplay/Square.h"
 #include "ui/CameraHelper.h"
 #include "ui/ViewHelper.h"
@@ -133,5 +134,68 @@ void BM_GameFrameMovingAPiece(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameFrameMovingAPiece)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The same frame while the held piece is moved by keys (0) or by a game controller's d-pad (1), a
+// cell a frame, snaking over the board: range(0) portrait or landscape as above, range(1) the device.
+void BM_GameFrameMovingAPieceByKeysOrPad(benchmark::State& state) {
+    const bool landscape = state.range(0) != 0, pad = state.range(1) != 0;
+    BenchGame game("bench_keys_layout_data");
+    {
+        engine::Engine eng;
+        const int w = landscape ? 1280 : 720, h = landscape ? 720 : 1280;
+        engine::Screen::SetPixelSize(w, h);
+        eng.scenes().LoadSceneNow("classicgame");
+        for (int i = 0; i < 30; ++i)
+            eng.Frame(kStep);
+        auto press = [&](engine::Key k, engine::PadButton b) {
+            if (pad) {
+                eng.input().PadDown(b);
+                eng.input().PadUp(b);
+            } else {
+                eng.input().KeyDown(k);
+                eng.input().KeyUp(k);
+            }
+        };
+        press(engine::Key::Num1, engine::PadButton::A);
+        for (int i = 0; i < 5; ++i)
+            eng.Frame(kStep);
+        auto* controller = GlobalHelper::Instance().classicGameController.get();
+        KeyboardPlay* play = controller->boardui->gameObject()->GetComponent<KeyboardPlay>();
+        if (!play || !play->held()) {
+            state.SkipWithError("no piece picked");
+            return;
+        }
+        int moves = 0, lastCol = play->col(), lastRow = play->row();
+        engine::SoftwareCanvas canvas(w, h);
+        engine::DrawList list;
+        int i = 0;
+        for (auto _ : state) {
+            // Six cells one way, a row up, six back, and so on.
+            const bool right = (i / 7) % 2 == 0;
+            if (i % 7 == 6)
+                press(engine::Key::Up, engine::PadButton::DpadUp);
+            else if (right)
+                press(engine::Key::Right, engine::PadButton::DpadRight);
+            else
+                press(engine::Key::Left, engine::PadButton::DpadLeft);
+            ++i;
+            eng.Frame(kStep);
+            list.Clear();
+            eng.BuildDrawList(list);
+            canvas.Render(list);
+            benchmark::ClobberMemory();
+            if (play->col() != lastCol || play->row() != lastRow) ++moves;
+            lastCol = play->col();
+            lastRow = play->row();
+        }
+        state.counters["commands"] = static_cast<double>(list.commands.size());
+        state.counters["moved"] = static_cast<double>(moves) / static_cast<double>(std::max(i, 1));
+        eng.tweens().Clear();
+    }
+}
+BENCHMARK(BM_GameFrameMovingAPieceByKeysOrPad)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 }  // namespace

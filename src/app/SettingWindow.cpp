@@ -4,6 +4,7 @@
 #include "analytics/BIClientLog.h"
 #include "analytics/BiEventLevel.h"
 #include "app/GameRateWindow.h"
+#include "app/KeysWindow.h"
 #include "app/LinkOpener.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -30,6 +31,7 @@ BP_REGISTER_COMPONENT(SettingWindow, BaseWindow) {
     t.Method("OnClickCloseBtn", &SettingWindow::OnClickCloseBtn);
     t.Method("OnClickHelpBtn", &SettingWindow::OnClickHelpBtn);
     t.Method("OnClickAccessBtn", &SettingWindow::OnClickAccessBtn);
+    t.Method("OnClickKeysBtn", &SettingWindow::OnClickKeysBtn);
     t.Method("OnClickRateBtn", &SettingWindow::OnClickRateBtn);
     t.Method("OnClickFkBtn", &SettingWindow::OnClickFkBtn);
     t.Method("OnClickRetryBtn", &SettingWindow::OnClickRetryBtn);
@@ -127,6 +129,11 @@ void SettingWindow::OnClickAccessBtn() {
     BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {Mode(), "accessibility"});
     if (!ViewHelper::Instance().PopupWindow(kAccessWindow, {}))
         engine::Debug::LogError("SettingWindow: the accessibility window did not open");
+}
+
+void SettingWindow::OnClickKeysBtn() {
+    BIClientLog::BI_COMMON(BiEventLevel::BI_COMMON_BTN_CLICK, {Mode(), "keys"});
+    ViewHelper::Instance().PopupWindow<KeysWindow>({});
 }
 
 void SettingWindow::OnClickRateBtn() {

@@ -48,6 +48,8 @@ class SettingWindow : public BaseWindow {
     void OnClickCloseBtn();
     void OnClickHelpBtn();
     void OnClickAccessBtn();  // the accessibility options, in a window of their own
+    // The keys of the board (KeysWindow).
+    void OnClickKeysBtn();
     void OnClickRateBtn();
     void OnClickFkBtn() {}  // the account button has nothing to do on this platform
     void OnClickRetryBtn();

@@ -1,12 +1,14 @@
 #pragma once
-// Play without a pointer: 1, 2, 3 or Tab pick a piece, the arrow keys move it over the board one cell
-// at a time with the same landing preview and line highlight as a drag, Enter or Space place it and
-// Escape puts it back (and only then quits, as before). R, D and S are the refresh and delete items and
-// the settings; H shows (or hides) the best placement for the pieces as a ghost on the board. While choosing
-// a piece to delete, 1, 2, 3 choose and Escape cancels. Keys are the board's only while no window is open
-// over it. Sits on the HUD's object beside BoardUI.
+// Play without a pointer, by keys or a game controller (KeyBindings says which key or button does
+// what): by default 1, 2, 3 or Tab (the shoulder buttons) pick a piece, the arrow keys (the d-pad)
+// move it over the board one cell at a time with the same landing preview and line highlight as a
+// drag, Enter or Space (A) place it and Escape (B) puts it back (and only then quits, as before).
+// R, D and S (X, Y and Start) are the refresh and delete items and the settings; H (Back) shows or
+// hides the best placement for the pieces as a ghost on the board. While choosing a
+// piece to delete, 1, 2, 3 choose, or left and right move the choice and Enter (A) takes it; Escape
+// (B) cancels. Keys and buttons are the board's only while no window is open over it. Sits on the
+// HUD's object beside BoardUI.
 #include "engine/Component.h"
-#include "engine/Input.h"
 #include "engine/Object.h"
 #include "gameplay/BestMoveHint.h"
 
@@ -26,10 +28,15 @@ class KeyboardPlay : public engine::Component {
     int row() const { return row_; }
     int col() const { return col_; }
     const BestMoveHint& hint() const { return hint_; }
+    // The slot chosen for deletion while the delete item waits, or -1.
+    int deleteChoice() const { return deleteChoice_; }
+    static constexpr float kChoiceScale = 1.08f;
 
   private:
     void Pick(int slot);
-    void PickNext();
+    void PickNext(int step);
+    int NextFilledSlot(int from, int step) const;
+    void ShowDeleteChoice(int slot);
     void Move(int dr, int dc);
     void Place();
     bool Blocked() const;
@@ -40,4 +47,5 @@ class KeyboardPlay : public engine::Component {
     int slot_ = -1;  // the slot of the held piece, or the last one picked
     int row_ = 0, col_ = 0;
     BestMoveHint hint_;
+    int deleteChoice_ = -1;
 };

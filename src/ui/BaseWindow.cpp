@@ -117,7 +117,7 @@ void BaseWindow::FitToScreen() {
 
 void BaseWindow::LateUpdate() {
     if (fittedFor_ != engine::Screen::epoch()) FitToScreen();
-    if (isShown) WindowKeys::Handle(*this);
+    if (isShown && !KeysAreMine()) WindowKeys::Handle(*this);
 }
 
 void BaseWindow::ChangeMask(float value) {

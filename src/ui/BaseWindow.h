@@ -75,6 +75,8 @@ class BaseWindow : public ViewComponent {
 
     // The dimming mask and a screen-wide touch blocker follow a resize of the window.
     void LateUpdate() override;
+    // True while the window reads keys itself (waiting for one to bind): the focus keys stay still.
+    virtual bool KeysAreMine() const { return false; }
 
   private:
     void FadeIn();

@@ -45,11 +45,25 @@ void WindowKeys::Handle(BaseWindow& window) {
     if (ViewHelper::Instance().TopInputWindow() != &window) return;
     const engine::Input& in = engine::Engine::Get().input();
     using engine::Key;
-    const bool next = in.GetKeyDown(Key::Tab) || in.GetKeyDown(Key::Down) || in.GetKeyDown(Key::Right);
-    const bool back = in.GetKeyDown(Key::Up) || in.GetKeyDown(Key::Left);
-    const bool press = in.GetKeyDown(Key::Enter) || in.GetKeyDown(Key::Space);
-    if (!next && !back && !press) return;
+    using engine::PadButton;
+    const bool next = in.GetKeyDown(Key::Tab) || in.GetKeyDown(Key::Down) || in.GetKeyDown(Key::Right) ||
+                      in.GetPadDown(PadButton::DpadDown) || in.GetPadDown(PadButton::DpadRight);
+    const bool back = in.GetKeyDown(Key::Up) || in.GetKeyDown(Key::Left) ||
+                      in.GetPadDown(PadButton::DpadUp) || in.GetPadDown(PadButton::DpadLeft);
+    const bool press = in.GetKeyDown(Key::Enter) || in.GetKeyDown(Key::Space) || in.GetPadDown(PadButton::A);
+    const bool leave = in.GetPadDown(PadButton::B);
+    if (!next && !back && !press && !leave) return;
     const std::vector<engine::Button*> buttons = ButtonsOf(window);
+    if (leave) {
+        // A pad has no Escape: B is the window's close button, where it has one.
+        for (engine::Button* b : buttons)
+            if (b->gameObject()->name == kCloseButton) {
+                Focus(nullptr);
+                b->Press();
+                return;
+            }
+        return;
+    }
     auto at = std::find(buttons.begin(), buttons.end(), focused_.get());
     if (at == buttons.end()) {
         // Nothing of this window has the focus yet: the first key only shows where it is.

@@ -22,6 +22,7 @@
 #include "rewards/GameRewardWindow.h"
 #include "support/GameSceneFixture.h"
 #include "support/InkContrast.h"
+#include "ui/CameraHelper.h"
 #include "ui/Word.h"
 
 namespace {
@@ -90,9 +91,14 @@ class BoardUILooksTest : public testsupport::GameSceneTest {
         const Picture without = Frame();
         label->SetAlpha(alpha);
         engine::Rect area = OnScreen(label->gameObject());
-        // Glyphs may reach a little past a label's rectangle.
-        area = {area.x - 8, area.y - 8, area.width + 16, area.height + 16};
-        return testsupport::MeasureInk(with, without, area);
+        // Glyphs may reach a little past a label's rectangle. The picture starts at the view's corner
+        // (one pixel per design unit: the shot is as large as the view).
+        const engine::Rect v = engine::Screen::view();
+        area = {area.x - 8 - v.x, area.y - 8 - v.y, area.width + 16, area.height + 16};
+        Ink ink = testsupport::MeasureInk(with, without, area);
+        ink.box.x += v.x;
+        ink.box.y += v.y;
+        return ink;
     }
     // Under `root`: the scene, or a layer that dims everything behind it.
     std::vector<engine::Text*> VisibleLabels(engine::GameObject* root = nullptr) const {
@@ -117,10 +123,11 @@ class BoardUILooksTest : public testsupport::GameSceneTest {
             ASSERT_GT(ink.pixels, 0) << what << " draws nothing";
             EXPECT_GE(ink.contrast, Required(t)) << what;
             // Ink that reaches an edge of the screen is cut off there.
-            EXPECT_GT(ink.box.x, 0) << what;
-            EXPECT_LT(ink.box.x + ink.box.width, engine::Screen::width) << what;
-            EXPECT_GT(ink.box.y, 0) << what;
-            EXPECT_LT(ink.box.y + ink.box.height, engine::Screen::height) << what;
+            const engine::Rect v = engine::Screen::view();
+            EXPECT_GT(ink.box.x, v.x) << what;
+            EXPECT_LT(ink.box.x + ink.box.width, v.x + v.width) << what;
+            EXPECT_GT(ink.box.y, v.y) << what;
+            EXPECT_LT(ink.box.y + ink.box.height, v.y + v.height) << what;
         }
     }
 };
@@ -146,6 +153,45 @@ TEST_F(BoardUILooksTest, EveryLabelCanBeReadOnABusyBoard) {
     Shoot("board_ui_bar_points");
     ExpectEveryLabelReadable("the bar's points");
 }
+
+// The same checks on a desktop's landscape windows, where the HUD stands beside the board. The shots
+// are as large as the view (one pixel per design unit): 16:9 as 1280 x 720 and 1920 x 1080 are, 4:3
+// as 1024 x 768 is.
+struct LandscapeShot {
+    const char* name;
+    int width, height;
+};
+class BoardUILooksLandscapeTest : public BoardUILooksTest,
+                                  public ::testing::WithParamInterface<LandscapeShot> {
+  protected:
+    BoardUILooksLandscapeTest() {
+        CameraHelper::Reset();
+        shotWidth = GetParam().width;
+        shotHeight = GetParam().height;
+    }
+    ~BoardUILooksLandscapeTest() override { CameraHelper::Reset(); }
+};
+
+TEST_P(BoardUILooksLandscapeTest, EveryLabelCanBeReadBesideTheBoard) {
+    StartBusyGame();
+    ASSERT_TRUE(CameraHelper::IsLandscape);
+    ASSERT_NEAR(engine::Screen::view().width, shotWidth, 1) << "a pixel per design unit";
+    Shoot(std::string("board_ui_landscape_") + GetParam().name);
+    // With item counts: every kind of HUD label is on screen once (the ad icons are the portrait's).
+    Player().AddItem(GameItemType::ChangeItem, 3);
+    Player().AddItem(GameItemType::TrashBin, 12);
+    ExpectEveryLabelReadable("with items");
+    engine::Ref<BaseWindow> w(Open<GameFinishWindow>({Payload(1234)}));
+    driver->stepSeconds(0.6);
+    ASSERT_TRUE(w && w->isShown);
+    ExpectEveryLabelReadable("result", w->gameObject());
+}
+
+const LandscapeShot kLandscapeShots[] = {{"16x9", 1422, 800}, {"4x3", 1340, 1005}};
+INSTANTIATE_TEST_SUITE_P(Landscapes, BoardUILooksLandscapeTest, ::testing::ValuesIn(kLandscapeShots),
+                         [](const ::testing::TestParamInfo<LandscapeShot>& info) {
+                             return std::string("W") + info.param.name;
+                         });
 
 TEST_F(BoardUILooksTest, TheDeleteModeTipCanBeRead) {
     StartBusyGame();

@@ -120,7 +120,7 @@ TEST_F(HallTest, TheHomeScreenShowsTheBestScoreAndItsButtonsOpenTheirWindows) {
     // The default keys are told, inside the panel.
     const auto* keys = Part(help, "content/keys")->GetComponent<engine::Text>();
     ASSERT_NE(keys, nullptr);
-    for (const char* key : {"Tab", "arrows", "Enter", "Escape", "F11"})
+    for (const char* key : {"Tab", "Move left: Left", "Enter", "Escape", "F11"})
         EXPECT_NE(keys->text.find(key), std::string::npos) << key;
     const engine::Rect panel = engine::UiTree::WorldBounds(Part(help, "content/panel"));
     const engine::Rect told = engine::UiTree::WorldBounds(keys->gameObject());

@@ -13,6 +13,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
@@ -132,6 +133,21 @@ class GameSceneTest : public ::testing::Test {
     }
     // Presses a window's button as a finger would (it must not be covered).
     void Click(const BaseWindow* w, const std::string& path) { driver->click(Part(w, path)); }
+    // A key or a game controller's button pressed and let go, `times` times, a frame each.
+    void PressKey(engine::Key k, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            eng->input().KeyDown(k);
+            eng->input().KeyUp(k);
+            driver->step();
+        }
+    }
+    void PressPad(engine::PadButton b, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            eng->input().PadDown(b);
+            eng->input().PadUp(b);
+            driver->step();
+        }
+    }
 
     // Renders the next frame and keeps it as <build>/screenshots/<name>.png.
     engine::SoftwareCanvas& Shoot(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/KeysWindow.h"
 #include "app/SettingWindow.h"
 #include "engine/Camera.h"
 #include "engine/sdl/Letterbox.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/UiTree.h"
 #include "events/EventManager.h"
 #include "events/GameEvent.h"
+#include "hall/HelpWindow.h"
 #include "rewards/GameFinishWindow.h"
 #include "rewards/GameReviveWindow.h"
 #include "support/GameSceneFixture.h"
@@ -87,6 +89,56 @@ class ScreenShapesTest : public testsupport::GameSceneTest, public ::testing::Wi
         EXPECT_GE(v.x + v.width, 719.99f);
         EXPECT_GE(v.y + v.height, 1279.99f);
     }
+    // Pixels per design unit on the picture.
+    float PixelsPerUnit() const { return static_cast<float>(shotHeight) / engine::Screen::view().height; }
+    engine::Rect Bounds(const std::string& path) const {
+        engine::GameObject* g = eng->scenes().Find(path);
+        EXPECT_NE(g, nullptr) << path;
+        return g ? engine::UiTree::WorldBounds(g) : engine::Rect{};
+    }
+    // The height in pixels the label's letters are drawn at.
+    float LetterPixels(const engine::Text* t) const {
+        const engine::Rect b = engine::UiTree::WorldBounds(t->gameObject());
+        const float own = t->gameObject()->transform()->size().y;
+        return own > 0 ? t->fontSize * b.height / own * PixelsPerUnit() : 0;
+    }
+    // The least a label's letters may be: 14 pixels on a desktop window (1024 x 720 and larger), and
+    // on a phone's shapes what the portrait layout has always given.
+    float LeastLetterPixels() const {
+        return shotWidth >= 1024 && shotHeight >= 720 && shotWidth > shotHeight ? 14.0f : kPhoneLetters;
+    }
+    static constexpr float kPhoneLetters = 10.0f;
+    // Every label shown under `root` is at least LeastLetterPixels tall.
+    void ExpectLabelsLegible(engine::GameObject* root, const std::string& when) const {
+        int seen = 0;
+        for (engine::Text* t : root->GetComponentsInChildren<engine::Text>()) {
+            if (!t->isActiveAndEnabled() || t->text.empty()) continue;
+            ++seen;
+            EXPECT_GE(LetterPixels(t), LeastLetterPixels())
+                << when << ": \"" << t->text << "\" (" << t->gameObject()->Path() << ")";
+        }
+        EXPECT_GT(seen, 0) << when;
+    }
+    // The keys window and the help page with its list of keys: in view and legible.
+    void ExpectKeysAndHelpFit() {
+        driver->stepSeconds(0.6);
+        KeysWindow* keys = Open<KeysWindow>();
+        ASSERT_NE(keys, nullptr);
+        driver->stepSeconds(0.6);
+        Shoot(Name("keys_window"));
+        EXPECT_FLOAT_EQ(Part(keys, "content")->transform()->localScale().x, WindowScale(GetParam().layout));
+        ExpectInsideTheView(Part(keys, "content"));
+        ExpectLabelsLegible(keys->gameObject(), "the keys");
+        keys->Close();
+        driver->stepSeconds(0.6);
+        HelpWindow* help = Open<HelpWindow>();
+        ASSERT_NE(help, nullptr);
+        driver->stepSeconds(0.6);
+        Shoot(Name("help_window"));
+        ExpectInsideTheView(Part(help, "content"));
+        ExpectLabelsLegible(help->gameObject(), "the help");
+        help->Close();
+    }
     // Pixels from the board's centre to its frame (blue #2c3d78, softened at its edges), leftwards and
     // upwards: equal when squares stay square.
     void ExpectTheBoardSquare(engine::SoftwareCanvas& shot) {
@@ -117,6 +169,7 @@ TEST_P(ScreenShapesTest, TheGameFitsTheShapeWithoutBarsOrStretching) {
     engine::SoftwareCanvas& shot = Shoot(Name("game"));
     ExpectNotStretched();
     ExpectInsideTheView(eng->scenes().Find("Canvas"));
+    ExpectLabelsLegible(eng->scenes().Find("Canvas"), "the game");
     ExpectTheBoardSquare(shot);
     // The scene's background reaches every edge: no black bars.
     for (auto [x, y] : {std::pair{0, 0},
@@ -144,6 +197,7 @@ TEST_P(ScreenShapesTest, WindowsFitTheShapeAndShrinkOnTablets) {
     EXPECT_FLOAT_EQ(content->transform()->localScale().x, WindowScale(GetParam().layout));
     EXPECT_FLOAT_EQ(content->transform()->localScale().y, WindowScale(GetParam().layout));
     ExpectInsideTheView(settings->gameObject());
+    ExpectLabelsLegible(settings->gameObject(), "the settings");
     ExpectNotStretched();
     const engine::Rect mask = engine::UiTree::WorldBounds(settings->windowMask()->gameObject());
     const engine::Rect v = engine::Screen::view();
@@ -160,6 +214,7 @@ TEST_P(ScreenShapesTest, WindowsFitTheShapeAndShrinkOnTablets) {
     Shoot(Name("game_revive_window"));
     EXPECT_FLOAT_EQ(Part(revive, "content")->transform()->localScale().x, WindowScale(GetParam().layout));
     ExpectInsideTheView(revive->gameObject());
+    ExpectLabelsLegible(revive->gameObject(), "the revive window");
     revive->Close();
 
     GameFinishWindow* finish = Open<GameFinishWindow>({Payload(1234)});
@@ -168,6 +223,9 @@ TEST_P(ScreenShapesTest, WindowsFitTheShapeAndShrinkOnTablets) {
     Shoot(Name("game_finish_window"));
     EXPECT_FLOAT_EQ(Part(finish, "content")->transform()->localScale().x, WindowScale(GetParam().layout));
     ExpectInsideTheView(finish->gameObject());
+    ExpectLabelsLegible(finish->gameObject(), "the result");
+    finish->Close();
+    ExpectKeysAndHelpFit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
@@ -181,31 +239,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
 // Wider than tall: the board fills most of the height and the HUD stands beside it, readable.
 class LandscapeLayoutTest : public ScreenShapesTest {
   protected:
-    // Pixels per design unit on the picture.
-    float PixelsPerUnit() const { return static_cast<float>(shotHeight) / engine::Screen::view().height; }
-    engine::Rect Bounds(const std::string& path) const {
-        engine::GameObject* g = eng->scenes().Find(path);
-        EXPECT_NE(g, nullptr) << path;
-        return g ? engine::UiTree::WorldBounds(g) : engine::Rect{};
-    }
-    // The height in pixels the label's letters are drawn at.
-    float LetterPixels(const engine::Text* t) const {
-        const engine::Rect b = engine::UiTree::WorldBounds(t->gameObject());
-        const float own = t->gameObject()->transform()->size().y;
-        return own > 0 ? t->fontSize * b.height / own * PixelsPerUnit() : 0;
-    }
-    // At 1280 x 720 and larger (both ways), every label shown under `root` is at least 14 pixels tall.
-    void ExpectLabelsLegible(engine::GameObject* root, const std::string& when) const {
-        if (shotWidth < 1280 || shotHeight < 720) return;
-        int seen = 0;
-        for (engine::Text* t : root->GetComponentsInChildren<engine::Text>()) {
-            if (!t->isActiveAndEnabled() || t->text.empty()) continue;
-            ++seen;
-            EXPECT_GE(LetterPixels(t), 14.0f)
-                << when << ": \"" << t->text << "\" (" << t->gameObject()->Path() << ")";
-        }
-        EXPECT_GT(seen, 0) << when;
-    }
 };
 
 TEST_P(LandscapeLayoutTest, TheBoardFillsTheHeightWithTheHudBesideIt) {
@@ -253,6 +286,8 @@ TEST_P(LandscapeLayoutTest, PopupsScaleWithTheHeightAndStayLegible) {
     driver->stepSeconds(0.6);
     ExpectInsideTheView(Part(finish, "content"));
     ExpectLabelsLegible(finish->gameObject(), "the result");
+    finish->Close();
+    ExpectKeysAndHelpFit();
 }
 
 const Shape kLandscapes[] = {

@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/sdl/Letterbox.h"
 #include "engine/sdl/MixerAudioDevice.h"
+#include "engine/sdl/PadEvents.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/SdlRuntime.h"
 #include "engine/sdl/SpriteCache.h"
@@ -53,25 +54,6 @@ Key MapKey(SDL_Keycode k) {
             return Key::Tab;
         case SDLK_F11:
             return Key::F11;
-        case SDLK_1:
-        case SDLK_KP_1:
-            return Key::Num1;
-        case SDLK_2:
-        case SDLK_KP_2:
-            return Key::Num2;
-        case SDLK_3:
-        case SDLK_KP_3:
-            return Key::Num3;
-        case SDLK_r:
-            return Key::R;
-        case SDLK_d:
-            return Key::D;
-        case SDLK_s:
-            return Key::S;
-        case SDLK_h:
-            return Key::H;
-        case SDLK_n:
-            return Key::N;
         case SDLK_PLUS:
         case SDLK_EQUALS:
         case SDLK_KP_PLUS:
@@ -80,8 +62,15 @@ Key MapKey(SDL_Keycode k) {
         case SDLK_KP_MINUS:
             return Key::Minus;
         default:
-            return Key::Unknown;
+            break;
     }
+    // Letters and digits: SDL's key codes for them are their lower-case ASCII characters.
+    if (k >= SDLK_a && k <= SDLK_z) return KeyByName(std::string(1, static_cast<char>('A' + (k - SDLK_a))));
+    if (k >= SDLK_0 && k <= SDLK_9) return KeyByName(std::string(1, static_cast<char>('0' + (k - SDLK_0))));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
+        return KeyByName(std::string(1, static_cast<char>('1' + (k - SDLK_KP_1))));
+    if (k == SDLK_KP_0) return Key::Num0;
+    return Key::Unknown;
 }
 
 void PushQuit(Input& input) {
@@ -118,7 +107,18 @@ struct SdlBackend::Impl {
     bool started = false;
     Clock::time_point last, next;
 
+    // Game controllers: the subsystem starts once the first frame is on the screen, so the window
+    // opens no later for it; a pad is opened when SDL reports it attached (at once for those already
+    // there, later on hot-plug) and closed when it goes.
+    bool padSystem = false, padTried = false, presented = false;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    PadEvents padEvents;
+
     ~Impl() {
+        for (auto& [id, pad] : pads)
+            SDL_GameControllerClose(pad);
+        pads.clear();
+        if (padSystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         sound.reset();
         painter.reset();  // textures before their renderer
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -161,6 +161,39 @@ struct SdlBackend::Impl {
             input.PointerUp(pointer, fingerAt[pointer]);
         fingers.clear();
         fingerAt.clear();
+    }
+
+    // `device` is the joystick index of an added pad.
+    void StartPads() {
+        if (padTried || !presented || !options.gamepads) return;
+        padTried = true;
+        padSystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!padSystem) Debug::LogError("window: no game controllers: {}", SDL_GetError());
+    }
+
+    void OpenPad(int device) {
+        if (!SDL_IsGameController(device)) return;
+        SDL_GameController* pad = SDL_GameControllerOpen(device);
+        if (!pad) {
+            Debug::LogError("window: cannot open game controller {}: {}", device, SDL_GetError());
+            return;
+        }
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads.count(id)) {
+            SDL_GameControllerClose(pad);  // reported twice; keep the one reference
+            return;
+        }
+        pads[id] = pad;
+        Debug::Log("window: game controller {} attached",
+                   SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+    }
+
+    // `instance` is the removed pad's instance id.
+    void ClosePad(SDL_JoystickID instance) {
+        auto it = pads.find(instance);
+        if (it == pads.end()) return;
+        SDL_GameControllerClose(it->second);
+        pads.erase(it);
     }
 
     void UpdateTextInput() {
@@ -254,6 +287,10 @@ AudioDevice* SdlBackend::audioDevice() {
     return impl_->sound.get();
 }
 
+bool SdlBackend::gamepadsStarted() const {
+    return impl_->padSystem;
+}
+
 void SdlBackend::SetFontFile(const std::string& file) {
     impl_->painter->SetFontFile(file);
 }
@@ -281,6 +318,7 @@ void SdlBackend::GetSizes(int& windowWidth, int& windowHeight, int& pixelWidth, 
 
 void SdlBackend::PollEvents(Input& input) {
     Impl& s = *impl_;
+    s.StartPads();
     s.UpdateTextInput();
     int winW = 0, winH = 0;
     Letterbox box = s.Box(winW, winH);
@@ -309,6 +347,18 @@ void SdlBackend::PollEvents(Input& input) {
             }
             case SDL_TEXTINPUT:
                 input.Text(e.text.text);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                s.OpenPad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                s.ClosePad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                for (InputEvent& pad : s.padEvents.Translate(e))
+                    input.Push(std::move(pad));
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -408,6 +458,7 @@ void SdlBackend::Present(const DrawList& list) {
     Letterbox box = impl_->Box(winW, winH);
     impl_->painter->Draw(list, box);
     SDL_RenderPresent(impl_->renderer);
+    impl_->presented = true;
 }
 
 float SdlBackend::NextFrameDelta(int targetFrameRate) {

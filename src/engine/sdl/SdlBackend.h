@@ -1,7 +1,7 @@
 #pragma once
 // The desktop back end: one SDL2 window of any shape, resizable, showing the engine's view of the
 // design space (which takes the window's shape, on the frame of the resize), mouse and touch as
-// pointers, keys and text, sound through SDL_mixer.
+// pointers, keys, text and game-controller buttons, sound through SDL_mixer.
 #include <memory>
 #include <string>
 
@@ -20,6 +20,7 @@ struct SdlBackendOptions {
     std::string fontFile;     // empty: BP_FONT, else fontconfig's DejaVu Sans
     std::string iconFile;     // a PNG for the window's icon; empty: none
     bool fullscreen = false;  // start filling the screen
+    bool gamepads = true;     // play with game controllers, attached now or later (from the 2nd frame)
 };
 
 class SdlBackend : public Backend {
@@ -42,6 +43,8 @@ class SdlBackend : public Backend {
     void SetFullscreen(bool on) override;
 
     void SetFontFile(const std::string& file);
+    // Whether the game-controller subsystem runs (it starts with the frame after the first one shown).
+    bool gamepadsStarted() const;
     // Asks for a new window size, in window points, as a person dragging the border would; the
     // engine's view follows on the next frame's input.
     void Resize(int windowWidth, int windowHeight);

@@ -87,6 +87,10 @@ void EventSystem::Process(Input& input) {
             case InputEvent::Type::KeyUp:
                 input.NoteKey(e.key, false);
                 break;
+            case InputEvent::Type::PadDown:
+            case InputEvent::Type::PadUp:
+                input.NotePad(e.pad, e.type == InputEvent::Type::PadDown);
+                break;
             case InputEvent::Type::Text:
                 if (GameObject* s = selected_.get())
                     Execute<ISelectHandler>(s, [&](ISelectHandler& h) { h.OnTextInput(e.text); });
