@@ -33,6 +33,7 @@
 #include "support/EventWatcher.h"
 #include "support/RunUntil.h"
 #include "support/TestEnvironment.h"
+#include "support/VerifiedPlay.h"
 #include "util/NodelEx.h"
 #include "util/Singleton.h"
 
@@ -54,33 +55,44 @@ class GameServer {
   public:
     explicit GameServer(bpserver::ServerConfig config)
         : _codes("a-test-secret-of-enough-length", FixedSeconds),
-          _backend(_store, _codes, std::move(config), FixedSeconds),
-          _server(_backend, Options()) {
-        _server.Listen();
-        _backend.SetPublicAddress("127.0.0.1", _server.Port(), false);
-        _thread = std::thread([this] { _server.Run(); });
+          _backend(_store, _codes, std::move(config), FixedSeconds) {
+        Start();
+        _backend.SetPublicAddress("127.0.0.1", _port, false);
     }
-    ~GameServer() {
-        _server.Stop();
-        _thread.join();
-    }
+    ~GameServer() { Stop(); }
     std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(_server.Port()) + path;
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
     }
-    std::string WsUrl() const { return "ws://127.0.0.1:" + std::to_string(_server.Port()) + "/ws"; }
+    std::string WsUrl() const { return "ws://127.0.0.1:" + std::to_string(_port) + "/ws"; }
     // Read between requests only: the server's thread is idle then.
     bpserver::Store& store() { return _store; }
+    // As if `userId`'s journal had replayed up to `level`: written while the server is stopped, which
+    // closes the open connections; it is back on the same port at once.
+    void VerifiedLevel(std::int64_t userId, std::int64_t level) {
+        Stop();
+        testsupport::RecordVerifiedLevel(_store, _backend.Config().Cash(), userId, level, FixedSeconds());
+        Start();
+    }
 
   private:
-    static bpserver::ListenOptions Options() {
+    void Start() {
         bpserver::ListenOptions o;
-        o.port = 0;
-        return o;
+        o.port = _port;  // 0 the first time: a free one, kept for the comebacks
+        _server = std::make_unique<bpserver::Server>(_backend, o);
+        _server->Listen();
+        _port = _server->Port();
+        _thread = std::thread([s = _server.get()] { s->Run(); });
+    }
+    void Stop() {
+        _server->Stop();
+        _thread.join();
+        _server.reset();
     }
     bpserver::Store _store{":memory:"};
     bpserver::AuthorCodes _codes;
     bpserver::Backend _backend;
-    bpserver::Server _server;
+    std::uint16_t _port = 0;
+    std::unique_ptr<bpserver::Server> _server;
     std::thread _thread;
 };
 

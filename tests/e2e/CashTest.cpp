@@ -28,6 +28,11 @@ TEST_F(E2ECash, AfterTheBindThePacketIsTheServers) {
     player.Save();
     ASSERT_TRUE(RunUntil([&] { return Bound() && !cash.IsLocalMode(); })) << "the server's settings arrive";
     ASSERT_TRUE(ServerCaughtUp()) << "the server knows the level";
+    // The server pays only play it verified: the level set above stands for moves played to it.
+    VerifiedLevel(player.data().userID, 3);
+    ASSERT_TRUE(RunUntil([] { return GameLogin::Instance().state() == GameLogin::State::Bound; },
+                         std::chrono::seconds(30)));
+    ASSERT_TRUE(ServerCaughtUp());
 
     auto* w = ViewHelper::Instance().PopupWindow<RedPaperHwOpenWindow>();
     ASSERT_NE(w, nullptr);

@@ -36,6 +36,7 @@
 #include "sdk/SDKNotificationCenter.h"
 #include "support/RunUntil.h"
 #include "support/TestEnvironment.h"
+#include "support/VerifiedPlay.h"
 #include "util/Singleton.h"
 
 namespace e2e {
@@ -66,6 +67,7 @@ class ReferenceServer {
         _server.reset();
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+    bool Running() const { return _server != nullptr; }
 
     std::int64_t now = bpserver::SystemSeconds();
     std::uint16_t port = 0;
@@ -158,6 +160,19 @@ class GameStart : public ::testing::Test {
         NetworkManager::Instance().Request(ProtocolCmd::redenvelope_balance, Json::object(),
                                            [&](const Json&) { answered = true; });
         return RunUntil([&] { return answered; });
+    }
+    // As if `user`'s journal had replayed up to `level`. The store is written while the server is
+    // stopped: a running one goes down and comes back, and the game binds again after the re-login
+    // throttle (a test waits for it as after any outage).
+    void VerifiedLevel(std::int64_t user, std::int64_t level) {
+        const bool running = server.Running();
+        server.Stop();
+        if (running && TCP::IsConnected()) EXPECT_TRUE(RunUntil([] { return !TCP::IsConnected(); }));
+        testsupport::RecordVerifiedLevel(server.store, server.backend.Config().Cash(), user, level,
+                                         server.now);
+        if (!running) return;
+        server.Start();
+        now += 11;
     }
     bool Settled() {
         const auto s = GameLogin::Instance().state();

@@ -11,6 +11,7 @@
 #include "sdk/SDKBaseInfo.h"
 #include "support/EventWatcher.h"
 #include "ui/ViewHelper.h"
+#include "util/NodelEx.h"
 
 namespace e2e {
 namespace {
@@ -36,6 +37,9 @@ struct E2ELedger : GameStart {
         Player().AddScore(points);
         Player().Save();
     }
+    // The server told that `user` played to the player's level: the journal these faked moves have
+    // none of would have brought it.
+    void Verified(std::int64_t user) { VerifiedLevel(user, Player().data().currentLevel); }
     // Bound, the outbox emptied and the server caught up.
     // A loaded machine (CI with two cores) may take a while: generous bounds, never open ones.
     bool Settle() {
@@ -117,6 +121,7 @@ TEST_F(E2ELedger, APacketOpenedDuringAnOutageIsPaidOnceAndTheBalanceIsTheServers
     const int user = SDKBaseInfo::UserInfo::userId;
     server.Stop();
     ASSERT_TRUE(RunUntil([] { return !TCP::IsConnected(); }));
+    Verified(user);
     Cash().RequestOpen();
     EXPECT_EQ(Cash().PendingOpens(), 1);
     Quit();
@@ -136,6 +141,28 @@ TEST_F(E2ELedger, APacketOpenedDuringAnOutageIsPaidOnceAndTheBalanceIsTheServers
     EXPECT_EQ(opened, wallet.opened);
 }
 
+// The same level-up with no verified play behind it is a claim: the server keeps the level and
+// pays nothing for it, and the balance and count the game shows are the server's.
+TEST_F(E2ELedger, AClaimedLevelWithoutVerifiedPlayPaysNothing) {
+    Boot();
+    JustBelow(3);
+    Move(1);
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(Cash().IsLocalMode()) << "the server's settings decide the amounts";
+    const int user = SDKBaseInfo::UserInfo::userId;
+    Cash().RequestOpen();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Cash().PendingOpens(), 0) << "answered, not kept to be sent again";
+    EXPECT_EQ(Cash().AmountTotalCents(), 0);
+    EXPECT_EQ(Cash().LocalMoneyTime(), 0);
+    Quit();
+    server.Stop();
+    EXPECT_EQ(server.store.Level(user), 3) << "the claim is kept";
+    const bpserver::Wallet wallet = server.store.LoadWallet(user);
+    EXPECT_EQ(wallet.opened, 0);
+    EXPECT_EQ(wallet.balanceCents, 0);
+}
+
 // A request whose answer was lost (the removal never reached the disk) goes again with its key: the
 // server answers it as the first time and pays nothing twice.
 TEST_F(E2ELedger, ARepeatedKeyIsAppliedOnce) {
@@ -144,6 +171,7 @@ TEST_F(E2ELedger, ARepeatedKeyIsAppliedOnce) {
     Move(1);
     ASSERT_TRUE(Settle());
     const int user = SDKBaseInfo::UserInfo::userId;
+    Verified(user);
     Cash().RequestOpen();
     // The entry as a kill before its removal was saved would leave it.
     const std::string entryKey = Outbox::EntryKey(Box().entries().back().id);
@@ -182,12 +210,14 @@ TEST_F(E2ELedger, SeveralPacketLevelsThroughAnOutageAndAKillEndAtTheLedgersBalan
         EXPECT_GE(current, shown) << "the balance shown went down";
         shown = std::max(shown, current);
     };
+    int user = 0;  // once the account exists
     // Past the next red-packet level: the packet waits there.
     const auto passPacketLevel = [&] {
         const int packet = Cash().FindNextRedPaperLevel(Player().data().currentLevel);
         ASSERT_LT(packet, 9999) << "the table has packets left";
         JustBelow(packet + 1);
         Move(1);
+        if (user != 0) Verified(user);
         neverDown();
     };
     const auto openInWindow = [&] {
@@ -200,7 +230,17 @@ TEST_F(E2ELedger, SeveralPacketLevelsThroughAnOutageAndAKillEndAtTheLedgersBalan
         w->Close();
     };
 
-    Boot();  // a first start, offline: the packaged local mode pays
+    // A first start, offline: the packaged local mode pays. The level played offline is verified
+    // as soon as the login made the account, before its bind reports the packet opened.
+    Boot([&] {
+        Script::Sdk::SDKNotificationCenter::defaultCenter().addEventLisener(
+            "LOGIN_SUCCESS", this,
+            Script::Sdk::SDKNotificationDelegate::From([&](const Script::Sdk::SDKNotification& n) {
+                const Json login = Json::parse(n.UserInfo, nullptr, false);
+                const Json& r = login.contains("result") ? login["result"] : login;
+                if (const int id = NodelEx::GetInt(r, "userId"); id != 0) Verified(id);
+            }));
+    });
     ASSERT_TRUE(eng->scenes().LoadSceneNow("classicgame"));
     Frames(2);
     ASSERT_TRUE(Cash().IsLocalMode());
@@ -212,7 +252,8 @@ TEST_F(E2ELedger, SeveralPacketLevelsThroughAnOutageAndAKillEndAtTheLedgersBalan
     now += 11;  // the re-login throttle has passed
     ASSERT_TRUE(Settle());
     ASSERT_FALSE(Cash().IsLocalMode()) << "the server's settings decide the amounts";
-    const int user = SDKBaseInfo::UserInfo::userId;
+    NotAtLinks();
+    user = SDKBaseInfo::UserInfo::userId;
     neverDown();
     for (int i = 0; i < 2; ++i) {
         passPacketLevel();

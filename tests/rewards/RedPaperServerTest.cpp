@@ -35,8 +35,9 @@ std::string Amount(const char* key, const char* amount) {
 
 class RedPaperServerTest : public ServerLoopbackTest {
   protected:
-    // A player at `level` of the game scene, bound to a new guest of `server`.
-    void Start(GameServer& server, int level, bool newAccount = true) {
+    // A player at `level` of the game scene, bound to a new guest of `server` that verified play
+    // to that level (unless `verified` is false: the level is only claimed).
+    void Start(GameServer& server, int level, bool newAccount = true, bool verified = true) {
         ASSERT_TRUE(eng.scenes().LoadSceneNow("classicgame"));
         Frames(2);
         auto& player = PlayerDataModel::Instance();
@@ -44,6 +45,7 @@ class RedPaperServerTest : public ServerLoopbackTest {
         player.data().totalscore = LevelScoreModel::Instance().GetCurrentStartLevelScore(level);
         player.Save();
         if (newAccount) account = NewGuest(server);
+        if (verified) server.VerifiedLevel(account.userId, level);
         LayerConfigModel::Instance();
         ASSERT_TRUE(Bind(server, account));
         ASSERT_TRUE(WaitForBindReplies());
@@ -110,6 +112,7 @@ TEST_F(RedPaperServerTest, PacketsOpenedOfflineReachTheLedgerAtTheBind) {
     player.Save();
     Model().LocalMoneyTime(3);
     account = NewGuest(server);
+    server.VerifiedLevel(account.userId, 5);  // the offline play, its journal replayed
     LayerConfigModel::Instance();
     ASSERT_TRUE(Bind(server, account));
     ASSERT_TRUE(WaitForBindReplies());
@@ -124,6 +127,30 @@ TEST_F(RedPaperServerTest, PacketsOpenedOfflineReachTheLedgerAtTheBind) {
     RedPaperHwOpenWindow* w = Open<RedPaperHwOpenWindow>();
     ASSERT_TRUE(RunUntil([&] { return !w->Paid() && rec.Count("Notice_redenvelope_open") > 0; }));
     EXPECT_FALSE(w->Paid()) << "the server has not heard of level 6 yet: no fourth packet";
+}
+
+// The same offline packets on levels only claimed, with no journal replayed behind them: the bind
+// pays none of them, and the game then shows the server's balance and count, not its own.
+TEST_F(RedPaperServerTest, PacketsOpenedOfflineOnClaimedLevelsAreNotPaid) {
+    GameServer server(OperatorFile());
+    ASSERT_TRUE(eng.scenes().LoadSceneNow("classicgame"));
+    Frames(2);
+    auto& player = PlayerDataModel::Instance();
+    player.data().currentLevel = 5;
+    player.data().totalscore = LevelScoreModel::Instance().GetCurrentStartLevelScore(5);
+    player.data().amountTotal = 14.17f;
+    player.Save();
+    Model().LocalMoneyTime(3);
+    account = NewGuest(server);
+    LayerConfigModel::Instance();
+    ASSERT_TRUE(Bind(server, account));
+    ASSERT_TRUE(WaitForBindReplies());
+    ASSERT_TRUE(RunUntil([] { return Outbox::Instance().entries().empty(); }));
+    EXPECT_EQ(server.store().Level(account.userId), 5) << "the claim is kept";
+    EXPECT_EQ(Wallet(server).opened, 0);
+    EXPECT_EQ(Wallet(server).balanceCents, 0);
+    EXPECT_EQ(Model().AmountTotalCents(), 0);
+    EXPECT_EQ(Model().LocalMoneyTime(), 0);
 }
 
 TEST_F(RedPaperServerTest, WithdrawalsOverTheBalanceOrWithABadAddressAreRefusedByBothSides) {
