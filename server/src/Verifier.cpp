@@ -80,8 +80,9 @@ bool Fits8(std::int64_t v) {
 
 class Replay {
   public:
-    Replay(VerifiedAccount& a, const rules::Config& c, const VerifyContext& ctx, const VerifyLimits& lim)
-        : _a(a), _c(c), _ctx(ctx), _lim(lim), _adAllowance(ctx.adItemAllowance) {}
+    Replay(VerifiedAccount& a, const rules::Config& c, const VerifyContext& ctx, const VerifyLimits& lim,
+           bool freshStart)
+        : _a(a), _c(c), _ctx(ctx), _lim(lim), _adAllowance(ctx.adItemAllowance), _anySkip(freshStart) {}
 
     const char* Entry(const JournalLine& e) {
         if (!_a.hasState && e.kind != 'S' && e.kind != 'N') return R::BadMove;  // nothing to play on
@@ -178,9 +179,12 @@ class Replay {
         const std::int64_t source = e.f[0], game = e.f[2];
         const auto seed = static_cast<std::uint64_t>(e.f[1]);
         if (source == 1) {
-            if (game <= _a.lastGame || game > _ctx.gamesIssued ||
-                game - _a.lastGame > _lim.maxSkippedSeeds + 1 || !_ctx.seedOf || _ctx.seedOf(game) != seed)
+            // After a gap the games in it may have used any number of seeds.
+            const bool skipsTooMany = !_anySkip && game - _a.lastGame > _lim.maxSkippedSeeds + 1;
+            if (game <= _a.lastGame || game > _ctx.gamesIssued || skipsTooMany || !_ctx.seedOf ||
+                _ctx.seedOf(game) != seed)
                 return R::BadSeed;
+            _anySkip = false;
             _a.lastGame = game;
             _a.online = true;
             _a.offlineLevels = 0;  // a server seed ends the run of offline play
@@ -338,7 +342,19 @@ class Replay {
     const VerifyContext& _ctx;
     const VerifyLimits& _lim;
     std::int64_t _adAllowance;
+    bool _anySkip;  // the batch's first seed may skip over any number of issued ones
 };
+
+// The batch opens with a new game and its seed entry naming a server game of this account that is
+// issued and not used yet.
+bool StartsServerGame(const std::vector<JournalLine>& entries, const VerifiedAccount& a,
+                      const VerifyContext& ctx) {
+    if (entries.size() < 2 || entries[0].kind != 'N' || entries[1].kind != 'K') return false;
+    const std::vector<std::int64_t>& k = entries[1].f;
+    if (k.size() != 3 || k[0] != 1) return false;
+    return k[2] > a.lastGame && k[2] <= ctx.gamesIssued && ctx.seedOf &&
+           ctx.seedOf(k[2]) == static_cast<std::uint64_t>(k[1]);
+}
 
 }  // namespace
 
@@ -353,7 +369,6 @@ VerifyResult VerifyBatch(VerifiedAccount& account, const rules::Config& config, 
     };
     if (lines.size() > limits.maxBytes) return refuse(R::TooLarge, -1);
     if (from < 1) return refuse(R::Malformed, -1);
-    if (from > account.acked + 1) return refuse(R::Gap, from);
     std::vector<JournalLine> entries;
     for (std::size_t at = 0; at < lines.size();) {
         const std::size_t end = std::min(lines.find('\n', at), lines.size());
@@ -367,7 +382,14 @@ VerifyResult VerifyBatch(VerifiedAccount& account, const rules::Config& config, 
         entries.push_back(std::move(*e));
     }
     VerifiedAccount next = account;
-    Replay replay(next, config, context, limits);
+    // Past a gap only a new game on a seed this account was issued and has not used starts afresh:
+    // what lies in the gap is never verified, and the new game goes on from the verified state.
+    const bool freshStart = from > account.acked + 1;
+    if (freshStart) {
+        if (!StartsServerGame(entries, account, context)) return refuse(R::Gap, from);
+        next.acked = from - 1;
+    }
+    Replay replay(next, config, context, limits, freshStart);
     for (const JournalLine& e : entries) {
         if (static_cast<std::int64_t>(e.seq) <= account.acked) continue;  // held already
         if (const char* why = replay.Entry(e)) return refuse(why, static_cast<std::int64_t>(e.seq));

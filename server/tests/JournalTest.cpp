@@ -282,6 +282,92 @@ TEST_F(Journal, ABatchResentAfterALostReplyIsVerifiedExactlyOnce) {
     EXPECT_EQ(OpenAll(), w->packets);
 }
 
+// A stretch the server never verified (refused, trimmed away, another account's) leaves a gap. Only a
+// new game on a seed this account was issued and has not used restarts after it, from the verified
+// state; everything in the gap stays unverified.
+TEST_F(Journal, AfterAGapOnlyANewGameOnAnUnusedServerSeedOfThisAccountStartsAfresh) {
+    Start();
+    OnlineGame();
+    PlayTo(3);
+    UploadAll();
+    const Json before = Verified();
+    const std::int64_t held = before["acked"].get<std::int64_t>();
+    const rules::State verified = w->s;
+    const std::int64_t packetsVerified = w->packets;
+    // The lost stretch: play on, and games on more seeds than a game may skip.
+    PlayTo(5);
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(p->Command(s, "game_seed")["code"], 0);
+    SessionState other;
+    p->BoundGuest(other);
+    const Json foreign = p->Command(other, "game_seed");
+
+    // The new game from the verified state, on an unused seed.
+    w->s = verified;
+    OnlineGame();
+    const std::int64_t n = w->seq - 2;  // its 'N'; then 'K' and the first deal
+    const std::int64_t lastGame = rules::JournalLine::Decode(w->lines[static_cast<std::size_t>(n)])->f[2];
+    const std::int64_t packetsAtStart = w->packets;
+    PlayTo(verified.level + 2);
+    auto withSeed = [&](std::int64_t source, std::uint64_t seed, std::int64_t game) {
+        return w->Batch(n, 1) + "\n" +
+               rules::JournalLine{
+                   static_cast<std::uint64_t>(n + 1), 'K', {source, static_cast<std::int64_t>(seed), game}}
+                   .Encode() +
+               "\n" + w->Batch(n + 2, w->seq - n - 1);
+    };
+    const std::uint64_t seed = rules::JournalLine::Decode(w->lines[static_cast<std::size_t>(n)])->f[1];
+    struct Case {
+        const char* name;
+        std::int64_t from;
+        std::string lines;
+    };
+    const std::vector<Case> refused = {
+        {"a batch from a placement", n + 3, w->Batch(n + 3, 20)},
+        {"a seed of another account", n, withSeed(1, SeedOf(foreign), foreign["game"].get<std::int64_t>())},
+        {"a local seed", n, withSeed(0, seed, 0)},
+        {"a game number already used", n,
+         withSeed(1, static_cast<std::uint64_t>(rules::JournalLine::Decode(w->lines[1])->f[1]), 1)},
+        {"a game number not issued", n, withSeed(1, seed, lastGame + 1)},
+    };
+    for (const Case& c : refused) {
+        const Json r = UploadText(s, c.from, c.lines);
+        EXPECT_EQ(r["info"], R::Gap) << c.name;
+        EXPECT_EQ(r["acked"], held) << c.name;
+    }
+    EXPECT_EQ(Verified(), before) << "a refused batch changes nothing";
+
+    const Json r = Upload(n, w->seq - n + 1);
+    ASSERT_EQ(r["code"], 0) << r.dump();
+    EXPECT_EQ(r["acked"], w->seq) << "the acknowledgement jumps over the gap";
+    EXPECT_EQ(r["verified"]["level"], w->s.level);
+    EXPECT_EQ(r["verified"]["total"], w->s.total);
+    EXPECT_GT(w->packets, packetsAtStart);
+    EXPECT_EQ(r["verified"]["packets_owed"], packetsVerified + w->packets - packetsAtStart)
+        << "the new game counts, the gap does not";
+    EXPECT_EQ(OpenAll(), packetsVerified + w->packets - packetsAtStart);
+    EXPECT_EQ(Upload(n, w->seq - n + 1)["acked"], w->seq) << "held now, so a resend is no gap";
+}
+
+// A fresh start whose new game claims another level (a folder another account played) replays, but
+// counts nothing, as a game taken over does.
+TEST_F(Journal, AFreshStartClaimingAnotherLevelReplaysButCountsNothing) {
+    Start();
+    w->NewGame(0, 55);  // entries the server never gets
+    for (int i = 0; i < 5; ++i)
+        w->Play();
+    w->s.level = 6;
+    w->s.best = 900;
+    OnlineGame();
+    const std::int64_t n = w->seq - 2;
+    PlayTo(8);
+    const Json r = Upload(n, w->seq - n + 1);
+    ASSERT_EQ(r["code"], 0) << r.dump();
+    EXPECT_EQ(r["acked"], w->seq);
+    EXPECT_EQ(r["verified"]["level"], 1);
+    EXPECT_EQ(r["verified"]["packets_owed"], 0);
+}
+
 TEST_F(Journal, OfflineLevelsCountOnlyUpToTheOperatorsLimitUntilTheNextServerSeed) {
     Start(3);
     w->NewGame(0, 777);

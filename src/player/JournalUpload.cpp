@@ -65,10 +65,14 @@ std::vector<std::pair<std::uint64_t, std::string>> JournalUpload::Batches(
     return out;
 }
 
+std::uint64_t JournalUpload::RestartAt() {
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(0, PlayerPrefs::GetInt(RESTART_KEY, 0)));
+}
+
 int JournalUpload::Queue() {
     auto& outbox = Outbox::Instance();
     if (!outbox.Ready() || Refused()) return 0;
-    const std::uint64_t from = QueuedTo() + 1;
+    const std::uint64_t from = std::max(QueuedTo() + 1, RestartAt());
     if (from > MoveJournal::LastEntry()) return 0;
     const int user = PlayerDataModel::Instance().data().userID;
     int queued = 0;
@@ -83,8 +87,16 @@ int JournalUpload::Queue() {
 }
 
 void JournalUpload::AfterNewGame() {
-    // A refused stretch is tried again from the server's last entry, once per game: never a loop.
-    if (Refused()) PlayerPrefs::DeleteKey(REFUSED_KEY);
+    // After a refusal the server takes a fresh start only from a new game on one of its seeds: the
+    // refused stretch is left behind, and a locally seeded game waits for the next one.
+    if (Refused()) {
+        const std::vector<MoveJournal::Entry> game = MoveJournal::CurrentGame();
+        if (game.size() < 2 || game[0].kind != 'N' || game[1].kind != 'K' || game[1].f.empty() ||
+            game[1].f[0] != 1)
+            return;
+        PlayerPrefs::SetInt(RESTART_KEY, static_cast<int>(game[0].seq));
+        PlayerPrefs::DeleteKey(REFUSED_KEY);
+    }
     Queue();
 }
 
@@ -108,6 +120,8 @@ void JournalUpload::OnReply(const Outbox::Entry& entry, const Json& result) {
     const std::int64_t acked = NodelEx::Getlong(result, "acked");
     if (code == 0) {
         if (acked > 0) MoveJournal::Acknowledge(static_cast<std::uint64_t>(acked));
+        if (PlayerPrefs::HasKey(RESTART_KEY) && static_cast<std::uint64_t>(acked) >= RestartAt())
+            PlayerPrefs::DeleteKey(RESTART_KEY);
         Json verified = Json::object();
         if (const Json* v = NodelEx::Get(result, "verified"); v && v->is_object()) verified = *v;
         PlayerDataModel::Instance().SetVerified(verified);

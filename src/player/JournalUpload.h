@@ -11,7 +11,8 @@
 // An accepted batch acknowledges its entries (the journal may then drop them) and posts the server's
 // verified values ("NOTICE_JOURNAL_VERIFIED"); the cash model shows its balance from them. A refused
 // one is noted under REFUSED_KEY and posted ("NOTICE_JOURNAL_REFUSED"); nothing is uploaded again
-// until the next new game, which uploads from the server's last acknowledged entry.
+// until the next new game on a server seed, which uploads from its own 'N' entry (RESTART_KEY): the
+// server starts afresh there, and the refused stretch is never verified.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -31,6 +32,8 @@ class JournalUpload : public Singleton<JournalUpload> {
     static constexpr std::uint64_t kEntriesWhileBound = 100;  // about 75 moves
     // JSON {"from":F,"first_differing":X,"acked":A,"code":C,"reason":"JOURNAL_..."}.
     static constexpr auto REFUSED_KEY = "JOURNAL_UPLOAD_REFUSED";
+    // The 'N' entry uploads start from after a refusal, until the server acknowledged it.
+    static constexpr auto RESTART_KEY = "JOURNAL_UPLOAD_RESTART";
 
     JournalUpload();
     ~JournalUpload();
@@ -51,6 +54,7 @@ class JournalUpload : public Singleton<JournalUpload> {
         const std::vector<MoveJournal::Entry>& entries);
 
   private:
+    static std::uint64_t RestartAt();
     void OnBound(const Payload&);
     void OnReply(const Outbox::Entry& entry, const Json& result);
 };

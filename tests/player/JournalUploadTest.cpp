@@ -78,7 +78,16 @@ struct FakeServer {
                           {"first_differing", from + 2},
                           {"acked", acked}};
             } else {
-                if (from > acked + 1) {
+                // Past a gap, as the reference server: only a new game on one of its seeds.
+                const std::size_t a = lines.find('\n');
+                const std::size_t b = a == std::string::npos ? a : lines.find('\n', a + 1);
+                const auto first = MoveJournal::Decode(lines.substr(0, a));
+                const auto second = a == std::string::npos
+                                        ? std::nullopt
+                                        : MoveJournal::Decode(lines.substr(a + 1, b - a - 1));
+                const bool freshStart = first && first->kind == 'N' && second && second->kind == 'K' &&
+                                        !second->f.empty() && second->f[0] == 1;
+                if (from > acked + 1 && !freshStart) {
                     result = {{"code", 40903},
                               {"info", "JOURNAL_GAP"},
                               {"first_differing", from},
@@ -439,12 +448,26 @@ TEST_F(JournalUploadTest, ARefusedBatchTellsThePlayerAndWaitsForTheNextGame) {
     driver->step(10);
     EXPECT_EQ(Uploads().size(), 1u);
 
+    // A game on a local seed cannot start afresh: still nothing goes.
+    Unbind();
+    engine::PlayerPrefs::DeleteKey(GameSeeds::KEY);
+    NewGame();
+    EXPECT_EQ(Last(MoveJournal::All(), 'K')->f[0], GameSeeds::kSourceLocal);
+    EXPECT_TRUE(JournalUpload::Instance().Refused());
+    Bind();
+    ASSERT_TRUE(RunUntil([] { return GameSeeds::Instance().Ahead().has_value(); }));
+    EXPECT_FALSE(UploadsQueued());
+
     Answering(Answer::Accept);
     NewGame();
     ASSERT_TRUE(AllUploaded());
     const std::vector<Json> sent = Uploads();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1]["from"], 1) << "from the server's last entry";
+    const std::vector<Entry> game = MoveJournal::CurrentGame();
+    ASSERT_GE(game.size(), 2u);
+    ASSERT_EQ(game[0].kind, 'N');
+    EXPECT_EQ(sent[1]["from"], game[0].seq) << "from the new game, past the refused stretch";
+    EXPECT_GT(game[0].seq, 1u);
     EXPECT_NE(Key(sent[1]), Key(sent[0]));
     EXPECT_FALSE(Key(sent[1]).empty());
     EXPECT_FALSE(JournalUpload::Instance().Refused());
