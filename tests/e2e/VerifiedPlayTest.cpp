@@ -16,7 +16,7 @@
 #include "player/JournalUpload.h"
 #include "player/MoveJournal.h"
 #include "player/PlayerDataModel.h"
-#include "rewards/RedPaperConfigModel.h"
+#include "player/RedPaperConfigModel.h"
 
 namespace e2e {
 namespace {
