@@ -484,7 +484,8 @@ TEST(JournalKill, AServerKilledDuringAnUploadVerifiesTheBatchOnce) {
     JournalWriter w(RulesConfigFrom(DocumentsFor(DefaultConfig(), me, 1)));
     auto upload = [&](WsClient& ws, std::int64_t from, std::int64_t count, const char* key) {
         return ws.Request("journal_upload",
-                          {{"idempotency_key", key}, {"from", from}, {"lines", w.Batch(from, count)}});
+                          {{"idempotency_key", key}, {"from", from}, {"lines", w.Batch(from, count)}},
+                          kLongWait);
     };
     {
         auto ws = std::make_unique<WsClient>(server->Port());

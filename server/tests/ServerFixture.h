@@ -142,10 +142,13 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 
 inline constexpr auto kWait = std::chrono::seconds(5);
+// For a request that does much work in a sanitizer build on a busy machine (a journal replay).
+inline constexpr auto kLongWait = std::chrono::seconds(60);
 
-// Runs one asynchronous operation to its end or for at most kWait.
+// Runs one asynchronous operation to its end or for at most `wait`.
 template <class Start>
-beast::error_code Await(net::io_context& ioc, Start&& start) {
+beast::error_code Await(net::io_context& ioc, Start&& start,
+                        std::chrono::steady_clock::duration wait = kWait) {
     beast::error_code result = net::error::timed_out;
     bool done = false;
     start([&](beast::error_code ec, auto&&...) {
@@ -153,7 +156,7 @@ beast::error_code Await(net::io_context& ioc, Start&& start) {
         done = true;
     });
     ioc.restart();
-    ioc.run_for(kWait);
+    ioc.run_for(wait);
     if (!done) {
         ioc.stop();
         ioc.restart();
@@ -273,17 +276,19 @@ class WsClient {
         _ws.text(true);
         return !Await(_ioc, [&](auto h) { _ws.async_write(net::buffer(text), h); });
     }
-    // The next frame, or nothing when the connection closed or stayed silent for kWait.
-    std::optional<Json> Read() {
+    // The next frame, or nothing when the connection closed or stayed silent for `wait`.
+    std::optional<Json> Read(std::chrono::steady_clock::duration wait = kWait) {
         beast::flat_buffer buf;
-        lastError = Await(_ioc, [&](auto h) { _ws.async_read(buf, h); });
+        lastError = Await(
+            _ioc, [&](auto h) { _ws.async_read(buf, h); }, wait);
         if (lastError) return std::nullopt;
         return Json::parse(beast::buffers_to_string(buf.data()));
     }
-    Json Request(const std::string& cmd, Json params = Json::object()) {
+    Json Request(const std::string& cmd, Json params = Json::object(),
+                 std::chrono::steady_clock::duration wait = kWait) {
         params["gameId"] = 20446;
         SendText(Json{{"cmd", cmd}, {"version", "1.0.216"}, {"params", params}}.dump());
-        auto r = Read();
+        auto r = Read(wait);
         return r ? (*r)["result"] : Json();
     }
 

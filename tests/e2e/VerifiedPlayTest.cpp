@@ -47,7 +47,10 @@ class E2EVerifiedPlay : public GameStart {
     void UploadEverything() {
         ASSERT_TRUE(RunUntil([] {
             JournalUpload::Instance().Queue();  // what the last frames wrote, too
+            // The packets' own commands too: an open answered after the check would move the balance.
             return !Outbox::Instance().HasPending(ProtocolCmd::journal_upload) &&
+                   !Outbox::Instance().HasPending(ProtocolCmd::redenvelope_open) &&
+                   !Outbox::Instance().HasPending(ProtocolCmd::redenvelope_sync) &&
                    MoveJournal::Acknowledged() == MoveJournal::LastEntry();
         })) << MoveJournal::Acknowledged()
             << " of " << MoveJournal::LastEntry();
