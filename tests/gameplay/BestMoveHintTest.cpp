@@ -14,6 +14,7 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/GameRules.h"
+#include "gameplay/KeyBindings.h"
 #include "gameplay/KeyboardPlay.h"
 #include "gameplay/Square.h"
 #include "support/GameSceneFixture.h"
@@ -90,6 +91,20 @@ TEST_F(BestMoveHintTest, TheGhostGoesOnceThePiecesChange) {
     EXPECT_FALSE(hint().shown());
     Settle(1);
     EXPECT_EQ(GhostCells(), 0);
+}
+
+// The hint is an action of the key table: the pad's Back shows it, and a key the player gives it
+// takes over from H.
+TEST_F(BestMoveHintTest, ThePadsBackAndTheKeyThePlayerChoseToggleIt) {
+    eng->input().PadDown(engine::PadButton::Back);
+    eng->input().PadUp(engine::PadButton::Back);
+    driver->step();
+    ASSERT_TRUE(hint().shown());
+    ASSERT_TRUE(KeyBindings::Instance().Bind(PlayAction::Hint, Key::G));
+    Press(Key::H);
+    EXPECT_TRUE(hint().shown()) << "H is no longer the hint's key";
+    Press(Key::G);
+    EXPECT_FALSE(hint().shown());
 }
 
 }  // namespace
