@@ -125,6 +125,7 @@ TEST_F(Loopback, TheLoadToolBindsItsSessionsAndStopsByItself) {
     const std::string command = std::string(BP_LOADGEN) + " --port " + std::to_string(server.Port()) +
                                 " --sessions 20 --rate 20000 --requests 400 --duration 30 > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
+    server.Stop();  // requests the tool left behind may still be running
     EXPECT_GE(parts.store.AdCount(1, UtcDay(kStart), "reward"), 1);
 }
 

@@ -172,7 +172,11 @@ class LoopbackServer {
         _server.Listen();
         _thread = std::thread([this] { _server.Run(); });
     }
-    ~LoopbackServer() {
+    ~LoopbackServer() { Stop(); }
+    // Stops it and waits for its thread: the test may then read the store the server writes, without
+    // sharing a database connection with a request still in flight.
+    void Stop() {
+        if (!_thread.joinable()) return;
         _server.Stop();
         _thread.join();
     }
