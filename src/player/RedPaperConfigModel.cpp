@@ -31,6 +31,7 @@ constexpr std::array<int, 79> kOpenListHead = {
     17,  5,   12,  8,   10,  5,   4,   3,   2,   1,  3,   4,  3,   2,   1,  5,  4,   3,  2};
 constexpr int kOpenListLength = 390;
 constexpr const char* kRefusedTip = "Tips_journal_refused";
+constexpr std::string_view kGapReason = "JOURNAL_GAP";
 
 std::function<void(const std::string&)>& TipSource() {
     static std::function<void(const std::string&)> source;  // wiring made at start, not state
@@ -134,7 +135,11 @@ RedPaperConfigModel::RedPaperConfigModel() {
                                          NodelEx::GetInt(v, "packets_opened"));
                          }),
                          this);
-    bus.RegisterListener(Event::NOTICE_JOURNAL_REFUSED, Action::From([](const Payload&) {
+    // A gap is not the player's doing (another account bound this folder, or entries were kept
+    // aside): the next server-seeded game starts afresh, so the player is not told off for it.
+    bus.RegisterListener(Event::NOTICE_JOURNAL_REFUSED, Action::From([](const Payload& p) {
+                             const Json r = p.IsJson() ? p.AsJson() : Json::object();
+                             if (NodelEx::GetString(r, "reason") == kGapReason) return;
                              if (const auto& tip = TipSource(); tip && engine::Engine::Current())
                                  tip(kRefusedTip);
                          }),

@@ -474,6 +474,24 @@ TEST_F(JournalUploadTest, ARefusedBatchTellsThePlayerAndWaitsForTheNextGame) {
     EXPECT_EQ(MoveJournal::Acknowledged(), MoveJournal::LastEntry());
 }
 
+// A gap (the server lacks entries this folder thinks it has, as after another account bound it) is
+// refused like any batch, but it is not the player's doing: no tip.
+TEST_F(JournalUploadTest, AGapIsRefusedWithoutATip) {
+    StartGame();
+    const std::vector<Entry> before = MoveJournal::All();
+    ASSERT_GE(before.size(), 3u);
+    ASSERT_NE(before[2].kind, 'N');
+    MoveJournal::Acknowledge(before[1].seq);  // what another account's server acknowledged
+    Bind();
+    ASSERT_TRUE(AllUploaded());
+    driver->step();
+    ASSERT_TRUE(JournalUpload::Instance().Refused());
+    EXPECT_EQ(Json::parse(engine::PlayerPrefs::GetString(JournalUpload::REFUSED_KEY))["reason"],
+              "JOURNAL_GAP");
+    EXPECT_EQ(Shown<RedPaperHwTipWindow>(), nullptr);
+    EXPECT_EQ(MoveJournal::All(), before) << "nothing is lost";
+}
+
 // A failure that is no verdict (a server without the command) leaves the entries to go again.
 TEST_F(JournalUploadTest, AnUnknownCommandIsNoRefusal) {
     StartGame();
