@@ -21,11 +21,11 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/FlyText.h"
+#include "gameplay/GameRules.h"
 #include "gameplay/GiftBox.h"
 #include "gameplay/GlobalHelper.h"
 #include "net/TCP.h"
 #include "player/AccessSettings.h"
-#include "player/ChestConfigModel.h"
 #include "player/LevelScoreModel.h"
 #include "player/MatrixGenerator.h"
 #include "player/MatrixHelper.h"
@@ -58,7 +58,6 @@ BP_REGISTER_COMPONENT(BoardUI, ViewComponent) {
 namespace {
 constexpr const char* kChangeAdPos = "ItemChangeReward";
 constexpr const char* kTrashAdPos = "ItemTrashBinReward";
-constexpr int kLevelLayoutCap = MoveRewards::kLevelLayoutCap;
 constexpr float kPendingRedPaperDelay = 0.5f;  // after a start, before a red packet left unopened
 
 ChessBoard* Board() {
@@ -178,14 +177,15 @@ void BoardUI::GenerateNewBricks() {
     ChessBoard* board = Board();
     auto& generator = MatrixGenerator::Instance();
     std::array<const MatrixData*, 3> drawn{};
-    // The draw repeats until a piece fits; a board no configured shape fits gets the pieces that fit
-    // its holes, so the refill always ends and always leaves a move if one exists.
-    if (board && !(generator.generateSequence && !generator.generateSequence->empty())) {
-        drawn = generator.Deal(board->boardMatrix, Player().data().score, std::max(1, refillAttempts));
-        for (int i = 0; i < 3; ++i)
-            PutBrick(i, drawn[static_cast<size_t>(i)]);
-        brickNum = 3;
-        MoveJournal::Deal(GetSlotBricks());
+    // The rules' deal: the draw repeats until a piece fits; a board no configured shape fits gets the
+    // pieces that fit its holes, so the refill always ends and always leaves a move if one exists.
+    ClassicGameController* game = GlobalHelper::Instance().classicGameController.get();
+    if (board && game && rules::Board::ValidSize(board->boardRow, board->boardCol) &&
+        !(generator.generateSequence && !generator.generateSequence->empty())) {
+        rules::State state = game->RulesState();
+        const rules::Outcome o = rules::Apply(state, game->RulesConfig(), rules::Move::Deal());
+        generator.SetRandomState(state.pieces);
+        ShowDeal(o.pieces);
         return;
     }
     // Shapes queued for testing are tried first, drawn the same way.
@@ -231,28 +231,43 @@ std::vector<int> BoardUI::GetSlotBricks() const {
     return out;
 }
 
-void BoardUI::RemoveSlot(int slot) {
+void BoardUI::RemoveSlot(int slot, bool refill) {
     if (slot < 0 || slot > 2) return;
     _slotBricks[static_cast<size_t>(slot)].reset();
     brickNum -= 1;
-    if (brickNum <= 0) {
+    if (brickNum <= 0 && refill) {
         GenerateNewBricks();
         UpdateSlot();
     }
+}
+
+void BoardUI::ShowDeal(const rules::Pieces& pieces) {
+    brickNum = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const bool shape = pieces[i] != rules::ShapeId::None;
+        PutBrick(static_cast<int>(i),
+                 shape ? &MatrixHelper::Instance().GetMatrix(static_cast<MatrixType>(pieces[i])) : nullptr);
+        brickNum += shape ? 1 : 0;
+    }
+    MoveJournal::Deal(GetSlotBricks());
+}
+
+void BoardUI::ShowSlots(bool over) {
+    ChessBoard* board = Board();
+    if (!board) return;
+    for (auto& ref : _slotBricks)
+        if (CombinedSquares* cs = ref.get(); cs && cs->matrix) cs->SetEnable(board->CanPlace(*cs->matrix));
+    if (over && !_progressIsRunning && !seqStop) board->GameOverAnimation();
 }
 
 void BoardUI::UpdateSlot() {
     ChessBoard* board = Board();
     if (!board) return;
     bool anyFits = false;
-    for (auto& ref : _slotBricks) {
-        CombinedSquares* cs = ref.get();
-        if (!cs || !cs->matrix) continue;
-        bool fits = board->CanPlace(*cs->matrix);
-        cs->SetEnable(fits);
-        anyFits = anyFits || fits;
-    }
-    if (!anyFits && !_progressIsRunning && !seqStop) board->GameOverAnimation();
+    for (auto& ref : _slotBricks)
+        if (CombinedSquares* cs = ref.get(); cs && cs->matrix)
+            anyFits = anyFits || board->CanPlace(*cs->matrix);
+    ShowSlots(!anyFits);
 }
 
 void BoardUI::ClearSlots() {
@@ -275,11 +290,19 @@ void BoardUI::StartNewGame() {
 void BoardUI::OnRespawn() {
     ChessBoard* board = Board();
     if (!board) return;
-    auto shapes = MatrixGenerator::Instance().GetFitMatrixs(board->boardMatrix);
-    for (int i = 0; i < 3; ++i)
-        PutBrick(i, shapes[static_cast<size_t>(i)]);
-    brickNum = 3;
-    MoveJournal::Deal(GetSlotBricks());
+    ClassicGameController* game = GlobalHelper::Instance().classicGameController.get();
+    if (!game || !rules::Board::ValidSize(board->boardRow, board->boardCol)) {
+        auto shapes = MatrixGenerator::Instance().GetFitMatrixs(board->boardMatrix);
+        for (int i = 0; i < 3; ++i)
+            PutBrick(i, shapes[static_cast<size_t>(i)]);
+        brickNum = 3;
+        MoveJournal::Deal(GetSlotBricks());
+        return;
+    }
+    rules::State state = game->RulesState();
+    // A paid revive deals its pieces whether or not one in the slots still fits.
+    state.over = true;
+    ShowDeal(rules::Apply(state, game->RulesConfig(), rules::Move::Revive()).pieces);
 }
 
 // [SECTION] Labels
@@ -483,6 +506,10 @@ void BoardUI::InitGiftProgress() {
     const bool current = level == data.currentLevel;
     if (current && (!data.giftStates || data.giftStates->size() < curLevelConfig.size()))
         data.giftStates = std::vector<int>(curLevelConfig.size(), 0);
+    // The items the rules will draw for the boxes still shut; a bar behind the player's level has
+    // had every box passed.
+    const std::vector<std::vector<ItemInfo>> ahead =
+        current ? GameRules::ChestsAhead(data) : std::vector<std::vector<ItemInfo>>{};
     const float width = giftProgress->transform()->size().x;
     for (size_t i = 0; i < curLevelConfig.size(); ++i) {
         GiftBox* box = GetGiftObjFromPool();
@@ -499,8 +526,7 @@ void BoardUI::InitGiftProgress() {
         const int index = static_cast<int>(i);
         // A box the move has already paid for shows what it owes.
         auto reward = OwedRewards::BoxItems(level, index);
-        if (!reward)
-            reward = ChestConfigModel::Instance().GetChestReward(std::min(level, kLevelLayoutCap), index);
+        if (!reward && i < ahead.size()) reward = ahead[i];
         box->level = level;
         box->SetReward(index, reward ? *reward : std::vector<ItemInfo>{}, collectGift);
         box->ResetState();

@@ -12,6 +12,7 @@
 #include "events/Payload.h"
 #include "player/ItemInfo.h"
 #include "player/MatrixType.h"
+#include "rules/Generator.h"
 #include "ui/ViewComponent.h"
 
 class CombinedSquares;
@@ -76,7 +77,13 @@ class BoardUI : public ViewComponent {
     void GenerateNewBricks();
     void SetBricks(const std::vector<int>& slotbricks);
     std::vector<int> GetSlotBricks() const;
-    void RemoveSlot(int slot);
+    // Empties the slot; the last one emptied is dealt again when `refill` is set.
+    void RemoveSlot(int slot, bool refill = true);
+    // The pieces the rules dealt, journalled as a deal.
+    void ShowDeal(const rules::Pieces& pieces);
+    // Greys the pieces that do not fit; the game-over animation starts when `over` (none of them
+    // fits) and no bar animation holds it back.
+    void ShowSlots(bool over);
     void UpdateSlot();
     void StartNewGame();
     void OnRespawn();

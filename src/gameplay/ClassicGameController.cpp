@@ -1,5 +1,7 @@
 #include "gameplay/ClassicGameController.h"
 
+#include <algorithm>
+
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "engine/GameObject.h"
@@ -147,24 +149,64 @@ bool ClassicGameController::UpdateDrag(CombinedSquares* cs) {
     return chessBoard->TestCellUnderSquares(cs);
 }
 
+rules::Config ClassicGameController::RulesConfig() const {
+    const IntGrid& grid = chessBoard->boardMatrix;
+    rules::Config c =
+        GameRules::Config(grid.rows(), grid.cols(), boardui ? std::max(1, boardui->refillAttempts) : 200);
+    // The generator holds the weights the game deals by.
+    c.weights = GameConfig::RulesWeights(MatrixGenerator::Instance().weightScoreMap);
+    return c;
+}
+
+rules::State ClassicGameController::RulesState() const {
+    return GameRules::State(PlayerDataModel::Instance().data(), chessBoard->boardMatrix,
+                            boardui ? boardui->GetSlotBricks() : std::vector<int>{0, 0, 0});
+}
+
+// One move of the rules core; the board, the record, the owed rewards, the journal and the slots
+// then show what it did.
 void ClassicGameController::PlaceDown(CombinedSquares* cs) {
-    const int slot = cs->slot;
-    const int levelBefore = PlayerDataModel::Instance().data().currentLevel;
-    if (!chessBoard->PlaceDown(cs)) {
+    const std::optional<rules::Move> move = chessBoard->DropMove(cs);
+    if (!move) {
         cs->ReturnSlot();
         return;
     }
-    const ChessBoard::Move& m = chessBoard->lastMove;
-    const auto& earned = PlayerDataModel::Instance().lastEarned;
-    MoveJournal::Place(slot, m.row, m.col,
-                       {m.cells, m.lines, m.points, PlayerDataModel::Instance().data().currentLevel,
-                        earned.boxes, static_cast<int>(earned.packets.size())});
-    JournalUpload::Instance().AfterMove(PlayerDataModel::Instance().data().currentLevel > levelBefore);
-    Statistics::Move(m.lines);
+    rules::State state = RulesState();
+    // The piece in hand is the slot's, with or without a HUD to hold it.
+    state.slots[static_cast<size_t>(move->slot)] = static_cast<rules::ShapeId>(cs->matrix->id);
+    const rules::Outcome o = rules::Apply(state, RulesConfig(), *move);
+    if (!o.ok()) {
+        engine::Debug::LogWarning("the rules refused the drop ({}); the piece goes back",
+                                  static_cast<int>(o.refused));
+        cs->ReturnSlot();
+        return;
+    }
+    auto& generator = MatrixGenerator::Instance();
+    generator.SetChestRandomState(state.chests);
+    chessBoard->ShowPlacement(cs, o, state.board);
+    auto& player = PlayerDataModel::Instance();
+    player.ApplyOutcome(state, o);
+    chessBoard->ShowPoints(cs, o);
+    // The journal names the cell under the piece's top-left square.
+    MoveJournal::Place(move->slot, move->row + cs->matrix->height - 1, move->col,
+                       {o.cells, o.lines.Count(), o.points, state.level, static_cast<int>(o.boxes.size()),
+                        static_cast<int>(o.packets.size())});
+    JournalUpload::Instance().AfterMove(o.levelAfter > o.levelBefore);
+    Statistics::Move(o.lines.Count());
     cs->Disappear();
     if (boardui) {
-        boardui->RemoveSlot(cs->slot);
-        boardui->UpdateSlot();
+        // Shapes queued by a test deal instead of the rules.
+        const bool queued = generator.generateSequence && !generator.generateSequence->empty();
+        boardui->RemoveSlot(cs->slot, queued);
+        if (o.dealt && !queued) {
+            generator.SetRandomState(state.pieces);
+            boardui->ShowDeal(o.pieces);
+        }
+        if (queued) {
+            boardui->UpdateSlot();
+        } else {
+            boardui->ShowSlots(o.gameOver);
+        }
     }
     SaveBoard();
     Script::Sdk::SDKInterface::Vibrate(75);
