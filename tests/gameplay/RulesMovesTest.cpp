@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gameplay/GameRules.h"
+#include "player/ChestConfigModel.h"
 #include "player/MatrixGenerator.h"
 #include "player/MoveJournal.h"
 #include "player/MoveRewards.h"
@@ -43,6 +44,16 @@ class RulesMovesTest : public testsupport::GameSceneTest {
             for (int i = 0; i < 1200; ++i)
                 levels["score"].push_back(p.levelPoints);
             engine::PlayerPrefs::SetString("LEVEL_SCORE", levels.dump());
+            // Chests whose items are drawn, so that the stream they come from shows.
+            const Json either = {{{"id", 1}, {"count", 1}, {"weight", 1}},
+                                 {{"id", 2}, {"count", 1}, {"weight", 1}},
+                                 {{"id", 1}, {"count", 2}, {"weight", 1}}};
+            Json chests = Json::object();
+            for (int level = 1; level <= 40; ++level)
+                chests[std::to_string(level)] = {{{"rate", 0.3}, {"reward", {either, either}}},
+                                                 {{"rate", 0.6}, {"reward", {either}}},
+                                                 {{"rate", 1.0}, {"reward", {either}}}};
+            engine::PlayerPrefs::SetString(ChestConfigModel::KEY, chests.dump());
         }
         if (!p.slots.empty()) {
             Player().data().chessboard = p.board;
