@@ -67,6 +67,12 @@ ChessBoard* Board() {
 PlayerDataModel& Player() {
     return PlayerDataModel::Instance();
 }
+// The game when the rules core can play its board (up to 32 x 32); none for the board alone.
+ClassicGameController* RulesGame() {
+    ClassicGameController* c = GlobalHelper::Instance().classicGameController.get();
+    ChessBoard* board = c ? c->chessBoard : nullptr;
+    return board && rules::Board::ValidSize(board->boardRow, board->boardCol) ? c : nullptr;
+}
 bool CanShowRewardAd(const char* pos) {
     return MopexController::Instance().CheckCanShowAD(pos, MopexController::AdType::Incentive);
 }
@@ -179,9 +185,8 @@ void BoardUI::GenerateNewBricks() {
     std::array<const MatrixData*, 3> drawn{};
     // The rules' deal: the draw repeats until a piece fits; a board no configured shape fits gets the
     // pieces that fit its holes, so the refill always ends and always leaves a move if one exists.
-    ClassicGameController* game = GlobalHelper::Instance().classicGameController.get();
-    if (board && game && rules::Board::ValidSize(board->boardRow, board->boardCol) &&
-        !(generator.generateSequence && !generator.generateSequence->empty())) {
+    ClassicGameController* game = RulesGame();
+    if (board && game && !DealsFromQueue()) {
         rules::State state = game->RulesState();
         const rules::Outcome o = rules::Apply(state, game->RulesConfig(), rules::Move::Deal());
         generator.SetRandomState(state.pieces);
@@ -276,22 +281,52 @@ void BoardUI::ClearSlots() {
     brickNum = 0;
 }
 
-void BoardUI::StartNewGame() {
+void BoardUI::ShowNewGame() {
     InitGiftProgress();
     score->text = std::to_string(Player().data().score);
     SetHighScoreWordForm();
     gameovernode->gameObject()->SetActive(false);
     _progressIsRunning = false;
     ClearSlots();
+}
+
+void BoardUI::StartNewGame() {
+    ShowNewGame();
     GenerateNewBricks();
     UpdateSlot();
+}
+
+void BoardUI::StartNewGame(const rules::Outcome& o) {
+    ShowNewGame();
+    ShowDeal(o.pieces);
+    ShowSlots(o.gameOver);
+}
+
+bool BoardUI::DealsFromQueue() {
+    const auto& queue = MatrixGenerator::Instance().generateSequence;
+    return queue && !queue->empty();
+}
+
+void BoardUI::ShowSlotEmptied(int slot, const rules::State& after, const rules::Outcome& o) {
+    // Shapes queued by a test deal instead of the rules.
+    const bool queued = DealsFromQueue();
+    RemoveSlot(slot, queued);
+    if (queued) {
+        UpdateSlot();
+        return;
+    }
+    if (o.dealt) {
+        MatrixGenerator::Instance().SetRandomState(after.pieces);
+        ShowDeal(o.pieces);
+    }
+    ShowSlots(o.gameOver);
 }
 
 void BoardUI::OnRespawn() {
     ChessBoard* board = Board();
     if (!board) return;
-    ClassicGameController* game = GlobalHelper::Instance().classicGameController.get();
-    if (!game || !rules::Board::ValidSize(board->boardRow, board->boardCol)) {
+    ClassicGameController* game = RulesGame();
+    if (!game) {
         auto shapes = MatrixGenerator::Instance().GetFitMatrixs(board->boardMatrix);
         for (int i = 0; i < 3; ++i)
             PutBrick(i, shapes[static_cast<size_t>(i)]);
@@ -408,20 +443,40 @@ void BoardUI::OnBtnGetTrashBinClick() {
 void BoardUI::UseChangeItem() {
     CountFirstUse();
     MoveJournal::UseItem(static_cast<int>(GameItemType::ChangeItem), -1);
-    ClearSlots();
-    GenerateNewBricks();
-    bool hasSingle = false;
-    for (auto& ref : _slotBricks)
-        if (CombinedSquares* cs = ref.get(); cs && cs->matrix && cs->matrix->id == MatrixType::R1)
-            hasSingle = true;
-    if (!hasSingle) {
-        PutBrick(0, &MatrixHelper::Instance().GetMatrix(MatrixType::R1));
-        MoveJournal::Deal(GetSlotBricks());  // the refresh always holds a single square
+    ClassicGameController* game = RulesGame();
+    std::optional<bool> over;
+    if (game && !DealsFromQueue()) {
+        rules::State state = game->RulesState();
+        // An item a rewarded ad granted a moment ago may not be in the record yet.
+        state.items[0] = std::max(state.items[0], 1);
+        const rules::Config config = game->RulesConfig();
+        // The journal holds the fresh draw, then the single square put in when none came.
+        const rules::Pieces drawn = rules::Step(state, config, rules::Move::Deal()).first.slots;
+        const rules::Outcome o = rules::Apply(state, config, rules::Move::ChangePieces());
+        MatrixGenerator::Instance().SetRandomState(state.pieces);
+        ShowDeal(drawn);
+        if (o.pieces != drawn) ShowDeal(o.pieces);
+        over = o.gameOver;
+    } else {
+        ClearSlots();
+        GenerateNewBricks();
+        bool hasSingle = false;
+        for (auto& ref : _slotBricks)
+            if (CombinedSquares* cs = ref.get(); cs && cs->matrix && cs->matrix->id == MatrixType::R1)
+                hasSingle = true;
+        if (!hasSingle) {
+            PutBrick(0, &MatrixHelper::Instance().GetMatrix(MatrixType::R1));
+            MoveJournal::Deal(GetSlotBricks());  // the refresh always holds a single square
+        }
     }
     Player().UseItem(GameItemType::ChangeItem, 1);
     if (ClassicGameController* c = GlobalHelper::Instance().classicGameController.get()) c->SaveBoard();
     BIClientLog::BI_COMMON(BiEventLevel::BI_USE_ITEM_SUCCESS, {"prop_refresh"});
-    UpdateSlot();
+    if (over) {
+        ShowSlots(*over);
+    } else {
+        UpdateSlot();
+    }
 }
 
 void BoardUI::UseTrashBin() {
@@ -449,13 +504,26 @@ void BoardUI::OnSlotSelectClick(int slot) {
     CombinedSquares* cs = SlotBrick(slot);
     // A tap on an empty slot chooses nothing: the item is kept.
     if (!cs) return;
+    ClassicGameController* game = RulesGame();
+    std::optional<rules::Outcome> o;
+    rules::State state;
+    if (game) {
+        state = game->RulesState();
+        state.items[1] = std::max(state.items[1], 1);  // as for the change item
+        o = rules::Apply(state, game->RulesConfig(), rules::Move::DeletePiece(slot));
+    }
     cs->GotoTrashBin();
     MoveJournal::UseItem(static_cast<int>(GameItemType::TrashBin), slot);
-    RemoveSlot(slot);
+    const bool byRules = o && o->ok();
+    if (byRules) {
+        ShowSlotEmptied(slot, state, *o);
+    } else {
+        RemoveSlot(slot);
+    }
     Player().UseItem(GameItemType::TrashBin, 1);
     if (ClassicGameController* c = GlobalHelper::Instance().classicGameController.get()) c->SaveBoard();
     BIClientLog::BI_COMMON(BiEventLevel::BI_USE_ITEM_SUCCESS, {"prop_delete"});
-    UpdateSlot();
+    if (!byRules) UpdateSlot();
 }
 
 void BoardUI::OnClickSettingBtn() {

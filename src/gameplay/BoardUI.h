@@ -12,7 +12,7 @@
 #include "events/Payload.h"
 #include "player/ItemInfo.h"
 #include "player/MatrixType.h"
-#include "rules/Generator.h"
+#include "rules/Game.h"
 #include "ui/ViewComponent.h"
 
 class CombinedSquares;
@@ -86,6 +86,11 @@ class BoardUI : public ViewComponent {
     void ShowSlots(bool over);
     void UpdateSlot();
     void StartNewGame();
+    // The same for a new game the rules dealt.
+    void StartNewGame(const rules::Outcome& outcome);
+    // After a move that emptied `slot` (a drop, a deleted piece): the rules' refill when it dealt one,
+    // then the slots' state and the game over from the outcome.
+    void ShowSlotEmptied(int slot, const rules::State& after, const rules::Outcome& outcome);
     void OnRespawn();
     engine::RectTransform* GetOverLay() const { return overlay; }
     CombinedSquares* SlotBrick(int slot) const;
@@ -131,6 +136,8 @@ class BoardUI : public ViewComponent {
     void OnBrickPickup(const Payload& payload);
     void PutBrick(int slot, const MatrixData* shape);
     void ClearSlots();
+    void ShowNewGame();  // the HUD of a new game with empty slots
+    static bool DealsFromQueue();
     void CountFirstUse();
     void LevelComplete(int level);
     void OpenPendingRedPaper();

@@ -104,13 +104,29 @@ void ClassicGameController::SaveBoard() {
 }
 
 void ClassicGameController::StartNewGame() {
-    Statistics::GameEnded(PlayerDataModel::Instance().data().score);  // a restart ends the game too
-    chessBoard->ClearBoard(true);
-    PlayerDataModel::Instance().ClearScore();
-    JournalNewGame();
-    if (boardui) {
-        boardui->UpdateGiftProgress(0);
-        boardui->StartNewGame();
+    auto& player = PlayerDataModel::Instance();
+    Statistics::GameEnded(player.data().score);  // a restart ends the game too
+    // Seeded before its first deal, so that the server can deal it again.
+    const GameSeeds::Seed seed = SeedNewGame();
+    if (!rules::Board::ValidSize(chessBoard->boardRow, chessBoard->boardCol)) {
+        chessBoard->ClearBoard(true);
+        player.ClearScore();
+        JournalNewGame(seed);
+        if (boardui) {
+            boardui->UpdateGiftProgress(0);
+            boardui->StartNewGame();
+        }
+    } else {
+        rules::State state = RulesState();
+        const rules::Outcome o = rules::Apply(state, RulesConfig(), rules::Move::NewGame());
+        chessBoard->ClearBoard(true);
+        player.ApplyNewGame(state, o);
+        JournalNewGame(seed);
+        if (boardui) {
+            boardui->UpdateGiftProgress(0);
+            MatrixGenerator::Instance().SetRandomState(state.pieces);
+            boardui->StartNewGame(o);
+        }
     }
     JournalUpload::Instance().AfterNewGame();  // the game before, and this one's first deal
     SaveBoard();
@@ -140,7 +156,7 @@ void ClassicGameController::ResetGame() {
     Statistics::GameEnded(PlayerDataModel::Instance().data().score);
     chessBoard->ClearBoard(false);
     PlayerDataModel::Instance().ClearScore();
-    JournalNewGame();
+    JournalNewGame(SeedNewGame());
     JournalUpload::Instance().AfterNewGame();
     SaveBoard();
 }
@@ -181,8 +197,7 @@ void ClassicGameController::PlaceDown(CombinedSquares* cs) {
         cs->ReturnSlot();
         return;
     }
-    auto& generator = MatrixGenerator::Instance();
-    generator.SetChestRandomState(state.chests);
+    MatrixGenerator::Instance().SetChestRandomState(state.chests);
     chessBoard->ShowPlacement(cs, o, state.board);
     auto& player = PlayerDataModel::Instance();
     player.ApplyOutcome(state, o);
@@ -194,20 +209,7 @@ void ClassicGameController::PlaceDown(CombinedSquares* cs) {
     JournalUpload::Instance().AfterMove(o.levelAfter > o.levelBefore);
     Statistics::Move(o.lines.Count());
     cs->Disappear();
-    if (boardui) {
-        // Shapes queued by a test deal instead of the rules.
-        const bool queued = generator.generateSequence && !generator.generateSequence->empty();
-        boardui->RemoveSlot(cs->slot, queued);
-        if (o.dealt && !queued) {
-            generator.SetRandomState(state.pieces);
-            boardui->ShowDeal(o.pieces);
-        }
-        if (queued) {
-            boardui->UpdateSlot();
-        } else {
-            boardui->ShowSlots(o.gameOver);
-        }
-    }
+    if (boardui) boardui->ShowSlotEmptied(cs->slot, state, o);
     SaveBoard();
     Script::Sdk::SDKInterface::Vibrate(75);
 }
@@ -251,16 +253,19 @@ void ClassicGameController::OnInfoWindowClose(const Payload&) {
         MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
 }
 
-void ClassicGameController::JournalNewGame() {
+GameSeeds::Seed ClassicGameController::SeedNewGame() {
+    const GameSeeds::Seed seed = GameSeeds::Instance().Take();
+    MatrixGenerator::Instance().Seed(seed.seed);
+    return seed;
+}
+
+void ClassicGameController::JournalNewGame(const GameSeeds::Seed& seed) {
     auto& data = PlayerDataModel::Instance().data();
     ClassicGameData start = data;
     start.chessboard = chessBoard->boardMatrix;
     // The pieces still in the slots until the new game deals its own.
     start.slotbricks = boardui ? boardui->GetSlotBricks() : std::vector<int>{0, 0, 0};
     MoveJournal::NewGame(start);
-    // Seeded before its first deal, and the seed journalled, so that the server can deal it again.
-    const GameSeeds::Seed seed = GameSeeds::Instance().Take();
-    MatrixGenerator::Instance().Seed(seed.seed);
     MoveJournal::GameSeed(seed.source, seed.seed, seed.game);
 }
 

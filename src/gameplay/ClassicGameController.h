@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "events/Payload.h"
+#include "player/GameSeeds.h"
 #include "player/MoveJournal.h"
 #include "rules/Game.h"
 
@@ -41,7 +42,8 @@ class ClassicGameController : public engine::Component {
     rules::Config RulesConfig() const;
 
   private:
-    void JournalNewGame();
+    static GameSeeds::Seed SeedNewGame();
+    void JournalNewGame(const GameSeeds::Seed& seed);
     // Replays the journal of the game being resumed; the record wins over a journal that differs.
     void CheckJournal();
     static void ResumeRandomState(const std::vector<MoveJournal::Entry>& game);

@@ -272,6 +272,14 @@ void PlayerDataModel::ApplyOutcome(const rules::State& after, const rules::Outco
     bus.DispatchNotice(GameEvent::CLASSIC_SCORE_CHANGE, o.points);
 }
 
+void PlayerDataModel::ApplyNewGame(const rules::State& after, const rules::Outcome& o) {
+    _data.score = after.score;
+    _data.totalscore = after.total;
+    _data.giftStates.reset();
+    // Chests at the very start of the bar open with the game.
+    if (!o.boxes.empty()) lastEarned = MoveRewards::Owe(after, o);
+}
+
 void PlayerDataModel::OnLevelChange() {
     const int level = _data.currentLevel;
     // Queued even offline: the caller's save after the move writes it with the new level, and it goes

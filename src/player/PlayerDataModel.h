@@ -72,6 +72,8 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     // A move the rules core made from this record: its score, best, total and level, and what it
     // earned owed (MoveRewards::Owe), with the events and commands a move posts. No save.
     void ApplyOutcome(const rules::State& after, const rules::Outcome& outcome);
+    // The core's new game: score 0 and the total at the level's start; what it opened is owed. No save.
+    void ApplyNewGame(const rules::State& after, const rules::Outcome& outcome);
     // The items of a box on the bar on screen (the HUD sets it), which AddScore owes.
     std::function<std::optional<std::vector<ItemInfo>>(int level, int box)> shownBox;
     MoveRewards::Earned lastEarned;  // what the last points earned on the gift bar
