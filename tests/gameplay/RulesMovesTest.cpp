@@ -139,14 +139,19 @@ class RulesMovesTest : public testsupport::GameSceneTest {
     }
 
     // A deal entry of the journal holds these pieces and the stream after them.
-    static std::vector<std::int64_t> DealFields(const rules::State& s) {
+    static std::vector<std::int64_t> DealFields(const rules::Pieces& slots,
+                                                const rules::Random::State& stream) {
         std::vector<std::int64_t> f;
-        for (int v : Values(s.slots))
+        for (int v : Values(slots))
             f.push_back(v);
-        for (std::uint64_t w : s.pieces)
+        for (std::uint64_t w : stream)
             f.push_back(static_cast<std::int64_t>(w));
         return f;
     }
+    static std::vector<std::int64_t> DealFields(const rules::State& s) {
+        return DealFields(s.slots, s.pieces);
+    }
+    void ClickHud(const std::string& path) { driver->click(hud()->gameObject()->Find(path)); }
 
     int boxesSeen = 0, linesSeen = 0, levelsSeen = 0, dealsSeen = 0;
 
@@ -263,6 +268,80 @@ TEST_F(RulesMovesTest, ARevivesPiecesAreTheRulesRevive) {
     EXPECT_EQ(entries[0].kind, 'R');
     EXPECT_EQ(entries[1].kind, 'D');
     EXPECT_EQ(entries[1].f, DealFields(after));
+}
+
+// The items and a new game: the slots, the record and the journal hold the rules' move.
+TEST_F(RulesMovesTest, ItemsAndANewGameAreStepsOfTheRules) {
+    IntGrid grid(10, 10);
+    grid(9, 9) = 1;
+    struct Case {
+        const char* name;
+        std::vector<int> slots;
+        GameItemType item;
+        int slot;  // the piece deleted; -1 for the change item and for a new game
+        bool newGame;
+    };
+    const std::vector<Case> cases = {
+        {"change pieces", {kR4, kR4, kR4}, GameItemType::ChangeItem, -1, false},
+        {"delete one of three", {kR1, kR4, kR1}, GameItemType::TrashBin, 1, false},
+        {"delete the last", {0, 0, kR4}, GameItemType::TrashBin, 2, false},
+        {"new game", {kR1, kR4, kR1}, GameItemType::ChangeItem, -1, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start({k.name, 0, grid, k.slots}, 9);
+        Player().data().score = 25;
+        if (!k.newGame) Player().AddItem(k.item, 1);
+        rules::State before = controller()->RulesState();
+        const rules::Config config = controller()->RulesConfig();
+        const std::uint64_t last = MoveJournal::LastEntry();
+        rules::Move move = rules::Move::NewGame();
+        if (k.newGame) {
+            controller()->StartNewGame();
+            // The new game is seeded as it starts.
+            const std::vector<Entry> entries = MoveJournal::From(last + 1);
+            ASSERT_GE(entries.size(), 2u);
+            ASSERT_EQ(entries[1].kind, 'K');
+            const rules::State seeded = rules::NewState(config, static_cast<std::uint64_t>(entries[1].f[1]));
+            before.pieces = seeded.pieces;
+            before.chests = seeded.chests;
+        } else if (k.item == GameItemType::ChangeItem) {
+            move = rules::Move::ChangePieces();
+            ClickHud("uinode/items/changeBtn");
+        } else {
+            move = rules::Move::DeletePiece(k.slot);
+            ClickHud("uinode/items/trashBinBtn");
+            driver->click(hud()->trashMask->gameObject()->Find("slotnode/slot" + std::to_string(k.slot) +
+                                                               "/highlight"));
+        }
+        const auto [after, o] = rules::Step(before, config, move);
+        ASSERT_TRUE(o.ok());
+        ExpectState(after, k.name);
+        EXPECT_EQ(Player().GetItemCount(GameItemType::ChangeItem), after.items[0]);
+        EXPECT_EQ(Player().GetItemCount(GameItemType::TrashBin), after.items[1]);
+        const std::vector<Entry> entries = MoveJournal::From(last + 1);
+        std::vector<char> kinds;
+        for (const Entry& e : entries)
+            kinds.push_back(e.kind);
+        if (k.newGame) {
+            EXPECT_EQ(kinds, (std::vector<char>{'N', 'K', 'D'}));
+            EXPECT_EQ(entries.back().f, DealFields(after));
+        } else if (k.item == GameItemType::ChangeItem) {
+            // The fresh draw, then the single square put in when none came.
+            const rules::Pieces drawn = rules::Step(before, config, rules::Move::Deal()).first.slots;
+            ASSERT_GE(entries.size(), 2u);
+            EXPECT_EQ(entries[0].f, (std::vector<std::int64_t>{0, -1}));
+            EXPECT_EQ(entries[1].f, DealFields(drawn, after.pieces));
+            EXPECT_EQ(entries.back().f, DealFields(after));
+            EXPECT_EQ(entries.size(), drawn == after.slots ? 2u : 3u);
+        } else {
+            EXPECT_EQ(kinds, (o.dealt ? std::vector<char>{'I', 'D'} : std::vector<char>{'I'}));
+            EXPECT_EQ(entries[0].f, (std::vector<std::int64_t>{1, k.slot}));
+            if (o.dealt) EXPECT_EQ(entries.back().f, DealFields(after));
+        }
+        Kill();
+        engine::PlayerPrefs::DeleteAll();
+    }
 }
 
 }  // namespace
