@@ -21,11 +21,11 @@
 #include "gameplay/ClassicGameController.h"
 #include "gameplay/CombinedSquares.h"
 #include "gameplay/FlyText.h"
+#include "gameplay/GameRules.h"
 #include "gameplay/GiftBox.h"
 #include "gameplay/GlobalHelper.h"
 #include "net/TCP.h"
 #include "player/AccessSettings.h"
-#include "player/ChestConfigModel.h"
 #include "player/LevelScoreModel.h"
 #include "player/MatrixGenerator.h"
 #include "player/MatrixHelper.h"
@@ -58,7 +58,6 @@ BP_REGISTER_COMPONENT(BoardUI, ViewComponent) {
 namespace {
 constexpr const char* kChangeAdPos = "ItemChangeReward";
 constexpr const char* kTrashAdPos = "ItemTrashBinReward";
-constexpr int kLevelLayoutCap = MoveRewards::kLevelLayoutCap;
 constexpr float kPendingRedPaperDelay = 0.5f;  // after a start, before a red packet left unopened
 
 ChessBoard* Board() {
@@ -67,6 +66,12 @@ ChessBoard* Board() {
 }
 PlayerDataModel& Player() {
     return PlayerDataModel::Instance();
+}
+// The game when the rules core can play its board (up to 32 x 32); none for the board alone.
+ClassicGameController* RulesGame() {
+    ClassicGameController* c = GlobalHelper::Instance().classicGameController.get();
+    ChessBoard* board = c ? c->chessBoard : nullptr;
+    return board && rules::Board::ValidSize(board->boardRow, board->boardCol) ? c : nullptr;
 }
 bool CanShowRewardAd(const char* pos) {
     return MopexController::Instance().CheckCanShowAD(pos, MopexController::AdType::Incentive);
@@ -178,14 +183,14 @@ void BoardUI::GenerateNewBricks() {
     ChessBoard* board = Board();
     auto& generator = MatrixGenerator::Instance();
     std::array<const MatrixData*, 3> drawn{};
-    // The draw repeats until a piece fits; a board no configured shape fits gets the pieces that fit
-    // its holes, so the refill always ends and always leaves a move if one exists.
-    if (board && !(generator.generateSequence && !generator.generateSequence->empty())) {
-        drawn = generator.Deal(board->boardMatrix, Player().data().score, std::max(1, refillAttempts));
-        for (int i = 0; i < 3; ++i)
-            PutBrick(i, drawn[static_cast<size_t>(i)]);
-        brickNum = 3;
-        MoveJournal::Deal(GetSlotBricks());
+    // The rules' deal: the draw repeats until a piece fits; a board no configured shape fits gets the
+    // pieces that fit its holes, so the refill always ends and always leaves a move if one exists.
+    ClassicGameController* game = RulesGame();
+    if (board && game && !DealsFromQueue()) {
+        rules::State state = game->RulesState();
+        const rules::Outcome o = rules::Apply(state, game->RulesConfig(), rules::Move::Deal());
+        generator.SetRandomState(state.pieces);
+        ShowDeal(o.pieces);
         return;
     }
     // Shapes queued for testing are tried first, drawn the same way.
@@ -231,28 +236,43 @@ std::vector<int> BoardUI::GetSlotBricks() const {
     return out;
 }
 
-void BoardUI::RemoveSlot(int slot) {
+void BoardUI::RemoveSlot(int slot, bool refill) {
     if (slot < 0 || slot > 2) return;
     _slotBricks[static_cast<size_t>(slot)].reset();
     brickNum -= 1;
-    if (brickNum <= 0) {
+    if (brickNum <= 0 && refill) {
         GenerateNewBricks();
         UpdateSlot();
     }
+}
+
+void BoardUI::ShowDeal(const rules::Pieces& pieces) {
+    brickNum = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const bool shape = pieces[i] != rules::ShapeId::None;
+        PutBrick(static_cast<int>(i),
+                 shape ? &MatrixHelper::Instance().GetMatrix(static_cast<MatrixType>(pieces[i])) : nullptr);
+        brickNum += shape ? 1 : 0;
+    }
+    MoveJournal::Deal(GetSlotBricks());
+}
+
+void BoardUI::ShowSlots(bool over) {
+    ChessBoard* board = Board();
+    if (!board) return;
+    for (auto& ref : _slotBricks)
+        if (CombinedSquares* cs = ref.get(); cs && cs->matrix) cs->SetEnable(board->CanPlace(*cs->matrix));
+    if (over && !_progressIsRunning && !seqStop) board->GameOverAnimation();
 }
 
 void BoardUI::UpdateSlot() {
     ChessBoard* board = Board();
     if (!board) return;
     bool anyFits = false;
-    for (auto& ref : _slotBricks) {
-        CombinedSquares* cs = ref.get();
-        if (!cs || !cs->matrix) continue;
-        bool fits = board->CanPlace(*cs->matrix);
-        cs->SetEnable(fits);
-        anyFits = anyFits || fits;
-    }
-    if (!anyFits && !_progressIsRunning && !seqStop) board->GameOverAnimation();
+    for (auto& ref : _slotBricks)
+        if (CombinedSquares* cs = ref.get(); cs && cs->matrix)
+            anyFits = anyFits || board->CanPlace(*cs->matrix);
+    ShowSlots(!anyFits);
 }
 
 void BoardUI::ClearSlots() {
@@ -261,25 +281,63 @@ void BoardUI::ClearSlots() {
     brickNum = 0;
 }
 
-void BoardUI::StartNewGame() {
+void BoardUI::ShowNewGame() {
     InitGiftProgress();
     score->text = std::to_string(Player().data().score);
     SetHighScoreWordForm();
     gameovernode->gameObject()->SetActive(false);
     _progressIsRunning = false;
     ClearSlots();
+}
+
+void BoardUI::StartNewGame() {
+    ShowNewGame();
     GenerateNewBricks();
     UpdateSlot();
+}
+
+void BoardUI::StartNewGame(const rules::Outcome& o) {
+    ShowNewGame();
+    ShowDeal(o.pieces);
+    ShowSlots(o.gameOver);
+}
+
+bool BoardUI::DealsFromQueue() {
+    const auto& queue = MatrixGenerator::Instance().generateSequence;
+    return queue && !queue->empty();
+}
+
+void BoardUI::ShowSlotEmptied(int slot, const rules::State& after, const rules::Outcome& o) {
+    // Shapes queued by a test deal instead of the rules.
+    const bool queued = DealsFromQueue();
+    RemoveSlot(slot, queued);
+    if (queued) {
+        UpdateSlot();
+        return;
+    }
+    if (o.dealt) {
+        MatrixGenerator::Instance().SetRandomState(after.pieces);
+        ShowDeal(o.pieces);
+    }
+    ShowSlots(o.gameOver);
 }
 
 void BoardUI::OnRespawn() {
     ChessBoard* board = Board();
     if (!board) return;
-    auto shapes = MatrixGenerator::Instance().GetFitMatrixs(board->boardMatrix);
-    for (int i = 0; i < 3; ++i)
-        PutBrick(i, shapes[static_cast<size_t>(i)]);
-    brickNum = 3;
-    MoveJournal::Deal(GetSlotBricks());
+    ClassicGameController* game = RulesGame();
+    if (!game) {
+        auto shapes = MatrixGenerator::Instance().GetFitMatrixs(board->boardMatrix);
+        for (int i = 0; i < 3; ++i)
+            PutBrick(i, shapes[static_cast<size_t>(i)]);
+        brickNum = 3;
+        MoveJournal::Deal(GetSlotBricks());
+        return;
+    }
+    rules::State state = game->RulesState();
+    // A paid revive deals its pieces whether or not one in the slots still fits.
+    state.over = true;
+    ShowDeal(rules::Apply(state, game->RulesConfig(), rules::Move::Revive()).pieces);
 }
 
 // [SECTION] Labels
@@ -385,20 +443,40 @@ void BoardUI::OnBtnGetTrashBinClick() {
 void BoardUI::UseChangeItem() {
     CountFirstUse();
     MoveJournal::UseItem(static_cast<int>(GameItemType::ChangeItem), -1);
-    ClearSlots();
-    GenerateNewBricks();
-    bool hasSingle = false;
-    for (auto& ref : _slotBricks)
-        if (CombinedSquares* cs = ref.get(); cs && cs->matrix && cs->matrix->id == MatrixType::R1)
-            hasSingle = true;
-    if (!hasSingle) {
-        PutBrick(0, &MatrixHelper::Instance().GetMatrix(MatrixType::R1));
-        MoveJournal::Deal(GetSlotBricks());  // the refresh always holds a single square
+    ClassicGameController* game = RulesGame();
+    std::optional<bool> over;
+    if (game && !DealsFromQueue()) {
+        rules::State state = game->RulesState();
+        // An item a rewarded ad granted a moment ago may not be in the record yet.
+        state.items[0] = std::max(state.items[0], 1);
+        const rules::Config config = game->RulesConfig();
+        // The journal holds the fresh draw, then the single square put in when none came.
+        const rules::Pieces drawn = rules::Step(state, config, rules::Move::Deal()).first.slots;
+        const rules::Outcome o = rules::Apply(state, config, rules::Move::ChangePieces());
+        MatrixGenerator::Instance().SetRandomState(state.pieces);
+        ShowDeal(drawn);
+        if (o.pieces != drawn) ShowDeal(o.pieces);
+        over = o.gameOver;
+    } else {
+        ClearSlots();
+        GenerateNewBricks();
+        bool hasSingle = false;
+        for (auto& ref : _slotBricks)
+            if (CombinedSquares* cs = ref.get(); cs && cs->matrix && cs->matrix->id == MatrixType::R1)
+                hasSingle = true;
+        if (!hasSingle) {
+            PutBrick(0, &MatrixHelper::Instance().GetMatrix(MatrixType::R1));
+            MoveJournal::Deal(GetSlotBricks());  // the refresh always holds a single square
+        }
     }
     Player().UseItem(GameItemType::ChangeItem, 1);
     if (ClassicGameController* c = GlobalHelper::Instance().classicGameController.get()) c->SaveBoard();
     BIClientLog::BI_COMMON(BiEventLevel::BI_USE_ITEM_SUCCESS, {"prop_refresh"});
-    UpdateSlot();
+    if (over) {
+        ShowSlots(*over);
+    } else {
+        UpdateSlot();
+    }
 }
 
 void BoardUI::UseTrashBin() {
@@ -426,13 +504,26 @@ void BoardUI::OnSlotSelectClick(int slot) {
     CombinedSquares* cs = SlotBrick(slot);
     // A tap on an empty slot chooses nothing: the item is kept.
     if (!cs) return;
+    ClassicGameController* game = RulesGame();
+    std::optional<rules::Outcome> o;
+    rules::State state;
+    if (game) {
+        state = game->RulesState();
+        state.items[1] = std::max(state.items[1], 1);  // as for the change item
+        o = rules::Apply(state, game->RulesConfig(), rules::Move::DeletePiece(slot));
+    }
     cs->GotoTrashBin();
     MoveJournal::UseItem(static_cast<int>(GameItemType::TrashBin), slot);
-    RemoveSlot(slot);
+    const bool byRules = o && o->ok();
+    if (byRules) {
+        ShowSlotEmptied(slot, state, *o);
+    } else {
+        RemoveSlot(slot);
+    }
     Player().UseItem(GameItemType::TrashBin, 1);
     if (ClassicGameController* c = GlobalHelper::Instance().classicGameController.get()) c->SaveBoard();
     BIClientLog::BI_COMMON(BiEventLevel::BI_USE_ITEM_SUCCESS, {"prop_delete"});
-    UpdateSlot();
+    if (!byRules) UpdateSlot();
 }
 
 void BoardUI::OnClickSettingBtn() {
@@ -483,6 +574,10 @@ void BoardUI::InitGiftProgress() {
     const bool current = level == data.currentLevel;
     if (current && (!data.giftStates || data.giftStates->size() < curLevelConfig.size()))
         data.giftStates = std::vector<int>(curLevelConfig.size(), 0);
+    // The items the rules will draw for the boxes still shut; a bar behind the player's level has
+    // had every box passed.
+    const std::vector<std::vector<ItemInfo>> ahead =
+        current ? GameRules::ChestsAhead(data) : std::vector<std::vector<ItemInfo>>{};
     const float width = giftProgress->transform()->size().x;
     for (size_t i = 0; i < curLevelConfig.size(); ++i) {
         GiftBox* box = GetGiftObjFromPool();
@@ -499,8 +594,7 @@ void BoardUI::InitGiftProgress() {
         const int index = static_cast<int>(i);
         // A box the move has already paid for shows what it owes.
         auto reward = OwedRewards::BoxItems(level, index);
-        if (!reward)
-            reward = ChestConfigModel::Instance().GetChestReward(std::min(level, kLevelLayoutCap), index);
+        if (!reward && i < ahead.size()) reward = ahead[i];
         box->level = level;
         box->SetReward(index, reward ? *reward : std::vector<ItemInfo>{}, collectGift);
         box->ResetState();

@@ -12,6 +12,7 @@
 #include "events/Payload.h"
 #include "player/ItemInfo.h"
 #include "player/MatrixType.h"
+#include "rules/Game.h"
 #include "ui/ViewComponent.h"
 
 class CombinedSquares;
@@ -76,9 +77,20 @@ class BoardUI : public ViewComponent {
     void GenerateNewBricks();
     void SetBricks(const std::vector<int>& slotbricks);
     std::vector<int> GetSlotBricks() const;
-    void RemoveSlot(int slot);
+    // Empties the slot; the last one emptied is dealt again when `refill` is set.
+    void RemoveSlot(int slot, bool refill = true);
+    // The pieces the rules dealt, journalled as a deal.
+    void ShowDeal(const rules::Pieces& pieces);
+    // Greys the pieces that do not fit; the game-over animation starts when `over` (none of them
+    // fits) and no bar animation holds it back.
+    void ShowSlots(bool over);
     void UpdateSlot();
     void StartNewGame();
+    // The same for a new game the rules dealt.
+    void StartNewGame(const rules::Outcome& outcome);
+    // After a move that emptied `slot` (a drop, a deleted piece): the rules' refill when it dealt one,
+    // then the slots' state and the game over from the outcome.
+    void ShowSlotEmptied(int slot, const rules::State& after, const rules::Outcome& outcome);
     void OnRespawn();
     engine::RectTransform* GetOverLay() const { return overlay; }
     CombinedSquares* SlotBrick(int slot) const;
@@ -124,6 +136,8 @@ class BoardUI : public ViewComponent {
     void OnBrickPickup(const Payload& payload);
     void PutBrick(int slot, const MatrixData* shape);
     void ClearSlots();
+    void ShowNewGame();  // the HUD of a new game with empty slots
+    static bool DealsFromQueue();
     void CountFirstUse();
     void LevelComplete(int level);
     void OpenPendingRedPaper();

@@ -21,9 +21,9 @@
 #include "gameplay/GlobalHelper.h"
 #include "gameplay/PieceColors.h"
 #include "gameplay/Square.h"
+#include "player/AccessSettings.h"
 #include "player/MatrixData.h"
 #include "player/MatrixHelper.h"
-#include "player/PlayerDataModel.h"
 #include "util/Timer.h"
 
 BP_REGISTER_COMPONENT(ChessBoard, engine::Component) {
@@ -288,49 +288,71 @@ std::optional<CompletedLines> ChessBoard::CheckBoardState() const {
     return lines;
 }
 
-bool ChessBoard::PlaceDown(CombinedSquares* cs) {
-    if (clearRowAndColLock) return false;
+std::optional<rules::Move> ChessBoard::DropMove(const CombinedSquares* cs) const {
+    if (clearRowAndColLock) return std::nullopt;
     // Only where the last drag test found room for this very piece: anything else would score a
     // move that placed nothing.
     if (!_precanplace || _preresult.empty() || !cs || !cs->matrix ||
         _preresult.size() != static_cast<size_t>(cs->matrix->count) || !_precaster ||
         std::find(cs->squares.begin(), cs->squares.end(), _precaster.get()) == cs->squares.end())
-        return false;
+        return std::nullopt;
+    if (!rules::Board::ValidSize(boardRow, boardCol)) {
+        engine::Debug::LogError("a {} x {} board is beyond the rules; the piece goes back", boardRow,
+                                boardCol);
+        return std::nullopt;
+    }
+    int bottom = boardRow, left = boardCol;
+    for (const auto& e : _preresult) {
+        bottom = std::min(bottom, e[0]);
+        left = std::min(left, e[1]);
+    }
+    return rules::Move::Place(cs->slot, bottom, left);
+}
+
+void ChessBoard::ShowPlacement(const CombinedSquares* cs, const rules::Outcome& o,
+                               const rules::Board& after) {
     ClearCanPlaceOne();
     const engine::Color color = PieceColors::ForShape(cs->matrix->id);
-    std::vector<int> placedRows, placedCols;
-    for (auto& e : _preresult) {
+    int top = 0, left = boardCol;
+    for (const auto& e : _preresult) {
         SetCell(e[0], e[1], BoardCellState::Square);
         CellAt(e[0], e[1])->SetSquareColor(color);
-        placedRows.push_back(e[0]);
-        placedCols.push_back(e[1]);
+        top = std::max(top, e[0]);
+        left = std::min(left, e[1]);
     }
-    int points = static_cast<int>(_preresult.size());
     Post(GameEvent::CLASSIC_BOARDCELL_STATE);
     Post(GameEvent::CLASSIC_BOARDCELL_ETEST);
-    int lineCount = 0;
-    if (auto lines = CheckBoardState()) {
-        engine::Debug::Log("行:{0},列{1} 需要消除", JoinInts(lines->rows), JoinInts(lines->cols));
-        lineCount = static_cast<int>(lines->rows.size() + lines->cols.size());
+    if (!o.lines.Empty()) {
+        CompletedLines lines;
+        for (int r = 0; r < boardRow; ++r)
+            if (o.lines.rows >> r & 1) lines.rows.push_back(r);
+        for (int c = 0; c < boardCol; ++c)
+            if (o.lines.cols >> c & 1) lines.cols.push_back(c);
+        engine::Debug::Log("行:{0},列{1} 需要消除", JoinInts(lines.rows), JoinInts(lines.cols));
         // Locked before the clearing starts, so that no report can release the lock ahead of it.
         clearRowAndColLock = true;
-        CompletedLines done = *lines;
-        ClearRowsAndCols(*lines, [this, done] {
-            engine::Debug::Log("行:{0},列{1} 已消除", JoinInts(done.rows), JoinInts(done.cols));
+        ClearRowsAndCols(lines, [this, lines] {
+            engine::Debug::Log("行:{0},列{1} 已消除", JoinInts(lines.rows), JoinInts(lines.cols));
             clearRowAndColLock = false;
         });
-        points += PlayerDataModel::Instance().GetClearScore(lineCount);
     } else {
         engine::Debug::Log("没有行列需要消除");
     }
-    lastMove = {*std::max_element(placedRows.begin(), placedRows.end()),
-                *std::min_element(placedCols.begin(), placedCols.end()), static_cast<int>(_preresult.size()),
-                lineCount, points};
-    PlayerDataModel::Instance().AddScore(points);
-    Post(GameEvent::CLASSIC_ELIMINATE, Payload(Payload::Array{Payload(cs->GetCenter()), Payload(points)}));
-    Script::BI::BIClientLog::HALL_LEVEL_STATUS(placedRows, placedCols,
-                                               lineCount + static_cast<int>(_preresult.size()));
-    return true;
+    // The core's board is the board; the cells above only show it.
+    for (int r = 0; r < boardRow; ++r)
+        for (int c = 0; c < boardCol; ++c)
+            boardMatrix(r, c) = after.Get(r, c) ? 1 : 0;
+    lastMove = {top, left, o.cells, o.lines.Count(), o.points};
+}
+
+void ChessBoard::ShowPoints(const CombinedSquares* cs, const rules::Outcome& o) {
+    Post(GameEvent::CLASSIC_ELIMINATE, Payload(Payload::Array{Payload(cs->GetCenter()), Payload(o.points)}));
+    std::vector<int> placedRows, placedCols;
+    for (const auto& e : _preresult) {
+        placedRows.push_back(e[0]);
+        placedCols.push_back(e[1]);
+    }
+    Script::BI::BIClientLog::HALL_LEVEL_STATUS(placedRows, placedCols, o.lines.Count() + o.cells);
 }
 
 void ChessBoard::ClearRowsAndCols(const CompletedLines& lines, std::function<void()> callback) {

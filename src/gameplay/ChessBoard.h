@@ -1,8 +1,8 @@
 #pragma once
 // The 10 x 10 board: the occupancy matrix beside one view cell per square. It answers, while a piece is
-// dragged, where the piece would land and which lines it would complete; it places pieces, clears
-// completed rows and columns cell by cell, computes the points of a move and plays the game-over
-// animation. It talks to the cells only through the two preview events.
+// dragged, where the piece would land and which lines it would complete; it shows the placements the
+// rules core makes (the piece's cells, the cleared lines cell by cell, the points) and plays the
+// game-over animation. It talks to the cells only through the two preview events.
 #include <array>
 #include <deque>
 #include <functional>
@@ -16,6 +16,7 @@
 #include "engine/Object.h"
 #include "gameplay/BoardCellState.h"
 #include "player/MatrixHelper.h"
+#include "rules/Game.h"
 #include "util/IntGrid.h"
 
 class BoardCell;
@@ -38,7 +39,8 @@ class ChessBoard : public engine::Component {
     BP_TYPE(ChessBoard)
   public:
     static constexpr float kClearRippleSeconds = 0.05f;  // between neighbouring cells of a clearing line
-    // The last placement: the grid row of the piece's top row, its left column, and what it scored.
+    // The last placement shown: the grid row of the piece's top row, its left column, and what it
+    // scored.
     struct Move {
         int row = 0, col = 0, cells = 0, lines = 0, points = 0;
     };
@@ -70,9 +72,15 @@ class ChessBoard : public engine::Component {
     const FitGrid& FitBits() const;
     bool TestCellUnderSquares(CombinedSquares* cs);
     void EliminateTest();
-    // Places the piece where the last drag test put it; refuses while locked or when that test did not
-    // find room for this piece.
-    bool PlaceDown(CombinedSquares* cs);
+    // The rules core's placement of the piece where the last drag test put it; none while locked,
+    // when that test did not find room for this piece, or on a board beyond the core's size.
+    std::optional<rules::Move> DropMove(const CombinedSquares* cs) const;
+    // Shows a placement the core made: the piece's cells set, the cleared lines running their
+    // animation, the matrix the core's board after the move.
+    void ShowPlacement(const CombinedSquares* cs, const rules::Outcome& outcome, const rules::Board& after);
+    // The move's points flying off the piece, and its analytics record.
+    void ShowPoints(const CombinedSquares* cs, const rules::Outcome& outcome);
+    // The lines the matrix completes, for the preview of a drag.
     std::optional<CompletedLines> CheckBoardState() const;
     void ClearRowsAndCols(const CompletedLines& lines, std::function<void()> callback);
     void ClearLine(int type, int index);

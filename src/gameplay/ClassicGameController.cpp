@@ -1,5 +1,7 @@
 #include "gameplay/ClassicGameController.h"
 
+#include <algorithm>
+
 #include "ads/MopexController.h"
 #include "analytics/BIClientLog.h"
 #include "engine/GameObject.h"
@@ -102,13 +104,29 @@ void ClassicGameController::SaveBoard() {
 }
 
 void ClassicGameController::StartNewGame() {
-    Statistics::GameEnded(PlayerDataModel::Instance().data().score);  // a restart ends the game too
-    chessBoard->ClearBoard(true);
-    PlayerDataModel::Instance().ClearScore();
-    JournalNewGame();
-    if (boardui) {
-        boardui->UpdateGiftProgress(0);
-        boardui->StartNewGame();
+    auto& player = PlayerDataModel::Instance();
+    Statistics::GameEnded(player.data().score);  // a restart ends the game too
+    // Seeded before its first deal, so that the server can deal it again.
+    const GameSeeds::Seed seed = SeedNewGame();
+    if (!rules::Board::ValidSize(chessBoard->boardRow, chessBoard->boardCol)) {
+        chessBoard->ClearBoard(true);
+        player.ClearScore();
+        JournalNewGame(seed);
+        if (boardui) {
+            boardui->UpdateGiftProgress(0);
+            boardui->StartNewGame();
+        }
+    } else {
+        rules::State state = RulesState();
+        const rules::Outcome o = rules::Apply(state, RulesConfig(), rules::Move::NewGame());
+        chessBoard->ClearBoard(true);
+        player.ApplyNewGame(state, o);
+        JournalNewGame(seed);
+        if (boardui) {
+            boardui->UpdateGiftProgress(0);
+            MatrixGenerator::Instance().SetRandomState(state.pieces);
+            boardui->StartNewGame(o);
+        }
     }
     JournalUpload::Instance().AfterNewGame();  // the game before, and this one's first deal
     SaveBoard();
@@ -138,7 +156,7 @@ void ClassicGameController::ResetGame() {
     Statistics::GameEnded(PlayerDataModel::Instance().data().score);
     chessBoard->ClearBoard(false);
     PlayerDataModel::Instance().ClearScore();
-    JournalNewGame();
+    JournalNewGame(SeedNewGame());
     JournalUpload::Instance().AfterNewGame();
     SaveBoard();
 }
@@ -147,25 +165,51 @@ bool ClassicGameController::UpdateDrag(CombinedSquares* cs) {
     return chessBoard->TestCellUnderSquares(cs);
 }
 
+rules::Config ClassicGameController::RulesConfig() const {
+    const IntGrid& grid = chessBoard->boardMatrix;
+    rules::Config c =
+        GameRules::Config(grid.rows(), grid.cols(), boardui ? std::max(1, boardui->refillAttempts) : 200);
+    // The generator holds the weights the game deals by.
+    c.weights = GameConfig::RulesWeights(MatrixGenerator::Instance().weightScoreMap);
+    return c;
+}
+
+rules::State ClassicGameController::RulesState() const {
+    return GameRules::State(PlayerDataModel::Instance().data(), chessBoard->boardMatrix,
+                            boardui ? boardui->GetSlotBricks() : std::vector<int>{0, 0, 0});
+}
+
+// One move of the rules core; the board, the record, the owed rewards, the journal and the slots
+// then show what it did.
 void ClassicGameController::PlaceDown(CombinedSquares* cs) {
-    const int slot = cs->slot;
-    const int levelBefore = PlayerDataModel::Instance().data().currentLevel;
-    if (!chessBoard->PlaceDown(cs)) {
+    const std::optional<rules::Move> move = chessBoard->DropMove(cs);
+    if (!move) {
         cs->ReturnSlot();
         return;
     }
-    const ChessBoard::Move& m = chessBoard->lastMove;
-    const auto& earned = PlayerDataModel::Instance().lastEarned;
-    MoveJournal::Place(slot, m.row, m.col,
-                       {m.cells, m.lines, m.points, PlayerDataModel::Instance().data().currentLevel,
-                        earned.boxes, static_cast<int>(earned.packets.size())});
-    JournalUpload::Instance().AfterMove(PlayerDataModel::Instance().data().currentLevel > levelBefore);
-    Statistics::Move(m.lines);
-    cs->Disappear();
-    if (boardui) {
-        boardui->RemoveSlot(cs->slot);
-        boardui->UpdateSlot();
+    rules::State state = RulesState();
+    // The piece in hand is the slot's, with or without a HUD to hold it.
+    state.slots[static_cast<size_t>(move->slot)] = static_cast<rules::ShapeId>(cs->matrix->id);
+    const rules::Outcome o = rules::Apply(state, RulesConfig(), *move);
+    if (!o.ok()) {
+        engine::Debug::LogWarning("the rules refused the drop ({}); the piece goes back",
+                                  static_cast<int>(o.refused));
+        cs->ReturnSlot();
+        return;
     }
+    MatrixGenerator::Instance().SetChestRandomState(state.chests);
+    chessBoard->ShowPlacement(cs, o, state.board);
+    auto& player = PlayerDataModel::Instance();
+    player.ApplyOutcome(state, o);
+    chessBoard->ShowPoints(cs, o);
+    // The journal names the cell under the piece's top-left square.
+    MoveJournal::Place(move->slot, move->row + cs->matrix->height - 1, move->col,
+                       {o.cells, o.lines.Count(), o.points, state.level, static_cast<int>(o.boxes.size()),
+                        static_cast<int>(o.packets.size())});
+    JournalUpload::Instance().AfterMove(o.levelAfter > o.levelBefore);
+    Statistics::Move(o.lines.Count());
+    cs->Disappear();
+    if (boardui) boardui->ShowSlotEmptied(cs->slot, state, o);
     SaveBoard();
     Script::Sdk::SDKInterface::Vibrate(75);
 }
@@ -209,16 +253,19 @@ void ClassicGameController::OnInfoWindowClose(const Payload&) {
         MopexController::Instance().CheckAndShowBannerAd(kBannerPos, kBannerName);
 }
 
-void ClassicGameController::JournalNewGame() {
+GameSeeds::Seed ClassicGameController::SeedNewGame() {
+    const GameSeeds::Seed seed = GameSeeds::Instance().Take();
+    MatrixGenerator::Instance().Seed(seed.seed);
+    return seed;
+}
+
+void ClassicGameController::JournalNewGame(const GameSeeds::Seed& seed) {
     auto& data = PlayerDataModel::Instance().data();
     ClassicGameData start = data;
     start.chessboard = chessBoard->boardMatrix;
     // The pieces still in the slots until the new game deals its own.
     start.slotbricks = boardui ? boardui->GetSlotBricks() : std::vector<int>{0, 0, 0};
     MoveJournal::NewGame(start);
-    // Seeded before its first deal, and the seed journalled, so that the server can deal it again.
-    const GameSeeds::Seed seed = GameSeeds::Instance().Take();
-    MatrixGenerator::Instance().Seed(seed.seed);
     MoveJournal::GameSeed(seed.source, seed.seed, seed.game);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The root of the game scene: ties the board to the HUD and to the player's record. It resumes a saved
-// game or starts a new one, applies each drop, saves after every move, restarts and revives.
+// game or starts a new one, plays each drop as one move of the rules core, saves after every move,
+// restarts and revives.
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "events/Payload.h"
+#include "player/GameSeeds.h"
 #include "player/MoveJournal.h"
+#include "rules/Game.h"
 
 class BoardUI;
 class ChessBoard;
@@ -34,8 +37,13 @@ class ClassicGameController : public engine::Component {
     // Pays the owed revive (the score it restores) with pieces that fit the holes, in one save.
     void Revive();
 
+    // The rules core's view of the game on screen: the record, the board and the slots.
+    rules::State RulesState() const;
+    rules::Config RulesConfig() const;
+
   private:
-    void JournalNewGame();
+    static GameSeeds::Seed SeedNewGame();
+    void JournalNewGame(const GameSeeds::Seed& seed);
     // Replays the journal of the game being resumed; the record wins over a journal that differs.
     void CheckJournal();
     static void ResumeRandomState(const std::vector<MoveJournal::Entry>& game);

@@ -8,6 +8,7 @@
 #include "player/LevelScoreModel.h"
 #include "player/MatrixGenerator.h"
 #include "player/Money.h"
+#include "player/MoveRewards.h"
 #include "player/PlayerDataModel.h"
 #include "player/RedPaperConfigModel.h"
 
@@ -27,6 +28,16 @@ rules::Config Config(int rows, int cols, int refillAttempts) {
     return c;
 }
 
+namespace {
+uint32_t GiftOpened(const ClassicGameData& record) {
+    uint32_t opened = 0;
+    if (record.giftStates)
+        for (size_t i = 0; i < record.giftStates->size() && i < 32; ++i)
+            if ((*record.giftStates)[i] == 1) opened |= uint32_t{1} << i;
+    return opened;
+}
+}  // namespace
+
 rules::State State(const ClassicGameData& record, const IntGrid& board, const std::vector<int>& slots) {
     rules::State s;
     s.board = rules::Board::Empty(board.rows(), board.cols());
@@ -39,9 +50,7 @@ rules::State State(const ClassicGameData& record, const IntGrid& board, const st
     s.best = record.highscore;
     s.total = record.totalscore;
     s.level = record.currentLevel;
-    if (record.giftStates)
-        for (size_t i = 0; i < record.giftStates->size() && i < 32; ++i)
-            if ((*record.giftStates)[i] == 1) s.giftOpened |= uint32_t{1} << i;
+    s.giftOpened = GiftOpened(record);
     for (auto [type, i] : {std::pair{GameItemType::ChangeItem, 0}, std::pair{GameItemType::TrashBin, 1}})
         if (auto held = record.items.itemcount.find(type); held != record.items.itemcount.end())
             s.items[static_cast<size_t>(i)] = held->second;
@@ -52,6 +61,20 @@ rules::State State(const ClassicGameData& record, const IntGrid& board, const st
     s.chests = MatrixGenerator::Instance().GetChestRandomState();
     s.over = !rules::AnyPieceFits(s);
     return s;
+}
+
+std::vector<std::vector<ItemInfo>> ChestsAhead(const ClassicGameData& record) {
+    rules::State s;
+    s.level = record.currentLevel;
+    s.giftOpened = GiftOpened(record);
+    s.chests = MatrixGenerator::Instance().GetChestRandomState();
+    rules::Config c;
+    c.gifts = ChestConfigModel::Instance().RulesGifts();
+    c.cash = RedPaperConfigModel::Instance().CashRules();
+    std::vector<std::vector<ItemInfo>> items;
+    for (const auto& grants : rules::ChestsAhead(s, c))
+        items.push_back(MoveRewards::Items(grants));
+    return items;
 }
 
 }  // namespace GameRules

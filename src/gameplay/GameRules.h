@@ -3,6 +3,7 @@
 // game in the player's record and on the board. A journal, a replay or the server starts from these.
 #include <vector>
 
+#include "player/ItemInfo.h"
 #include "rules/Game.h"
 #include "util/IntGrid.h"
 
@@ -17,5 +18,9 @@ rules::Config Config(int rows = 10, int cols = 10, int refillAttempts = 200);
 // The record's game on this board with these slots, with the generator's random streams. Cells count
 // as occupied when they hold 1; slot values that are no shape are empty slots.
 rules::State State(const ClassicGameData& record, const IntGrid& board, const std::vector<int>& slots);
+
+// The items each box of the record's current level will grant when a move opens it: the draws the
+// rules will make from the chests' stream (rules::ChestsAhead); empty for a box already open.
+std::vector<std::vector<ItemInfo>> ChestsAhead(const ClassicGameData& record);
 
 }  // namespace GameRules

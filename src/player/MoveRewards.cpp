@@ -72,3 +72,40 @@ MoveRewards::Earned MoveRewards::Owe(int levelBefore, int totalBefore, const Sho
     }
     return earned;
 }
+
+std::vector<ItemInfo> MoveRewards::Items(const std::vector<rules::ItemGrant>& grants) {
+    std::vector<ItemInfo> items;
+    items.reserve(grants.size());
+    for (const rules::ItemGrant& g : grants)
+        items.push_back({static_cast<GameItemType>(g.type), g.count});
+    return items;
+}
+
+MoveRewards::Earned MoveRewards::Owe(const rules::State& after, const rules::Outcome& o) {
+    Earned earned;
+    for (const rules::BoxOpened& box : o.boxes) {
+        const std::vector<ItemInfo> gift = Items(box.items);
+        OwedRewards::OweItems(gift, box.level, box.index);
+        earned.items.insert(earned.items.end(), gift.begin(), gift.end());
+        ++earned.boxes;
+    }
+    for (int level = o.levelBefore; level < o.levelAfter; ++level) {
+        OwedRewards::OweLevel(level);
+        earned.levels.push_back(level);
+    }
+    for (const rules::PacketEarned& p : o.packets) {
+        OwedRewards::OwePacket(p.level);
+        earned.packets.push_back(p.level);
+    }
+    auto& data = PlayerDataModel::Instance().data();
+    std::vector<int> states(BarRates(after.level).size(), 0);
+    for (size_t i = 0; i < states.size() && i < 32; ++i)
+        states[i] = after.giftOpened >> i & 1 ? 1 : 0;
+    // A new level starts its bar afresh; one without boxes has no states.
+    if (o.levelAfter != o.levelBefore) {
+        data.giftStates = states.empty() ? std::nullopt : std::optional<std::vector<int>>(states);
+    } else if (!states.empty()) {
+        data.giftStates = states;
+    }
+    return earned;
+}

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "player/ItemInfo.h"
+#include "rules/Game.h"
 
 struct MoveRewards {
-    // The items a box of the bar on screen holds (drawn when the bar was built); none for a bar
-    // that is not built, whose boxes are drawn here.
+    // The items a box of the bar on screen holds (the rules' draw for it); none for a bar that is
+    // not built, whose boxes are drawn here.
     using ShownBox = std::function<std::optional<std::vector<ItemInfo>>(int level, int box)>;
 
     struct Earned {
@@ -23,6 +24,11 @@ struct MoveRewards {
     // The record already holds the move's score and level; `levelBefore` and `totalBefore` are
     // what it held before. Changes the record's gift states and the owed ledger, saves nothing.
     static Earned Owe(int levelBefore, int totalBefore, const ShownBox& shown = {});
+
+    // The same from a move of the rules core: the boxes it opened with the items it drew, the levels
+    // it passed and their packets; the record's gift states become `after`'s open chests. Saves nothing.
+    static Earned Owe(const rules::State& after, const rules::Outcome& outcome);
+    static std::vector<ItemInfo> Items(const std::vector<rules::ItemGrant>& grants);
 
     // The chest fractions of a level's bar; a cash level's red packet takes the end of the bar.
     static std::vector<float> BarRates(int level);

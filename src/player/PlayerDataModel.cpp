@@ -252,6 +252,34 @@ void PlayerDataModel::AddScore(int score) {
     bus.DispatchNotice(GameEvent::CLASSIC_SCORE_CHANGE, score);
 }
 
+void PlayerDataModel::ApplyOutcome(const rules::State& after, const rules::Outcome& o) {
+    auto& bus = EventManager::Instance();
+    LevelScoreModel::Instance();  // as in AddScore: made before the total changes
+    _data.score = after.score;
+    if (o.newBest) {
+        _data.highscore = after.best;
+        bus.DispatchNotice(GameEvent::CLASSIC_HIGHSCORE_CHANGE, _data.highscore);
+        QoConst::UpdateHighScore = true;
+    }
+    _data.totalscore = after.total;
+    if (o.levelAfter > o.levelBefore) {
+        _data.currentLevel = after.level;
+        engine::Debug::Log("level up : {}", _data.currentLevel);
+        bus.DispatchNotice(GameEvent::CLASSIC_LEVEL_CHANGE);
+        OnLevelChange();
+    }
+    lastEarned = MoveRewards::Owe(after, o);
+    bus.DispatchNotice(GameEvent::CLASSIC_SCORE_CHANGE, o.points);
+}
+
+void PlayerDataModel::ApplyNewGame(const rules::State& after, const rules::Outcome& o) {
+    _data.score = after.score;
+    _data.totalscore = after.total;
+    _data.giftStates.reset();
+    // Chests at the very start of the bar open with the game.
+    if (!o.boxes.empty()) lastEarned = MoveRewards::Owe(after, o);
+}
+
 void PlayerDataModel::OnLevelChange() {
     const int level = _data.currentLevel;
     // Queued even offline: the caller's save after the move writes it with the new level, and it goes

@@ -16,6 +16,7 @@
 #include "player/GameItemType.h"
 #include "player/ItemInfo.h"
 #include "player/MoveRewards.h"
+#include "rules/Game.h"
 #include "util/IntGrid.h"
 #include "util/Singleton.h"
 
@@ -65,8 +66,15 @@ class PlayerDataModel : public Singleton<PlayerDataModel> {
     void ClearScore();                       // a new game: progress inside the level is lost
     int GetClearScore(int totalline) const;  // bonus for clearing this many lines at once
     // No save; the caller saves after the move. What the points earned on the gift bar is owed.
+    // Points that come from no move of the rules core (a tool, a test); a move goes through
+    // ApplyOutcome.
     void AddScore(int score);
-    // The items of a box on the bar on screen, drawn when the bar was built (the HUD sets it).
+    // A move the rules core made from this record: its score, best, total and level, and what it
+    // earned owed (MoveRewards::Owe), with the events and commands a move posts. No save.
+    void ApplyOutcome(const rules::State& after, const rules::Outcome& outcome);
+    // The core's new game: score 0 and the total at the level's start; what it opened is owed. No save.
+    void ApplyNewGame(const rules::State& after, const rules::Outcome& outcome);
+    // The items of a box on the bar on screen (the HUD sets it), which AddScore owes.
     std::function<std::optional<std::vector<ItemInfo>>(int level, int box)> shownBox;
     MoveRewards::Earned lastEarned;  // what the last points earned on the gift bar
 

@@ -29,6 +29,17 @@ bool AnyPieceFits(const State& state) {
     return false;
 }
 
+std::vector<std::vector<ItemGrant>> ChestsAhead(const State& s, const Config& c) {
+    const GiftRules::Bar bar = c.gifts.BarChests(s.level, c.cash.CarriesPacket(s.level, s.level));
+    std::vector<std::vector<ItemGrant>> ahead(static_cast<size_t>(bar.count));
+    Random chests;
+    chests.SetState(s.chests);
+    for (int i = 0; i < bar.count; ++i)
+        if (!(s.giftOpened >> i & 1))
+            ahead[static_cast<size_t>(i)] = GiftRules::DrawReward(bar.chests[i], chests);
+    return ahead;
+}
+
 namespace {
 
 bool SlotsEmpty(const State& s) {

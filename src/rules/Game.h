@@ -120,6 +120,11 @@ inline std::pair<State, Outcome> Step(State state, const Config& config, const M
 // Whether any piece in a slot fits the board.
 bool AnyPieceFits(const State& state);
 
+// The items each chest of the current level's bar will grant when it opens, drawn from a copy of the
+// chests' stream in bar order ([i]: chest i; empty for one already open). Moves open a level's chests
+// in bar order when their fractions rise along the bar, so these are the draws Apply will make.
+std::vector<std::vector<ItemGrant>> ChestsAhead(const State& state, const Config& config);
+
 // Compact bytes (little-endian; see the README's "Rules state"): version 1, the board's size, its
 // rows (ceil(cols / 8) bytes each), the slots as table index + 1, zigzag varints of score, best,
 // total, level, both items, balance and packets, a varint of giftOpened, a flags byte (bit 0: over),

@@ -200,6 +200,44 @@ TEST(RulesGameTest, OneMoveThroughTwoLevelsOpensTheBoxesOfBoth) {
     EXPECT_EQ(s.items, (std::array<int32_t, 2>{3 + 1, 2}));
 }
 
+// The bar shows what its chests will grant before they open: the draws the moves then make, whether
+// the chests open one move at a time or all in the move that completes the level.
+TEST(RulesGameTest, ChestsAheadAreTheDrawsTheMovesMake) {
+    rules::Config c = TestConfig();
+    using rules::RewardChoice;
+    const std::vector<RewardChoice> either = {
+        {Item::ChangeItem, 1, 1}, {Item::TrashBin, 1, 1}, {Item::ChangeItem, 2, 1}, {Item::TrashBin, 3, 1}};
+    c.gifts.levels[1] = {{0.3f, {either, either}}, {0.6f, {either}}, {1.0f, {either}}};
+    for (const bool oneMove : {false, true}) {
+        for (uint64_t seed = 1; seed <= 40; ++seed) {
+            State s = rules::NewState(c, seed);
+            s.slots = {ShapeId::R9, ShapeId::R9, ShapeId::R9};
+            s.level = 2;
+            s.total = 20;
+            const auto ahead = rules::ChestsAhead(s, c);
+            ASSERT_EQ(ahead.size(), 2u) << "the packet takes the end of the bar";
+            std::vector<rules::BoxOpened> opened;
+            if (oneMove) {
+                s.total = 59;
+                auto o = rules::Apply(s, c, Move::Place(0, 0, 0));
+                opened = o.boxes;
+            } else {
+                s.total = 24;  // 9 points: 0.325, the first chest
+                auto o = rules::Apply(s, c, Move::Place(0, 0, 0));
+                opened = o.boxes;
+                EXPECT_TRUE(rules::ChestsAhead(s, c)[0].empty()) << "an open chest grants nothing more";
+                EXPECT_EQ(rules::ChestsAhead(s, c)[1], ahead[1]) << "the next chest's draw stays";
+                s.total = 40;  // 49 points: 0.725, the second
+                o = rules::Apply(s, c, Move::Place(1, 0, 3));
+                opened.insert(opened.end(), o.boxes.begin(), o.boxes.end());
+            }
+            ASSERT_EQ(opened.size(), 2u) << seed;
+            EXPECT_EQ(opened[0], (rules::BoxOpened{2, 0, ahead[0]})) << seed;
+            EXPECT_EQ(opened[1], (rules::BoxOpened{2, 1, ahead[1]})) << seed;
+        }
+    }
+}
+
 TEST(RulesGameTest, ItemsNewPiecesAndDeletion) {
     const rules::Config c = TestConfig();
     for (uint64_t seed = 0; seed < 30; ++seed) {
