@@ -111,6 +111,12 @@ bool NotificationCenter::RemoveListener(const std::string& name, const Action& a
     return true;
 }
 
+bool NotificationCenter::HasListener(const std::string& name, Target target) {
+    std::lock_guard lock(locker);
+    auto it = dic.find(name);
+    return it != dic.end() && it->second->Find(target) != it->second->slots.end();
+}
+
 void NotificationCenter::RemoveListener(Target target) {
     if (!target) return;  // nothing can be registered without an owner
     std::lock_guard lock(locker);

@@ -35,6 +35,8 @@ class NotificationCenter : public INotifierCenter {
     // Calls a snapshot of the name's table; a throwing listener ends the dispatch and the
     // exception reaches the caller, with pending once-removals left for the next dispatch.
     void DispatchNotice(const std::string& name, const Payload& msg = {}) override;
+    // Whether `target` has an entry for `name` (a once entry stays until its dispatch completes).
+    bool HasListener(const std::string& name, Target target);
 
     const std::string instName;
 

@@ -27,6 +27,5 @@ class BgSizer : public engine::Component {
     engine::RectTransform* _rectTransform = nullptr;
     engine::Vector2 size_;  // the size the template gave
     uint64_t fittedFor_ = 0;
-    double preparedFor_ = 0;
     static inline engine::ProcessWide<double> preparedAspect_ = 0;
 };

@@ -20,7 +20,7 @@ namespace {
 using engine::PlayerPrefs;
 using Reason = InsertAdConfigModel::Reason;
 
-constexpr int kBiInsertPlayFail = 204460055;
+constexpr int kBiInsertNotPlayed = 204460055;
 
 Json Rule(bool open, const char* spaceKey, int space, int max, Json barred = Json::array()) {
     return Json{
@@ -129,8 +129,8 @@ TEST_F(InsertAdConfigModelTest, ABarredLevelRefusesWhateverTheFallbackSays) {
                {"LevelConfig", Rule(true, "space_level", 0, 9)}});
     level = 6;
     EXPECT_FALSE(M().CanPlayShowInsertAd("P"));
-    ASSERT_EQ(testsupport::BiLogs(kBiInsertPlayFail).size(), 1u);
-    EXPECT_EQ(testsupport::BiLogs(kBiInsertPlayFail)[0]["error"], "no_insert_level");
+    ASSERT_EQ(testsupport::BiLogs(kBiInsertNotPlayed).size(), 1u);
+    EXPECT_EQ(testsupport::BiLogs(kBiInsertNotPlayed)[0]["error"], "no_insert_level");
     level = 5;
     EXPECT_TRUE(M().CanPlayShowInsertAd("P"));
 }

@@ -25,13 +25,14 @@
 #include "util/Timer.h"
 
 using namespace testsupport;
+
+namespace {
+
 using E = MopexController::MoPexErrorType;
 using LS = MopexController::MoPexLoadState;
 using Type = MopexController::AdType;
 
-namespace {
-
-constexpr double kNow = 1622520000.0;
+constexpr double kMopexNow = 1622520000.0;
 
 const char* const kNotices[] = {
     QoConst::Event::NOTICE_MOPEX_REWARD_SUCCESS,     QoConst::Event::NOTICE_MOPEX_REWARD_CLOSE,
@@ -52,7 +53,7 @@ class MopexControllerTest : public EngineFixture {
     MopexControllerTest() {
         engine::Resources::SetRoot(BP_SOURCE_ASSETS);
         engine::PlayerPrefs::Use(std::make_shared<engine::PreferenceStore>(data.path() / "prefs.json"));
-        engine::WallClock::Fix(kNow, 0);
+        engine::WallClock::Fix(kMopexNow, 0);
         platform::SetReachabilitySource([this] { return online; });
         display = Json::parse(kDisplay);
         for (const char* n : kNotices)
@@ -185,7 +186,7 @@ TEST_F(MopexControllerTest, ACompletedRewardedAdIsReportedBeforeItsCloseAndAnEar
     Frames(6);
     EXPECT_EQ(notices,
               (std::vector<std::string>{"NOTICE_MOPEX_REWARD_SUCCESS", "NOTICE_MOPEX_REWARD_ClOSE"}));
-    EXPECT_DOUBLE_EQ(c.lastRewardPlayTime, kNow);
+    EXPECT_DOUBLE_EQ(c.lastRewardPlayTime, kMopexNow);
     ASSERT_EQ(Requests("tool_ad_count").size(), 1u);
     EXPECT_EQ(Requests("tool_ad_count")[0], Json({{"type", "reward"}}));
     ASSERT_EQ(BiLogs(204460023).size(), 1u);
@@ -195,13 +196,13 @@ TEST_F(MopexControllerTest, ACompletedRewardedAdIsReportedBeforeItsCloseAndAnEar
     EXPECT_EQ(c.rewardState(), LS::Load_success);
 
     notices.clear();
-    engine::WallClock::Fix(kNow + 100, 0);
+    engine::WallClock::Fix(kMopexNow + 100, 0);
     ASSERT_EQ(c.PlayReward("item"), E::None);
     Frames(6);
     Press("close");
     Frames(6);
     EXPECT_EQ(notices, (std::vector<std::string>{"NOTICE_MOPEX_REWARD_ClOSE"}));
-    EXPECT_DOUBLE_EQ(c.lastRewardPlayTime, kNow);
+    EXPECT_DOUBLE_EQ(c.lastRewardPlayTime, kMopexNow);
 }
 
 TEST_F(MopexControllerTest, NoFillReloadsEveryTenRealSecondsAcrossSceneChanges) {
@@ -404,10 +405,10 @@ TEST_F(MopexControllerTest, PositionChecksAnswerWithTheirReasons) {
 TEST_F(MopexControllerTest, AnInterstitialKeepsItsDistanceFromARewardedAdAndFromLowLevels) {
     auto& c = Start();
     Frames(6);
-    c.lastRewardPlayTime = kNow - 12.34;
+    c.lastRewardPlayTime = kMopexNow - 12.34;
     EXPECT_FALSE(c.CheckCanShowADForInsert("FinishRetryInsert"));
     EXPECT_EQ(Reasons(204460055), (std::vector<std::string>{"reward_time/12.3"}));
-    c.lastRewardPlayTime = kNow - InsertAdConfigModel::Instance().InsertSpaceSecondByReward();
+    c.lastRewardPlayTime = kMopexNow - InsertAdConfigModel::Instance().InsertSpaceSecondByReward();
     SetLevel(2);
     EXPECT_FALSE(c.CheckCanShowADForInsert("FinishRetryInsert"));
     EXPECT_EQ(Reasons(204460055).back(), "low_start_level/-");

@@ -17,7 +17,7 @@ struct Clocks {
     int64_t cpuReads = 0;
 };
 
-struct Case {
+struct FrameCase {
     const char* what;
     std::vector<Frame> frames;
     double slowest, slowestCpu;
@@ -48,7 +48,7 @@ class FrameMeterTest : public ::testing::Test {
 };
 
 TEST_F(FrameMeterTest, ReportsTheSlowestFrameAndTheMostProcessorTimeAFrameTook) {
-    const std::vector<Case> cases = {
+    const std::vector<FrameCase> cases = {
         {"steady", Repeat(1000, {0.05, 0.05}), 0.05, 0.05},
         {"one busy frame", Repeat(500, {0.05, 0.05}) + Repeat(1, {12, 12}) + Repeat(500, {0.05, 0.05}), 12,
          12},
@@ -65,7 +65,7 @@ TEST_F(FrameMeterTest, ReportsTheSlowestFrameAndTheMostProcessorTimeAFrameTook) 
         {"busy frames in a row", Repeat(100, {0.05, 0.05}) + Repeat(5, {3, 3}) + Repeat(100, {0.05, 0.05}), 3,
          3},
     };
-    for (const Case& c : cases) {
+    for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.what);
         run = {};
         const FrameMeter meter = Play(c.frames);

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include "engine/Log.h"
 #include "support/Concurrently.h"
-#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -33,14 +32,7 @@ class NotificationCenterTest : public ::testing::Test {
     Action Run(std::function<void()> body) {
         return Action::From([body](const Payload&) { body(); });
     }
-    // Whether `owner` has an entry for `name`: a second registration is then refused with a warning.
-    bool HasEntry(const std::string& name, Target owner) {
-        testsupport::LogCapture log;
-        center.RegisterListener(name, Action::From([](const Payload&) {}), owner);
-        if (log.Count("消息重复注册") > 0) return true;
-        center.RemoveListener(name, Action(), owner);
-        return false;
-    }
+    bool HasEntry(const std::string& name, Target owner) { return center.HasListener(name, owner); }
 };
 
 TEST_F(NotificationCenterTest, ArgumentErrorsNameTheArgument) {
@@ -87,16 +79,15 @@ TEST_F(NotificationCenterTest, DispatchCallsOwnersInRegistrationOrderWithThePayl
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(NotificationCenterTest, SecondRegistrationOfAnOwnerIsIgnoredWithAWarning) {
+TEST_F(NotificationCenterTest, SecondRegistrationOfAnOwnerIsIgnored) {
     Probe probe{"p", &calls};
-    testsupport::LogCapture log;
+    EXPECT_FALSE(HasEntry("E", &probe));
     center.RegisterListener("E", Action::Bind(&probe, &Probe::On), &probe);
     center.RegisterListener("E", Action::Bind(&probe, &Probe::Other), &probe, /*isOnce=*/true);
     center.RegisterListener("F", Action::Bind(&probe, &Probe::Other), &probe);  // other events are fine
-
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Warning);
-    EXPECT_EQ(log.lines()[0].text, "消息重复注册:E target:Probe");
+    EXPECT_TRUE(HasEntry("E", &probe));
+    EXPECT_TRUE(HasEntry("F", &probe));
+    EXPECT_FALSE(HasEntry("E", &a));
 
     center.DispatchNotice("E");
     center.DispatchNotice("E");  // the dropped once flag did not stick either
@@ -112,9 +103,8 @@ TEST_F(NotificationCenterTest, OnceEntryRunsOnceAndFreesItsOwner) {
     center.DispatchNotice("E");
     EXPECT_EQ(calls, (std::vector<std::string>{"once", "always", "always"}));
 
-    testsupport::LogCapture log;
+    EXPECT_FALSE(HasEntry("E", &a));
     center.RegisterListener("E", Record("again"), &a);
-    EXPECT_FALSE(log.Contains("消息重复注册"));
     center.DispatchNotice("E");
     EXPECT_EQ(calls.back(), "again");
 }

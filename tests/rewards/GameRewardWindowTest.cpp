@@ -244,17 +244,17 @@ TEST_F(GameRewardWindowTest, ADeclineWhoseInterstitialNeverStartsClosesTheWindow
 
 // The ad cannot play, fails, or is never answered: the window stays, and the single gift is still
 // there for the taking.
-struct Fallback {
+struct RewardFallback {
     const char* name;
     platform::AdOptions ads;
     bool sdkGoesSilent;
     bool tip;
 };
 class RewardWindowFallbackTest : public GameRewardWindowTest,
-                                 public ::testing::WithParamInterface<Fallback> {};
+                                 public ::testing::WithParamInterface<RewardFallback> {};
 
 TEST_P(RewardWindowFallbackTest, TheSingleGiftRemainsAndNothingHangs) {
-    const Fallback& f = GetParam();
+    const RewardFallback& f = GetParam();
     insertSwitch = 0;
     StartWithAds(f.ads);
     GameRewardWindow* w = OpenRewardWindow();
@@ -277,9 +277,9 @@ TEST_P(RewardWindowFallbackTest, TheSingleGiftRemainsAndNothingHangs) {
 INSTANTIATE_TEST_SUITE_P(
     Fallbacks, RewardWindowFallbackTest,
     // No fill at all never opens the window: the offline path runs (the ad flow tests show it).
-    ::testing::Values(Fallback{"PlaybackError", {.fill = 1, .loadMs = 0, .errorRate = 1}, false, true},
-                      Fallback{"SdkNeverStarts", {.fill = 1, .loadMs = 60000}, false, true},
-                      Fallback{"PlayNeverAnswered", kReady, true, false}),
+    ::testing::Values(RewardFallback{"PlaybackError", {.fill = 1, .loadMs = 0, .errorRate = 1}, false, true},
+                      RewardFallback{"SdkNeverStarts", {.fill = 1, .loadMs = 60000}, false, true},
+                      RewardFallback{"PlayNeverAnswered", kReady, true, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(GameRewardWindowTest, WithoutAnAdABoxGrantsItsGiftStraightAwayAndTheBarGoesOn) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kHour = 3600;
+constexpr int kSecondsPerHour = 3600;
 
 TEST(IsoDateTimeTest, ParsesTheWrittenFormsAndWritesThemBack) {
     struct Case {
@@ -48,12 +48,12 @@ TEST(IsoDateTimeTest, TodayIsTheLocalCalendarDay) {
     };
     // 2021-06-01T00:00:00Z = 1622505600.
     const Case cases[] = {
-        {"00:30 local in UTC+8 is still May 31 in UTC", 1622505600.0 - 7.5 * kHour, 8 * kHour,
-         "2021-06-01T00:00:00+08:00"},
-        {"23:30 local in UTC-5 is already June 2 in UTC", 1622505600.0 + 28.5 * kHour, -5 * kHour,
-         "2021-06-01T00:00:00-05:00"},
-        {"the whole offset counts, minutes too", 1622505600.0 - 5 * kHour - 1200, 5 * kHour + 1800,
-         "2021-06-01T00:00:00+05:30"},
+        {"00:30 local in UTC+8 is still May 31 in UTC", 1622505600.0 - 7.5 * kSecondsPerHour,
+         8 * kSecondsPerHour, "2021-06-01T00:00:00+08:00"},
+        {"23:30 local in UTC-5 is already June 2 in UTC", 1622505600.0 + 28.5 * kSecondsPerHour,
+         -5 * kSecondsPerHour, "2021-06-01T00:00:00-05:00"},
+        {"the whole offset counts, minutes too", 1622505600.0 - 5 * kSecondsPerHour - 1200,
+         5 * kSecondsPerHour + 1800, "2021-06-01T00:00:00+05:30"},
         {"UTC", 1622505600.0, 0, "2021-06-01T00:00:00+00:00"},
         {"before 1970", -86400.0 * 365 + 10, 0, "1969-01-01T00:00:00+00:00"},
     };

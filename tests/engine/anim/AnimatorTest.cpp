@@ -17,24 +17,24 @@ using namespace engine;
 
 namespace animtest {
 
-std::vector<std::string> calls;
+std::vector<std::string> animCalls;
 
 // What animation events call.
 class AnimProbe : public Component {
     BP_TYPE(AnimProbe)
   public:
-    void Hit() { calls.push_back("Hit"); }
-    void HitWith(int v) { calls.push_back("HitWith:" + std::to_string(v)); }
+    void Hit() { animCalls.push_back("Hit"); }
+    void HitWith(int v) { animCalls.push_back("HitWith:" + std::to_string(v)); }
     void Switch() {
-        calls.push_back("Switch");
+        animCalls.push_back("Switch");
         if (auto* a = GetComponent<Animator>()) a->Play("spin");
     }
     void Hide() {
-        calls.push_back("Hide");
+        animCalls.push_back("Hide");
         gameObject()->SetActive(false);
     }
     void Vanish() {
-        calls.push_back("Vanish");
+        animCalls.push_back("Vanish");
         DestroyImmediate(gameObject());
     }
 };
@@ -51,7 +51,7 @@ BP_REGISTER_COMPONENT(AnimProbe, ::engine::Component) {
 
 namespace {
 
-using animtest::calls;
+using animtest::animCalls;
 using Calls = std::vector<std::string>;
 
 const char* kCurtain = R"({
@@ -75,7 +75,7 @@ const char* kCurtain = R"({
 
 class AnimatorTest : public testsupport::EngineFixture {
   protected:
-    AnimatorTest() { calls.clear(); }
+    AnimatorTest() { animCalls.clear(); }
 
     GameObject* Build(const Json& description) {
         std::unique_ptr<GameObject> tree = Template::Build(description, "test");
@@ -116,14 +116,14 @@ TEST_F(AnimatorTest, PlaysAStateAndRunsEachEventOnceAtItsTime) {
     EXPECT_NEAR(left->anchoredPosition().x, -180, 0.01f);
     EXPECT_EQ(Get<CanvasGroup>(curtain).alpha(), 1);  // the group, not the image
     EXPECT_EQ(Get<Image>(curtain).alpha(), 1);
-    EXPECT_EQ(calls, Calls{"HitWith:5"});
+    EXPECT_EQ(animCalls, Calls{"HitWith:5"});
     EXPECT_TRUE(a->IsPlaying());
     Frames(30);
-    EXPECT_EQ(calls, (Calls{"HitWith:5", "Hit"}));  // the event at the very end
+    EXPECT_EQ(animCalls, (Calls{"HitWith:5", "Hit"}));  // the event at the very end
     EXPECT_FALSE(a->IsPlaying());
     EXPECT_EQ(left->anchoredPosition().x, 0);
     Frames(60);
-    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(animCalls.size(), 2u);
     EXPECT_EQ(a->stateTime(), 1);
 }
 
@@ -131,13 +131,13 @@ TEST_F(AnimatorTest, OneLargeStepRunsEveryEventItCrosses) {
     Animator* a = Curtain();
     a->Play("close");
     BigFrame(5);
-    EXPECT_EQ(calls, (Calls{"HitWith:5", "Hit"}));
+    EXPECT_EQ(animCalls, (Calls{"HitWith:5", "Hit"}));
     EXPECT_EQ(left->anchoredPosition().x, 0);
 
-    calls.clear();
+    animCalls.clear();
     a->Play("spin");
     BigFrame(1.1f);  // two passes and a bit
-    EXPECT_EQ(calls, (Calls{"HitWith:0", "Hit", "HitWith:0", "Hit", "HitWith:0"}));
+    EXPECT_EQ(animCalls, (Calls{"HitWith:0", "Hit", "HitWith:0", "Hit", "HitWith:0"}));
     EXPECT_NEAR(left->localRotation(), -72, 0.01f);
 }
 
@@ -145,7 +145,7 @@ TEST_F(AnimatorTest, LoopingStateRunsItsEventsEveryPass) {
     Animator* a = Curtain();
     a->Play("spin");
     Frames(61);
-    EXPECT_EQ(calls, (Calls{"HitWith:0", "Hit", "HitWith:0", "Hit", "HitWith:0"}));
+    EXPECT_EQ(animCalls, (Calls{"HitWith:0", "Hit", "HitWith:0", "Hit", "HitWith:0"}));
     EXPECT_TRUE(a->IsPlaying());
     EXPECT_NEAR(left->localRotation(), -12, 0.01f);
 }
@@ -157,14 +157,14 @@ TEST_F(AnimatorTest, PlayRestartsAndAnUnknownStateKeepsTheCurrentOne) {
     a->Play("close");
     EXPECT_EQ(a->stateTime(), 0);
     Frames(30);
-    EXPECT_EQ(calls, (Calls{"HitWith:5", "HitWith:5"}));
+    EXPECT_EQ(animCalls, (Calls{"HitWith:5", "HitWith:5"}));
 
     testsupport::LogCapture capture;
     a->Play("nope");
     EXPECT_TRUE(capture.Contains("\"nope\""));
     EXPECT_EQ(a->currentState(), "close");
     Frames(31);
-    EXPECT_EQ(calls.back(), "Hit");
+    EXPECT_EQ(animCalls.back(), "Hit");
 }
 
 TEST_F(AnimatorTest, SpeedAndUnscaledTime) {
@@ -200,7 +200,7 @@ TEST_F(AnimatorTest, AnInactiveOrDisabledAnimatorStandsStill) {
     a->set_enabled(false);
     Frames(30);
     EXPECT_NEAR(a->stateTime(), 0.2f, 1e-4);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(animCalls.empty());
 }
 
 TEST_F(AnimatorTest, DefaultStatePlaysWheneverTheAnimatorComesOn) {
@@ -265,7 +265,7 @@ TEST_F(AnimatorTest, TemplateRoundTripKeepsTheStates) {
     EXPECT_EQ(Template::Serialize(copy)["components"], saved["components"]);
     EXPECT_EQ(b->currentState(), "close");  // its default state
     BigFrame(1);
-    EXPECT_EQ(calls, (Calls{"HitWith:5", "Hit"}));
+    EXPECT_EQ(animCalls, (Calls{"HitWith:5", "Hit"}));
     EXPECT_EQ(Found(copy, "left")->transform()->anchoredPosition().x, 0);
 }
 
@@ -306,15 +306,15 @@ TEST_F(AnimatorTest, AnEventMaySwitchStopOrDestroyTheAnimator) {
         {"AnimProbe.Vanish", {"Vanish"}},
     };
     for (const Case& c : cases) {
-        calls.clear();
+        animCalls.clear();
         Json d = Json::parse(kCurtain);
         d["components"][3]["states"]["close"]["events"][1]["call"] = c.call;  // the one at 0.5 s
         Ref<GameObject> g = Build(d);
         Get<Animator>(g).Play("close");
         Frames(30);
-        EXPECT_EQ(calls, Calls{c.expected.front()}) << c.call;
+        EXPECT_EQ(animCalls, Calls{c.expected.front()}) << c.call;
         Frames(1);
-        EXPECT_EQ(calls, c.expected) << c.call;
+        EXPECT_EQ(animCalls, c.expected) << c.call;
         if (g) DestroyImmediate(g.get());
     }
 }
