@@ -188,6 +188,12 @@ struct ConnectionSlot {
     }
     ConnectionSlot(const ConnectionSlot&) = delete;
     ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+    // The connection's socket moved to another object (an upgrade to a WebSocket): still one slot.
+    void CloseWith(std::function<void()> close) {
+        const std::lock_guard lock(shared.mutex);
+        if (const auto it = shared.closers.find(id); it != shared.closers.end())
+            it->second.close = std::move(close);
+    }
     Shared& shared;
     const std::string address;
     std::uint64_t id = 0;
@@ -247,10 +253,14 @@ void CloseSocket(Stream& stream) {
 template <class Stream>
 class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
   public:
-    WsSession(Shared& shared, std::string address, Stream&& stream)
-        : _slot(shared, std::move(address), stream.get_executor(), [this] { CloseSocket(_ws); }),
+    // Takes the upgraded HTTP connection's slot over: the connection is never counted twice.
+    WsSession(std::unique_ptr<ConnectionSlot> slot, Stream&& stream)
+        : _slotOwned(std::move(slot)),
+          _slot(*_slotOwned),
           _ws(std::move(stream)),
-          _bindDeadline(_ws.get_executor()) {}
+          _bindDeadline(_ws.get_executor()) {
+        _slot.CloseWith([this] { CloseSocket(_ws); });
+    }
 
     void Start(http::request<http::string_body> req) {
         beast::get_lowest_layer(_ws).expires_never();
@@ -334,7 +344,8 @@ class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
 
     static constexpr std::size_t kKeptBuffer = 2048;
 
-    ConnectionSlot _slot;
+    std::unique_ptr<ConnectionSlot> _slotOwned;
+    ConnectionSlot& _slot;
     websocket::stream<Stream> _ws;
     beast::flat_buffer _buffer;
     std::string _out;
@@ -349,7 +360,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   public:
     HttpSession(Shared& shared, std::string address, Stream&& stream)
         : _shared(shared),
-          _slot(shared, std::move(address), stream.get_executor(), [this] { CloseSocket(_stream); }),
+          _slot(std::make_unique<ConnectionSlot>(shared, std::move(address), stream.get_executor(),
+                                                 [this] { CloseSocket(_stream); })),
           _stream(std::move(stream)) {}
 
     void Start() { ReadHeader(); }
@@ -378,7 +390,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             http::async_read(_stream, _buffer, *_parser,
                              [self = this->shared_from_this()](beast::error_code e, std::size_t) {
                                  if (e) return self->Close();
-                                 std::make_shared<WsSession<Stream>>(self->_shared, self->_slot.address,
+                                 std::make_shared<WsSession<Stream>>(std::move(self->_slot),
                                                                      std::move(self->_stream))
                                      ->Start(self->_parser->release());
                              });
@@ -412,7 +424,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
                 return self->_shared.backend.HandleHttp(
                     std::string_view(q.method_string().data(), q.method_string().size()),
                     std::string_view(q.target().data(), q.target().size()), q.body(),
-                    HttpPeer{self->_slot.address, std::string_view(auth.data(), auth.size())});
+                    HttpPeer{self->_slot->address, std::string_view(auth.data(), auth.size())});
             },
             [self = this->shared_from_this()](HttpResult r) {
                 self->Reply(r.status, std::move(r.body), r.contentType, r.retryAfter);
@@ -464,7 +476,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     }
 
     Shared& _shared;
-    ConnectionSlot _slot;
+    std::unique_ptr<ConnectionSlot> _slot;  // handed to the WebSocket on an upgrade
     Stream _stream;
     beast::flat_buffer _buffer;
     std::optional<http::request_parser<http::string_body>> _parser;
