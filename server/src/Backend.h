@@ -3,7 +3,9 @@
 //   1. the network layer (Server) reads one HTTP request or one WebSocket frame, within size limits;
 //   2. HandleHttp / HandleCommand parse it, check who is asking, and act for that player only;
 //   3. every write is one SQLite transaction (Store); the reply text goes back on the same connection.
-// Everything runs on the server's single network thread, so no handler ever races another.
+// The network layer runs on several threads, but every handler (and everything below it: the store,
+// the limits, the caches) runs on one back-end thread at a time, so no handler ever races another.
+// Parsing a frame and writing a reply's text touch nothing shared and run on the network threads.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,12 @@ struct SessionState {
     std::int64_t userId = 0;
     std::string sessionId;
     bool Bound() const { return userId != 0; }
+};
+
+// A WebSocket request, parsed: its "cmd" and its "params" (an object when it sent none).
+struct ParsedCommand {
+    std::string cmd;
+    Json params;
 };
 
 struct HttpResult {
@@ -62,7 +70,14 @@ class Backend {
     const std::string& PublicBase() const { return _publicBase; }
 
     // One WebSocket frame; the reply to send, or nothing (heartbeats, frames that are not requests).
+    // ParseCommand, then RunCommand, then ReplyText.
     std::optional<std::string> HandleCommand(SessionState& session, std::string_view frame);
+    // Nothing for a heartbeat or a frame that is not a request. Touches no state: any thread.
+    static std::optional<ParsedCommand> ParseCommand(std::string_view frame);
+    // The command's "result"; on the back end's thread.
+    Json RunCommand(SessionState& session, const ParsedCommand& command);
+    // {"cmd":…,"result":…}. Touches no state: any thread.
+    static std::string ReplyText(const std::string& cmd, const Json& result);
     HttpResult HandleHttp(std::string_view method, std::string_view target, std::string_view body,
                           HttpPeer peer = {});
 

@@ -100,7 +100,23 @@ bool IsEmailAddress(std::string_view text) {
     }
 }
 
-std::optional<std::string> Backend::HandleCommand(SessionState& session, std::string_view frame) {
+std::optional<ParsedCommand> Backend::ParseCommand(std::string_view frame) {
+    // Frames that are not requests get no reply: without a command there is nothing to echo.
+    if (frame.size() > kMaxFrame) return std::nullopt;
+    Json request = ParseBounded(frame);
+    if (!request.is_object()) return std::nullopt;
+    const auto cmdIt = request.find("cmd");
+    if (cmdIt == request.end() || !cmdIt->is_string()) return std::nullopt;
+    ParsedCommand parsed;
+    parsed.cmd = std::move(cmdIt->get_ref<std::string&>());
+    if (parsed.cmd.empty() || parsed.cmd.size() > 64) return std::nullopt;
+    if (parsed.cmd == "heart_beat") return std::nullopt;
+    const auto paramsIt = request.find("params");
+    parsed.params = paramsIt == request.end() ? Json::object() : std::move(*paramsIt);
+    return parsed;
+}
+
+Json Backend::RunCommand(SessionState& session, const ParsedCommand& command) {
     struct Route {
         Handler handler;
         bool ledger = false;  // changes the cash ledger: one transaction, idempotency keys
@@ -126,43 +142,29 @@ std::optional<std::string> Backend::HandleCommand(SessionState& session, std::st
         {"journal_upload", {&Backend::JournalUpload, true}},
     };
 
-    // Frames that are not requests get no reply: without a command there is nothing to echo.
-    if (frame.size() > kMaxFrame) return std::nullopt;
-    const Json request = ParseBounded(frame);
-    if (!request.is_object()) return std::nullopt;
-    const auto cmdIt = request.find("cmd");
-    if (cmdIt == request.end() || !cmdIt->is_string()) return std::nullopt;
-    const std::string& cmd = cmdIt->get_ref<const std::string&>();
-    if (cmd.empty() || cmd.size() > 64) return std::nullopt;
-    if (cmd == "heart_beat") return std::nullopt;
     Maintain();
-
-    Json result;
-    const auto paramsIt = request.find("params");
-    static const Json noParams = Json::object();
-    const Json& params = paramsIt == request.end() ? noParams : *paramsIt;
+    const std::string& cmd = command.cmd;
+    const Json& params = command.params;
     const auto handler = handlers.find(cmd);
-    if (handler == handlers.end()) {
-        result = Error(ReplyCode::UnknownCommand, "UNKNOWN_COMMAND");
-    } else if (!params.is_object()) {
-        result = Error(ReplyCode::BadRequest, "BAD_PARAMS");
-    } else if (cmd != "bind_user" && !session.Bound()) {
-        result = Error(ReplyCode::NotBound, "NOT_BOUND");
-    } else {
-        try {
-            const Route& route = handler->second;
-            result = Retrying([&] {
-                return route.ledger ? RunLedger(session, cmd, params, route.handler)
-                                    : (this->*(route.handler))(session, params);
-            });
-        } catch (const UnavailableError& e) {
-            std::cerr << "error in " << cmd << ": " << e.what() << "\n";
-            result = Error(ReplyCode::Unavailable, "DATABASE_UNAVAILABLE");
-        } catch (const std::exception& e) {
-            std::cerr << "error in " << cmd << ": " << e.what() << "\n";
-            result = Error(ReplyCode::Internal, "INTERNAL_ERROR");
-        }
+    if (handler == handlers.end()) return Error(ReplyCode::UnknownCommand, "UNKNOWN_COMMAND");
+    if (!params.is_object()) return Error(ReplyCode::BadRequest, "BAD_PARAMS");
+    if (cmd != "bind_user" && !session.Bound()) return Error(ReplyCode::NotBound, "NOT_BOUND");
+    try {
+        const Route& route = handler->second;
+        return Retrying([&] {
+            return route.ledger ? RunLedger(session, cmd, params, route.handler)
+                                : (this->*(route.handler))(session, params);
+        });
+    } catch (const UnavailableError& e) {
+        std::cerr << "error in " << cmd << ": " << e.what() << "\n";
+        return Error(ReplyCode::Unavailable, "DATABASE_UNAVAILABLE");
+    } catch (const std::exception& e) {
+        std::cerr << "error in " << cmd << ": " << e.what() << "\n";
+        return Error(ReplyCode::Internal, "INTERNAL_ERROR");
     }
+}
+
+std::string Backend::ReplyText(const std::string& cmd, const Json& result) {
     // The same text as an object {"cmd", "result"} would dump to, without building one.
     std::string reply = R"({"cmd":)";
     reply += Json(cmd).dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -170,6 +172,12 @@ std::optional<std::string> Backend::HandleCommand(SessionState& session, std::st
     reply += result.dump(-1, ' ', false, Json::error_handler_t::replace);
     reply += '}';
     return reply;
+}
+
+std::optional<std::string> Backend::HandleCommand(SessionState& session, std::string_view frame) {
+    const auto command = ParseCommand(frame);
+    if (!command) return std::nullopt;
+    return ReplyText(command->cmd, RunCommand(session, *command));
 }
 
 bool IsIdempotencyKey(std::string_view text) {

@@ -46,6 +46,11 @@ class SqliteStatement final : public StatementImpl {
     sqlite3_stmt* _stmt;
 };
 
+// The server is the file's only process: this VFS takes one exclusive lock for the whole process at the
+// first access and keeps the log's index in memory, so a transaction makes no fcntl lock calls (two
+// to four of them each before), while the checkpoint connection in the same process still shares it.
+constexpr const char* kVfs = "unix-excl";
+
 // Copies the write-ahead log into the database on a thread and a connection of its own, so the
 // fsyncs a checkpoint needs never hold up the thread that answers requests. Commits themselves do
 // not fsync (synchronous=NORMAL): a commit is in the log, in the kernel's page cache, before the
@@ -53,7 +58,7 @@ class SqliteStatement final : public StatementImpl {
 class Checkpointer {
   public:
     explicit Checkpointer(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kVfs) !=
             SQLITE_OK) {
             std::string msg = "cannot open database " + path +
                               " for checkpoints: " + (_db ? sqlite3_errmsg(_db) : "out of memory");
@@ -122,7 +127,7 @@ class SqliteDatabase final : public Database {
     explicit SqliteDatabase(const std::string& path) {
         if (sqlite3_open_v2(path.c_str(), &_db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
+                            kVfs) != SQLITE_OK) {
             std::string msg =
                 "cannot open database " + path + ": " + (_db ? sqlite3_errmsg(_db) : "out of memory");
             sqlite3_close(_db);

@@ -37,6 +37,11 @@ std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::stri
     app.add_option("--max-connections", o.listen.maxConnections, "connections served at once")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
+    app.add_option("--threads", o.listen.threads,
+                   "network threads (accept, TLS, HTTP and WebSocket framing, JSON); the handlers and the "
+                   "database run on one back-end thread whatever this is (default: min(4, cores), here " +
+                       std::to_string(DefaultThreads()) + ")")
+        ->check(CLI::Range(1U, 64U));
     app.add_option(
            "--connections-per-address", o.connectionsPerAddress,
            "connections at once from one IP address (0: no limit; default from the operator file, 64)")

@@ -1,16 +1,23 @@
 #include "Server.h"
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <iostream>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace bpserver {
 
@@ -28,35 +35,168 @@ constexpr auto kRefusalTimeout = std::chrono::seconds(2);
 using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
+// The back end's one lane: jobs run one at a time, in the order they came. A job submitted while the
+// lane is free runs at once on the submitting network thread, so a request to an idle back end costs
+// no hop to another thread. Jobs that arrive meanwhile queue, and the lane's own thread runs them until
+// none is left, while the network threads go back to their sockets: under full load that thread is
+// the back end's. The mutex orders every job after the one before it, so what they share (the store's
+// one connection) needs no lock. A job returns what follows it (its reply), which runs outside the
+// lane: at once on the submitting thread, else posted to the connection's strand.
+class Serial {
+  public:
+    using Then = std::function<void(bool now)>;
+    using Job = std::function<Then()>;
+
+    Serial() : _thread([this] { Work(); }) {}
+    ~Serial() { Finish(); }
+    Serial(const Serial&) = delete;
+    Serial& operator=(const Serial&) = delete;
+
+    void Submit(Job job) {
+        {
+            const std::lock_guard lock(_mutex);
+            if (_running) {
+                _queue.push_back(std::move(job));
+                return;
+            }
+            _running = true;
+        }
+        Then then = Run(job);
+        {
+            const std::lock_guard lock(_mutex);
+            if (_queue.empty()) {
+                _running = false;
+            } else {
+                _handedOver = true;  // the lane stays taken: its thread goes on from here
+                _wake.notify_one();
+            }
+        }
+        if (then) then(true);
+    }
+
+    // After the loop has stopped: what is still queued runs to its end, and the lane's thread ends.
+    void Finish() {
+        {
+            const std::lock_guard lock(_mutex);
+            _stopping = true;
+            _wake.notify_one();
+        }
+        if (_thread.joinable()) _thread.join();
+    }
+
+  private:
+    static Then Run(Job& job) noexcept {
+        try {
+            return job();
+        } catch (const std::exception& e) {
+            std::cerr << "blockpuzzle-server: " << e.what() << "\n";  // the lane must go on
+            return {};
+        }
+    }
+
+    void Work() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _handedOver || _stopping; });
+            if (!_handedOver && _queue.empty()) return;  // stopping, with nothing left
+            while (!_queue.empty()) {
+                Job next = std::move(_queue.front());
+                _queue.pop_front();
+                lock.unlock();
+                if (Then then = Run(next)) then(false);  // another connection's: posted to its strand
+                lock.lock();
+            }
+            _handedOver = false;
+            _running = false;
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<Job> _queue;
+    bool _running = false;     // a job runs, or the lane's thread drains the queue
+    bool _handedOver = false;  // the lane's thread drains the queue
+    bool _stopping = false;
+    std::thread _thread;  // last: starts once the rest is set up
+};
+
+// What the network threads share. The back end is only ever called through `backend`'s executor;
+// the limits the sockets need are copied out of its configuration (which a reload replaces there).
 struct Shared {
     explicit Shared(Backend& b) : backend(b) {}
     Backend& backend;
+    Serial* lane = nullptr;  // every handler and the store run there
+    std::atomic<std::int64_t> preBindSeconds{10};
+    std::atomic<std::int64_t> idleSeconds{60};
+    std::atomic<std::int64_t> connectionsPerAddress{0};
     std::atomic<std::size_t> connections{0};
-    std::unordered_map<const void*, std::function<void()>> closers;  // one per live connection
-    std::unordered_map<std::string, std::size_t> perAddress;         // live connections by client IP
-    std::size_t refusing = 0;
-    std::function<void()> onIdle;  // set while stopping
+    std::atomic<std::size_t> refusing{0};
+
+    struct Closer {
+        asio::any_io_executor exec;  // the connection's strand: its socket is only touched there
+        std::function<void()> close;
+    };
+    std::mutex mutex;                                         // guards the three below
+    std::unordered_map<std::uint64_t, Closer> closers;        // one per live connection
+    std::unordered_map<std::string, std::size_t> perAddress;  // live connections by client IP
+    std::function<void()> onIdle;                             // set while stopping
+    std::uint64_t nextSlot = 0;
+
+    void CopyLimits(const Limits& limits) {
+        preBindSeconds = limits.preBindSeconds;
+        idleSeconds = limits.idleSeconds;
+        connectionsPerAddress = limits.connectionsPerAddress;
+    }
+    // Runs `work` in the back end's lane, then `done` with its result on `exec` (the caller's strand;
+    // at once when the work ran there).
+    template <class Work, class Done>
+    void OnBackend(asio::any_io_executor exec, Work work, Done done) {
+        lane->Submit([exec = std::move(exec), work = std::move(work), done = std::move(done)]() mutable {
+            return Serial::Then([exec, done = std::move(done), result = work()](bool now) mutable {
+                auto reply = [done = std::move(done), result = std::move(result)]() mutable {
+                    done(std::move(result));
+                };
+                if (now) return asio::dispatch(exec, std::move(reply));
+                asio::post(exec, std::move(reply));
+            });
+        });
+    }
 };
 
-// Counts a connection for as long as its session object lives, and lets a stop close it.
+// Counts a connection for as long as its session object lives, and lets a stop close it (on the
+// connection's own strand, and only while it still lives).
 struct ConnectionSlot {
-    ConnectionSlot(Shared& s, std::string addr, std::function<void()> close)
+    ConnectionSlot(Shared& s, std::string addr, asio::any_io_executor exec, std::function<void()> close)
         : shared(s), address(std::move(addr)) {
         ++shared.connections;
+        const std::lock_guard lock(shared.mutex);
+        id = ++shared.nextSlot;
         ++shared.perAddress[address];
-        shared.closers.emplace(this, std::move(close));
+        shared.closers.emplace(id, Shared::Closer{std::move(exec), std::move(close)});
     }
     ~ConnectionSlot() {
-        shared.closers.erase(this);
-        if (const auto it = shared.perAddress.find(address);
-            it != shared.perAddress.end() && --it->second == 0)
-            shared.perAddress.erase(it);
-        if (--shared.connections == 0 && shared.onIdle) shared.onIdle();
+        std::function<void()> idle;
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.closers.erase(id);
+            if (const auto it = shared.perAddress.find(address);
+                it != shared.perAddress.end() && --it->second == 0)
+                shared.perAddress.erase(it);
+            if (--shared.connections == 0) idle = shared.onIdle;
+        }
+        if (idle) idle();
     }
     ConnectionSlot(const ConnectionSlot&) = delete;
     ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+    // The connection's socket moved to another object (an upgrade to a WebSocket): still one slot.
+    void CloseWith(std::function<void()> close) {
+        const std::lock_guard lock(shared.mutex);
+        if (const auto it = shared.closers.find(id); it != shared.closers.end())
+            it->second.close = std::move(close);
+    }
     Shared& shared;
     const std::string address;
+    std::uint64_t id = 0;
 };
 
 std::chrono::seconds Seconds(std::int64_t s) {
@@ -113,17 +253,20 @@ void CloseSocket(Stream& stream) {
 template <class Stream>
 class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
   public:
-    WsSession(Shared& shared, std::string address, Stream&& stream)
-        : _slot(shared, std::move(address), [this] { CloseSocket(_ws); }),
+    // Takes the upgraded HTTP connection's slot over: the connection is never counted twice.
+    WsSession(std::unique_ptr<ConnectionSlot> slot, Stream&& stream)
+        : _slotOwned(std::move(slot)),
+          _slot(*_slotOwned),
           _ws(std::move(stream)),
-          _bindDeadline(_ws.get_executor()) {}
+          _bindDeadline(_ws.get_executor()) {
+        _slot.CloseWith([this] { CloseSocket(_ws); });
+    }
 
     void Start(http::request<http::string_body> req) {
-        const Limits& limits = _slot.shared.backend.Config().Limits();
         beast::get_lowest_layer(_ws).expires_never();
         websocket::stream_base::timeout t{};
-        t.handshake_timeout = Seconds(limits.preBindSeconds);
-        t.idle_timeout = Seconds(limits.idleSeconds);
+        t.handshake_timeout = Seconds(_slot.shared.preBindSeconds);
+        t.idle_timeout = Seconds(_slot.shared.idleSeconds);
         t.keep_alive_pings = true;
         _ws.set_option(t);
         _ws.read_message_max(Backend::kMaxFrame);
@@ -137,19 +280,19 @@ class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
     // A socket that has not bound within the pre-bind deadline gives its slot back.
     void ArmBindDeadline() {
         _deadlineArmed = true;
-        _bindDeadline.expires_after(Seconds(_slot.shared.backend.Config().Limits().preBindSeconds));
+        _bindDeadline.expires_after(Seconds(_slot.shared.preBindSeconds));
         _bindDeadline.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
             auto self = weak.lock();
-            if (ec || !self || self->_state.Bound()) return;
+            if (ec || !self || self->_bound) return;
             CloseSocket(self->_ws);
         });
     }
 
     void UpdateBindDeadline() {
-        if (_state.Bound() && _deadlineArmed) {
+        if (_bound && _deadlineArmed) {
             _deadlineArmed = false;
             _bindDeadline.cancel();
-        } else if (!_state.Bound() && !_deadlineArmed) {
+        } else if (!_bound && !_deadlineArmed) {
             ArmBindDeadline();  // a failed bind after a good one starts the wait again
         }
     }
@@ -162,14 +305,29 @@ class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
     }
 
     void OnFrame() {
-        // The frame is read where it lies: no copy of the request.
+        // The frame is parsed where it lies, here on a network thread; only the command itself
+        // waits for the back end. Until its reply the session reads nothing more, so `_state` is
+        // never touched by two threads at once.
         const auto data = _buffer.cdata();
-        auto reply = _slot.shared.backend.HandleCommand(
-            _state, std::string_view(static_cast<const char*>(data.data()), data.size()));
+        auto command =
+            Backend::ParseCommand(std::string_view(static_cast<const char*>(data.data()), data.size()));
         _buffer.consume(_buffer.size());
+        if (!command) return ReadTrimmed();
+        Shared& shared = _slot.shared;
+        shared.OnBackend(
+            _ws.get_executor(),
+            [self = this->shared_from_this(), command = std::move(*command)]() mutable {
+                Json result = self->_slot.shared.backend.RunCommand(self->_state, command);
+                return std::make_tuple(std::move(command.cmd), std::move(result), self->_state.Bound());
+            },
+            [self = this->shared_from_this()](auto done) { self->OnResult(std::move(done)); });
+    }
+
+    void OnResult(std::tuple<std::string, Json, bool> done) {
+        auto& [cmd, result, bound] = done;
+        _bound = bound;
         UpdateBindDeadline();
-        if (!reply) return ReadTrimmed();
-        _out = std::move(*reply);
+        _out = Backend::ReplyText(cmd, result);
         _ws.text(true);
         _ws.async_write(asio::buffer(_out),
                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
@@ -186,11 +344,13 @@ class WsSession : public std::enable_shared_from_this<WsSession<Stream>> {
 
     static constexpr std::size_t kKeptBuffer = 2048;
 
-    ConnectionSlot _slot;
+    std::unique_ptr<ConnectionSlot> _slotOwned;
+    ConnectionSlot& _slot;
     websocket::stream<Stream> _ws;
     beast::flat_buffer _buffer;
     std::string _out;
-    SessionState _state;
+    SessionState _state;  // the back end's, between a request and its reply
+    bool _bound = false;  // the network thread's copy
     asio::steady_timer _bindDeadline;
     bool _deadlineArmed = false;
 };
@@ -200,7 +360,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   public:
     HttpSession(Shared& shared, std::string address, Stream&& stream)
         : _shared(shared),
-          _slot(shared, std::move(address), [this] { CloseSocket(_stream); }),
+          _slot(std::make_unique<ConnectionSlot>(shared, std::move(address), stream.get_executor(),
+                                                 [this] { CloseSocket(_stream); })),
           _stream(std::move(stream)) {}
 
     void Start() { ReadHeader(); }
@@ -212,8 +373,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         _parser->body_limit(Backend::kMaxCollectBody);  // lowered per path once the header is known
         // One deadline for the whole request, header and body, and for the wait before it: a client
         // that drips bytes gives its slot back as soon as one that sends nothing.
-        beast::get_lowest_layer(_stream).expires_after(
-            Seconds(_shared.backend.Config().Limits().preBindSeconds));
+        beast::get_lowest_layer(_stream).expires_after(Seconds(_shared.preBindSeconds));
         http::async_read_header(
             _stream, _buffer, *_parser,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
@@ -230,7 +390,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             http::async_read(_stream, _buffer, *_parser,
                              [self = this->shared_from_this()](beast::error_code e, std::size_t) {
                                  if (e) return self->Close();
-                                 std::make_shared<WsSession<Stream>>(self->_shared, self->_slot.address,
+                                 std::make_shared<WsSession<Stream>>(std::move(self->_slot),
                                                                      std::move(self->_stream))
                                      ->Start(self->_parser->release());
                              });
@@ -255,12 +415,20 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         if (ec) return Close();
         const auto& req = _parser->get();
         _keepAlive = req.keep_alive();
-        const auto auth = req[http::field::authorization];
-        HttpResult r = _shared.backend.HandleHttp(
-            std::string_view(req.method_string().data(), req.method_string().size()),
-            std::string_view(req.target().data(), req.target().size()), req.body(),
-            HttpPeer{_slot.address, std::string_view(auth.data(), auth.size())});
-        Reply(r.status, std::move(r.body), r.contentType, r.retryAfter);
+        // The request stays in `_parser`, untouched, until the back end has answered it.
+        _shared.OnBackend(
+            _stream.get_executor(),
+            [self = this->shared_from_this()] {
+                const auto& q = self->_parser->get();
+                const auto auth = q[http::field::authorization];
+                return self->_shared.backend.HandleHttp(
+                    std::string_view(q.method_string().data(), q.method_string().size()),
+                    std::string_view(q.target().data(), q.target().size()), q.body(),
+                    HttpPeer{self->_slot->address, std::string_view(auth.data(), auth.size())});
+            },
+            [self = this->shared_from_this()](HttpResult r) {
+                self->Reply(r.status, std::move(r.body), r.contentType, r.retryAfter);
+            });
     }
 
     void Reply(unsigned status, std::string body, const std::string& contentType,
@@ -308,7 +476,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     }
 
     Shared& _shared;
-    ConnectionSlot _slot;
+    std::unique_ptr<ConnectionSlot> _slot;  // handed to the WebSocket on an upgrade
     Stream _stream;
     beast::flat_buffer _buffer;
     std::optional<http::request_parser<http::string_body>> _parser;
@@ -319,15 +487,34 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 
 }  // namespace
 
+unsigned DefaultThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+}
+
 struct Server::Impl {
-    Impl(Backend& b, ListenOptions o) : shared(b), options(std::move(o)), signals(ioc, SIGINT, SIGTERM) {}
+    Impl(Backend& b, ListenOptions o)
+        : options(WithThreads(std::move(o))),
+          shared(b),
+          ioc(static_cast<int>(options.threads)),
+          signals(control, SIGINT, SIGTERM) {
+        shared.lane = &lane;
+    }
+    static ListenOptions WithThreads(ListenOptions o) {
+        if (o.threads == 0) o.threads = DefaultThreads();
+        return o;
+    }
     ~Impl() {
         // Pending handlers own the sessions; destroy them while everything they point at still lives.
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.onIdle = nullptr;
+        }
         ioc.stop();
     }
 
     void Accept() {
-        acceptor.async_accept(ioc, [this](beast::error_code ec, tcp::socket socket) {
+        // Each connection gets a strand of its own: its handlers never run on two threads at once.
+        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted) return;
             if (!ec) OnAccept(std::move(socket));
             Accept();
@@ -339,15 +526,17 @@ struct Server::Impl {
         const auto remote = socket.remote_endpoint(ec);
         if (ec) return;
         std::string address = remote.address().to_string();
-        const Limits& limits = shared.backend.Config().Limits();
         // Over a limit the answer comes at once: a waiting queue would let a few slow clients hold
         // everyone else out.
         if (shared.connections.load() >= options.maxConnections)
             return Refuse(std::move(socket), 503, "Service Unavailable", "SERVER_FULL");
-        if (const auto it = shared.perAddress.find(address);
-            limits.connectionsPerAddress > 0 && it != shared.perAddress.end() &&
-            it->second >= static_cast<std::size_t>(limits.connectionsPerAddress)) {
-            return Refuse(std::move(socket), 429, "Too Many Requests", "TOO_MANY_CONNECTIONS");
+        if (const std::int64_t perAddress = shared.connectionsPerAddress; perAddress > 0) {
+            std::unique_lock lock(shared.mutex);
+            const auto it = shared.perAddress.find(address);
+            if (it != shared.perAddress.end() && it->second >= static_cast<std::size_t>(perAddress)) {
+                lock.unlock();
+                return Refuse(std::move(socket), 429, "Too Many Requests", "TOO_MANY_CONNECTIONS");
+            }
         }
         socket.set_option(tcp::no_delay(true), ec);
         if (!tls) {
@@ -357,7 +546,7 @@ struct Server::Impl {
             return;
         }
         auto stream = std::make_shared<TlsStream>(PlainStream(std::move(socket)), *tls);
-        beast::get_lowest_layer(*stream).expires_after(Seconds(limits.preBindSeconds));
+        beast::get_lowest_layer(*stream).expires_after(Seconds(shared.preBindSeconds));
         stream->async_handshake(asio::ssl::stream_base::server, [this, stream, address = std::move(address)](
                                                                     beast::error_code e) mutable {
             if (e) return;
@@ -371,15 +560,19 @@ struct Server::Impl {
         std::make_shared<Refusal>(shared, std::move(socket), status, reason, info)->Start();
     }
 
-    Shared shared;
+    // Destroyed in reverse: the back end's queue (which may hold sessions) before the network loop
+    // their sockets belong to, and both before what the sessions point at.
     ListenOptions options;
     std::unique_ptr<asio::ssl::context> tls;  // outlives the sessions the context destroys
-    asio::io_context ioc{1};
-    tcp::acceptor acceptor{ioc};
+    Shared shared;
+    asio::io_context ioc;
+    Serial lane;
+    asio::strand<asio::io_context::executor_type> control{asio::make_strand(ioc)};  // accept, signals, stop
+    tcp::acceptor acceptor{control};
     asio::signal_set signals;
-    asio::signal_set hangup{ioc};
+    asio::signal_set hangup{control};
     std::function<void()> reload;
-    asio::steady_timer grace{ioc};
+    asio::steady_timer grace{control};
     std::uint16_t port = 0;
 };
 
@@ -434,37 +627,64 @@ void Server::OnReload(std::function<void()> reload) {
 }
 
 void Server::Run() {
-    _impl->signals.async_wait([this](beast::error_code ec, int) {
+    auto& impl = *_impl;
+    impl.shared.CopyLimits(impl.shared.backend.Config().Limits());
+    impl.signals.async_wait([this](beast::error_code ec, int) {
         if (!ec) Stop();
     });
-    if (_impl->reload) WaitForHangup();
-    _impl->Accept();
-    _impl->ioc.run();
+    if (impl.reload) WaitForHangup();
+    impl.Accept();
+    std::vector<std::thread> network;
+    for (unsigned i = 1; i < impl.options.threads; ++i)
+        network.emplace_back([&impl] { impl.ioc.run(); });
+    impl.ioc.run();
+    for (auto& t : network)
+        t.join();
+    // What the back end still holds runs to its end (committed, though no longer answered).
+    impl.lane.Finish();
+    const std::lock_guard lock(impl.shared.mutex);
+    impl.shared.onIdle = nullptr;
 }
 
 void Server::WaitForHangup() {
     _impl->hangup.async_wait([this](beast::error_code ec, int) {
         if (ec) return;
-        _impl->reload();
+        // The configuration belongs to the back end: replaced in its lane, between two requests.
+        _impl->lane.Submit([this] {
+            _impl->reload();
+            _impl->shared.CopyLimits(_impl->shared.backend.Config().Limits());
+            return Serial::Then();
+        });
         WaitForHangup();
     });
 }
 
 void Server::Stop() {
-    asio::post(_impl->ioc, [this] {
+    asio::post(_impl->control, [this] {
         beast::error_code ignored;
         _impl->acceptor.close(ignored);
         _impl->signals.cancel(ignored);
         _impl->hangup.cancel(ignored);
         // Every request already answered is committed; closing the sockets ends each session, and the
         // loop returns once they are gone (or after a short grace for TLS handshakes in flight).
-        if (_impl->shared.connections.load() == 0) return _impl->ioc.stop();
-        _impl->shared.onIdle = [this] { _impl->grace.cancel(); };
+        Shared& shared = _impl->shared;
+        std::vector<std::pair<std::uint64_t, asio::any_io_executor>> open;
+        {
+            const std::lock_guard lock(shared.mutex);
+            if (shared.connections.load() == 0) return _impl->ioc.stop();
+            shared.onIdle = [this] { asio::post(_impl->control, [this] { _impl->grace.cancel(); }); };
+            for (const auto& [id, closer] : shared.closers)
+                open.emplace_back(id, closer.exec);
+        }
         _impl->grace.expires_after(std::chrono::seconds(2));
         _impl->grace.async_wait([this](beast::error_code) { _impl->ioc.stop(); });
-        auto closers = _impl->shared.closers;
-        for (auto& [slot, close] : closers)
-            close();
+        // Each socket is closed on its own strand, if its connection still lives by then.
+        for (auto& [slotId, exec] : open) {
+            asio::post(exec, [&shared, id = slotId] {
+                const std::lock_guard lock(shared.mutex);
+                if (const auto it = shared.closers.find(id); it != shared.closers.end()) it->second.close();
+            });
+        }
     });
 }
 

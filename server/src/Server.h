@@ -1,6 +1,7 @@
 #pragma once
-// The sockets: one listening port for HTTP and the WebSocket at /ws, plain or TLS. One thread runs
-// every connection and every handler (see Backend.h), so the handlers need no locks.
+// The sockets: one listening port for HTTP and the WebSocket at /ws, plain or TLS. Several network
+// threads read, parse and write; every handler runs on one back-end thread (see Backend.h), so the
+// handlers need no locks and a database connection is only ever used by that thread.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,11 @@ struct ListenOptions {
     std::string tlsKey;
     std::string publicHost;  // name clients are told; the address when empty
     std::size_t maxConnections = 10000;
+    unsigned threads = 0;  // network threads; 0: DefaultThreads()
 };
+
+// min(4, the machine's cores): past four the one back-end thread is the limit.
+unsigned DefaultThreads();
 
 class Server {
   public:
@@ -30,7 +35,7 @@ class Server {
     void Listen();                                // binds now, throws with a readable message on failure
     std::uint16_t Port() const;                   // the bound port
     void Run();                                   // serves until Stop(), SIGINT or SIGTERM
-    void OnReload(std::function<void()> reload);  // before Run: called on the server's thread at each SIGHUP
+    void OnReload(std::function<void()> reload);  // before Run: called on the back-end thread at each SIGHUP
     void Stop();                                  // from any thread
     std::size_t Connections() const;
 

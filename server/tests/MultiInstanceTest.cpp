@@ -8,30 +8,6 @@
 namespace bpserver::testing {
 namespace {
 
-// Levels 2, 4 and 6 carry packets of 0.50, 0.40 and 0.30; a withdrawal takes 0.70.
-struct Rules {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bp-multi-" + RandomHex(6));
-    Rules() {
-        std::filesystem::create_directories(dir);
-        Json table = Json::object();
-        for (int l = 1; l <= 10; ++l)
-            table[std::to_string(l)] = {{"levelHallRedPaper", l % 2 == 0 && l <= 6 ? 1 : 0}};
-        std::ofstream(dir / "Table.json") << table.dump();
-    }
-    ~Rules() { std::filesystem::remove_all(dir); }
-    ServerConfig Config() const {
-        const Json setting = {{"is_open", "1"},
-                              {"amount_max", "0.70"},
-                              {"money_max", "5"},
-                              {"level_max", "100"},
-                              {"redbag_open_list", {0.5, 0.4, 0.3}},
-                              {"config", {{"file", "Table.json"}}}};
-        return ServerConfig::FromJson(Json{{"redenvelope_setting", setting},
-                                           {"instances", {"ws://a.example:8765/ws", "wss://b.example/ws"}}},
-                                      dir);
-    }
-};
-
 // A second server process on the first one's database: its own connection, the same secret.
 struct OtherInstance {
     Store store;
@@ -48,7 +24,7 @@ struct OtherInstance {
 };
 
 struct MultiInstance : ::testing::Test {
-    Rules rules;
+    PacketRules rules;
     std::unique_ptr<Parts> a;
     std::unique_ptr<OtherInstance> b;
     void SetUp() override {

@@ -12,8 +12,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "Backend.h"
 #include "Crypto.h"
@@ -128,6 +130,30 @@ struct Parts {
     }
 };
 
+// A campaign where levels 2, 4 and 6 carry packets of 0.50, 0.40 and 0.30; a withdrawal takes 0.70.
+struct PacketRules {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bp-multi-" + RandomHex(6));
+    PacketRules() {
+        std::filesystem::create_directories(dir);
+        Json table = Json::object();
+        for (int l = 1; l <= 10; ++l)
+            table[std::to_string(l)] = {{"levelHallRedPaper", l % 2 == 0 && l <= 6 ? 1 : 0}};
+        std::ofstream(dir / "Table.json") << table.dump();
+    }
+    ~PacketRules() { std::filesystem::remove_all(dir); }
+    ServerConfig Config() const {
+        const Json setting = {{"is_open", "1"},
+                              {"amount_max", "0.70"},
+                              {"money_max", "5"},
+                              {"level_max", "100"},
+                              {"redbag_open_list", {0.5, 0.4, 0.3}},
+                              {"config", {{"file", "Table.json"}}}};
+        return ServerConfig::FromJson(Json{{"redenvelope_setting", setting},
+                                           {"instances", {"ws://a.example:8765/ws", "wss://b.example/ws"}}},
+                                      dir);
+    }
+};
+
 // The account as if its journal had replayed up to `level`: a packet owed for every red-packet level
 // below it. For tests of the ledger that are not about the replay.
 inline void VerifiedLevel(Parts& p, std::int64_t userId, std::int64_t level) {
@@ -196,7 +222,7 @@ class LoopbackServer {
 // of the test whatever happens in it.
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::string& db) {
+    explicit ServerProcess(const std::string& db, std::vector<std::string> extra = {}) {
         int out[2];
         if (::pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -204,10 +230,14 @@ class ServerProcess {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string config = std::string(BP_SERVER_DATA) + "/server.json";
-        const char* argv[] = {BP_SERVER_EXE, "--db",     db.c_str(),     "--port",
-                              "0",           "--config", config.c_str(), nullptr};
+        std::vector<const char*> argv = {BP_SERVER_EXE, "--db",     db.c_str(),    "--port",
+                                         "0",           "--config", config.c_str()};
+        for (const auto& arg : extra)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
         ::setenv("BP_SERVER_SECRET", kSecret, 1);
-        if (posix_spawn(&_pid, BP_SERVER_EXE, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        if (posix_spawn(&_pid, BP_SERVER_EXE, &actions, nullptr, const_cast<char**>(argv.data()), environ) !=
+            0)
             _pid = 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
