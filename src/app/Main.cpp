@@ -116,9 +116,12 @@ void AddNetworkOptions(CLI::App& cli, platform::Settings& net) {
                 const bool http = s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0;
                 while (http && s.size() > 8 && s.back() == '/')
                     s.pop_back();
-                return http && s.find_first_of(" \t\r\n") == std::string::npos
+                // A host must follow the scheme: "http://" or "http://:80" would name no machine.
+                const auto host = http ? s.find("//") + 2 : s.size();
+                const bool named = host < s.size() && s[host] != '/' && s[host] != ':' && s[host] != '?';
+                return named && s.find_first_of(" \t\r\n") == std::string::npos
                            ? std::string()
-                           : "expected an http:// or https:// address";
+                           : "expected an http:// or https:// address with a host, got \"" + s + "\"";
             },
             ""))
         ->type_name("URL");
@@ -444,8 +447,14 @@ int Run(const Options& o, const char* argv0) {
     // Every way out comes here: the writer finishes before the process ends, and folds its -wal
     // into the file so that none is left beside it.
     engine::PlayerPrefs::Save();
-    if (!engine::PlayerPrefs::Close() && store->problem().empty())
-        Fail("the last progress could not be saved to " + store->file().string() + " (see --log)");
+    // Progress that never reached the disk is lost with the process: said at the end, where it is
+    // seen, and in the exit status, so that no script takes the run for a saved one.
+    int status = 0;
+    if (!engine::PlayerPrefs::Close()) {
+        Fail("what this run changed could not be saved to " + store->file().string() + " (" +
+             (store->problem().empty() ? std::string("see --log") : store->problem()) + ")");
+        status = 1;
+    }
     platform::SetNativeLayer(nullptr);  // writes the analytics still queued
     if (!o.exportJournal.empty() && ReplayCommand::ExportJournal(o.exportJournal, std::cout, std::cerr) != 0)
         return 1;
@@ -461,7 +470,7 @@ int Run(const Options& o, const char* argv0) {
             return 1;
         }
     }
-    return 0;
+    return status;
 }
 
 }  // namespace
