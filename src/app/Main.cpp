@@ -325,12 +325,21 @@ int Run(const Options& o, const char* argv0) {
     const bool runs = o.headless || o.frames > 0 || o.autoplay || !o.screenshot.empty() || !o.replay.empty();
     const bool checkReplay = !o.replay.empty() && o.headless;
     auto store = std::make_shared<engine::PreferenceStore>(dataDir / engine::kPrefsFileName);
-    if (auto aside = store->Load())
-        std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
-                  << " and the game starts afresh\n";
-    if (!store->problem().empty())
-        std::cerr << "blockpuzzle: progress cannot be saved: " << store->problem()
-                  << " (the game plays on)\n";
+    const bool onlyReads = (!o.exportJournal.empty() && !runs) || checkReplay;
+    if (onlyReads) {
+        // Nothing is made or changed in the data folder, not even an empty store.
+        if (const std::string why = store->LoadForReading(); !why.empty()) {
+            Fail(why);
+            return 1;
+        }
+    } else {
+        if (auto aside = store->Load())
+            std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
+                      << " and the game starts afresh\n";
+        if (!store->problem().empty())
+            std::cerr << "blockpuzzle: progress cannot be saved: " << store->problem()
+                      << " (the game plays on)\n";
+    }
     engine::PlayerPrefs::Use(store);
     if (!o.exportJournal.empty() && !runs)
         return ReplayCommand::ExportJournal(o.exportJournal, std::cout, std::cerr);

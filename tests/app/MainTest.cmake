@@ -168,6 +168,12 @@ if(NOT exportC STREQUAL exportA)
 endif()
 expect("export to standard output" 0 "^{\"type\":\"state\".*\"type\":\"record\"" ${EXE} --export-journal - --data-dir ${WORK}/replay-a)
 expect("replay in an empty folder" 0 "" ${EXE} --headless --replay ${WORK}/a.jsonl --data-dir ${WORK}/replay-empty)
+# Commands that only read leave the data folder as they found it: no new store, no companions.
+expect("export of a folder with nothing" 0 "" ${EXE} --export-journal ${WORK}/nothing.jsonl --data-dir ${WORK}/nothing)
+file(GLOB made ${WORK}/replay-empty/* ${WORK}/nothing/* ${WORK}/replay-a/prefs.sqlite3-*)
+if(made)
+    message(SEND_ERROR "reading commands wrote into their data folders: ${made}")
+endif()
 # The first placement's points, one more: reported at its line.
 string(FIND "${exportA}" "{\"type\":\"place\"" at)
 string(SUBSTRING "${exportA}" 0 ${at} before)
