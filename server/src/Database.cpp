@@ -128,6 +128,12 @@ class SqliteDatabase final : public Database {
             throw std::runtime_error(msg);
         }
         sqlite3_busy_timeout(_db, 2000);
+        // The first statement reads the file: one that is no database says so here, naming it.
+        if (sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::string msg = "cannot open database " + path + ": " + sqlite3_errmsg(_db);
+            sqlite3_close(_db);
+            throw std::runtime_error(msg);
+        }
         if (readOnly) return;  // a reader beside the server: no lock, no settings that write
         HoldFile(path);
         Exec("PRAGMA journal_mode=WAL");
