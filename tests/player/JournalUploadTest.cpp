@@ -177,6 +177,16 @@ class JournalUploadTest : public testsupport::GameSceneTest {
         EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_GAME_RESTART);
         driver->step();
     }
+    // The server answers every command with this failure, and counts the uploads.
+    void FailEveryCommand(int code, std::string info, std::atomic<int>& uploads) {
+        loopback.onFrame = [code, info, &uploads](const std::string& f) -> std::vector<std::string> {
+            const Json r = Json::parse(f, nullptr, false);
+            const std::string cmd = r.is_object() ? r.value("cmd", std::string()) : "";
+            if (cmd.empty() || cmd == "heart_beat") return {};
+            if (cmd == ProtocolCmd::journal_upload) ++uploads;
+            return {Json{{"cmd", cmd}, {"result", {{"code", code}, {"info", info}}}}.dump()};
+        };
+    }
     static std::string Key(const Json& params) { return params.value("idempotency_key", std::string()); }
     static std::string Joined(const std::vector<Entry>& entries) {
         std::string s;
@@ -478,13 +488,7 @@ TEST_F(JournalUploadTest, ARefusedBatchTellsThePlayerAndWaitsForTheNextGame) {
 TEST_F(JournalUploadTest, AnUnknownCommandIsNoRefusal) {
     StartGame();
     std::atomic<int> uploads = 0;
-    loopback.onFrame = [&uploads](const std::string& f) -> std::vector<std::string> {
-        const Json r = Json::parse(f, nullptr, false);
-        const std::string cmd = r.is_object() ? r.value("cmd", std::string()) : "";
-        if (cmd.empty() || cmd == "heart_beat") return {};
-        if (cmd == ProtocolCmd::journal_upload) ++uploads;
-        return {Json{{"cmd", cmd}, {"result", {{"code", 404}, {"info", "UNKNOWN_COMMAND"}}}}.dump()};
-    };
+    FailEveryCommand(404, "UNKNOWN_COMMAND", uploads);
     Bind();
     ASSERT_TRUE(AllUploaded());
     driver->step();
@@ -494,6 +498,28 @@ TEST_F(JournalUploadTest, AnUnknownCommandIsNoRefusal) {
     ASSERT_EQ(uploads, 1);
     NewGame();
     EXPECT_TRUE(RunUntil([&] { return uploads == 2; })) << "the next game sends it again";
+}
+
+// A server that fails the command (no verdict) is not sent the same backlog again on every move:
+// the next try waits for a level, a new game, a binding, or a hundred entries past the failed batch.
+TEST_F(JournalUploadTest, AFailedUploadWaitsForTheNextOccasion) {
+    StartGame();
+    std::atomic<int> uploads = 0;
+    FailEveryCommand(500, "INTERNAL_ERROR", uploads);
+    Bind();
+    ASSERT_TRUE(AllUploaded());
+    ASSERT_EQ(uploads, 1);
+    const std::uint64_t failedTo = MoveJournal::LastEntry();
+    while (MoveJournal::LastEntry() < failedTo + 2 * JournalUpload::kEntriesWhileBound - 1) {
+        MoveJournal::Place(0, 9, 0, {.cells = 1, .points = 1, .levelAfter = 1});
+        JournalUpload::Instance().AfterMove(false);
+        ASSERT_TRUE(AllUploaded());
+    }
+    EXPECT_EQ(uploads, 2) << "once a hundred entries after the failed batch, not on every move";
+    MoveJournal::Place(0, 9, 0, {.cells = 1, .points = 1, .levelAfter = 1});
+    JournalUpload::Instance().AfterMove(true);
+    ASSERT_TRUE(AllUploaded());
+    EXPECT_EQ(uploads, 3) << "a level still sends it at once";
 }
 
 // Packets earned offline are pending beside the balance until the server verifies the moves; then
