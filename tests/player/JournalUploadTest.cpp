@@ -41,7 +41,7 @@ constexpr int kUser = 77;
 
 // What the stand-in does with an upload: verify it and answer, verify it and keep the answer (a
 // reply lost, or a game killed before it saved it), keep it unanswered, or refuse it.
-enum class Answer { Accept, AcceptSilently, Hold, Refuse };
+enum class Answer { Accept, AcceptSilently, Hold, Refuse, Unavailable };
 
 // The server's side, on its own thread: the account's game numbers and the last verified entry.
 struct FakeServer {
@@ -72,6 +72,9 @@ struct FakeServer {
             const std::uint64_t to =
                 from + static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n'));
             if (answer == Answer::Hold) return {};
+            if (answer == Answer::Unavailable)
+                return {
+                    Json{{"cmd", cmd}, {"result", {{"code", 503}, {"info", "DATABASE_UNAVAILABLE"}}}}.dump()};
             if (answer == Answer::Refuse) {
                 result = {{"code", 40907},
                           {"info", "JOURNAL_OUTCOME_DIFFERS"},
@@ -498,6 +501,24 @@ TEST_F(JournalUploadTest, AnUnknownCommandIsNoRefusal) {
     ASSERT_EQ(uploads, 1);
     NewGame();
     EXPECT_TRUE(RunUntil([&] { return uploads == 2; })) << "the next game sends it again";
+}
+
+// A server whose database is away did nothing: the batch keeps its place and goes again with its
+// key once the wait is over, instead of being dropped as answered.
+TEST_F(JournalUploadTest, ABatchTheServerCouldNotStoreGoesAgainWithItsKey) {
+    StartGame();
+    Answering(Answer::Unavailable);
+    Bind();
+    ASSERT_TRUE(RunUntil([&] { return Uploads().size() == 1 && !Outbox::Instance().Sending(); }));
+    driver->step(3);
+    EXPECT_TRUE(UploadsQueued()) << "kept in the outbox";
+    EXPECT_EQ(Uploads().size(), 1u) << "not again before the wait";
+    Answering(Answer::Accept);
+    now += Outbox::kUnavailableSeconds;
+    ASSERT_TRUE(AllUploaded());
+    ASSERT_EQ(Uploads().size(), 2u);
+    EXPECT_EQ(Key(Uploads()[1]), Key(Uploads()[0]));
+    EXPECT_EQ(ServerAcked(), MoveJournal::LastEntry());
 }
 
 // A server that fails the command (no verdict) is not sent the same backlog again on every move:
