@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
             if (!bpserver::Database::IsPostgresUrl(options->database) &&
                 !std::filesystem::is_regular_file(options->database))
                 throw std::runtime_error("no database at " + options->database);
-            bpserver::Store store(options->database);
+            auto store = bpserver::Store::ForReading(options->database);
             bpserver::WriteSuspiciousReport(store, std::cout);
             return 0;
         }

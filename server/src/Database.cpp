@@ -124,16 +124,22 @@ class Checkpointer {
 
 class SqliteDatabase final : public Database {
   public:
-    explicit SqliteDatabase(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            kVfs) != SQLITE_OK) {
+    SqliteDatabase(const std::string& path, bool readOnly) {
+        const int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        if (sqlite3_open_v2(path.c_str(), &_db, mode | SQLITE_OPEN_NOMUTEX, kVfs) != SQLITE_OK) {
             std::string msg =
                 "cannot open database " + path + ": " + (_db ? sqlite3_errmsg(_db) : "out of memory");
             sqlite3_close(_db);
             throw std::runtime_error(msg);
         }
         sqlite3_busy_timeout(_db, 2000);
+        // The first statement reads the file: one that is no database says so here, naming it.
+        if (sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::string msg = "cannot open database " + path + ": " + sqlite3_errmsg(_db);
+            sqlite3_close(_db);
+            throw std::runtime_error(msg);
+        }
+        if (readOnly) return;  // a reader beside the server: no lock, no settings that write
         HoldFile(path);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
@@ -274,8 +280,8 @@ bool SqliteStatement::Step() {
 
 }  // namespace
 
-std::unique_ptr<Database> OpenSqlite(const std::string& path) {
-    return std::make_unique<SqliteDatabase>(path);
+std::unique_ptr<Database> OpenSqlite(const std::string& path, bool readOnly) {
+    return std::make_unique<SqliteDatabase>(path, readOnly);
 }
 
 bool Database::IsPostgresUrl(std::string_view target) {
@@ -294,6 +300,10 @@ std::string Database::Shown(const std::string& target) {
 
 std::unique_ptr<Database> Database::Open(const std::string& target) {
     return IsPostgresUrl(target) ? OpenPostgres(target) : OpenSqlite(target);
+}
+
+std::unique_ptr<Database> Database::OpenForReading(const std::string& target) {
+    return IsPostgresUrl(target) ? OpenPostgres(target) : OpenSqlite(target, true);
 }
 
 }  // namespace bpserver

@@ -77,6 +77,9 @@ class Database {
     // "postgresql://…" or "postgres://…" opens PostgreSQL; anything else is an SQLite file
     // (":memory:" for tests and fuzzing). Throws with one readable line when it cannot.
     static std::unique_ptr<Database> Open(const std::string& target);
+    // For reports: an SQLite file must exist, is neither created nor locked against a running
+    // server, and this connection cannot write to it.
+    static std::unique_ptr<Database> OpenForReading(const std::string& target);
     static bool IsPostgresUrl(std::string_view target);
     // The target as it may be shown: a URL's password is masked.
     static std::string Shown(const std::string& target);
@@ -114,7 +117,7 @@ class Database {
     virtual void RollbackTx() noexcept = 0;
 };
 
-std::unique_ptr<Database> OpenSqlite(const std::string& path);
+std::unique_ptr<Database> OpenSqlite(const std::string& path, bool readOnly = false);
 std::unique_ptr<Database> OpenPostgres(const std::string& url);
 
 }  // namespace bpserver

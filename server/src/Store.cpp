@@ -219,6 +219,25 @@ Store::Store(const std::string& path) : _db(Database::Open(path)) {
     }
 }
 
+Store::Store(std::unique_ptr<Database> db) : _db(std::move(db)) {}
+
+Store Store::ForReading(const std::string& target) {
+    Store store(Database::OpenForReading(target));
+    const auto version = store._db->UserVersion();
+    const auto latest = static_cast<std::int64_t>(std::size(kSchemaSteps));
+    if (version == 0)
+        throw std::runtime_error("the database " + Database::Shown(target) +
+                                 " holds no game server's tables");
+    if (version > latest)
+        throw std::runtime_error("the database " + Database::Shown(target) +
+                                 " is of a newer server (schema " + std::to_string(version) + ")");
+    if (version < latest)
+        throw std::runtime_error("the database " + Database::Shown(target) +
+                                 " is of an older server (schema " + std::to_string(version) +
+                                 "): start this server on it once to upgrade it");
+    return store;
+}
+
 std::int64_t Store::CreateGuest(std::string_view deviceId, std::string_view clientId, std::int64_t now) {
     auto tx = Begin();
     auto insert = _db->Prepare(

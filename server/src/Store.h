@@ -71,6 +71,9 @@ class Store {
 
     // An SQLite file (":memory:" in tests) or a "postgresql://" URL; creates or upgrades the schema.
     explicit Store(const std::string& target);
+    // For reports, beside a running server: changes nothing in the database (no schema either), and
+    // refuses one that no server made.
+    static Store ForReading(const std::string& target);
 
     Database::Kind Kind() const { return _db->GetKind(); }
     bool Empty();  // no account, token or ledger row yet: a migration's target
@@ -145,6 +148,7 @@ class Store {
     Database::Transaction Begin() { return Database::Transaction(*_db); }
 
   private:
+    explicit Store(std::unique_ptr<Database> db);
     std::unique_ptr<Database> _db;
 };
 

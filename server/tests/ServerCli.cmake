@@ -35,3 +35,12 @@ expect("shared database needs a shared secret" 1 "needs --secret-file" ${EXE} --
 expect("help names the report" 0 "--report" ${EXE} --help)
 expect("an unknown report" 1 "suspicious" ${EXE} --report everything --db ${WORK}/e.db)
 expect("a report needs a database" 1 "no database at" ${EXE} --report suspicious --db ${WORK}/missing.db)
+# A file that is no database is named, and left as it was.
+file(WRITE ${WORK}/garbled.db "not a database, and longer than a header would be ................................................")
+file(SHA256 ${WORK}/garbled.db before)
+expect("a garbled database" 1 "cannot open database .*garbled.db: file is not a database" ${EXE} --db ${WORK}/garbled.db --port 0)
+expect("a report of a garbled database" 1 "cannot open database .*garbled.db: file is not a database" ${EXE} --report suspicious --db ${WORK}/garbled.db)
+file(SHA256 ${WORK}/garbled.db after)
+if(NOT before STREQUAL after)
+    message(SEND_ERROR "a garbled database: the file was changed")
+endif()

@@ -32,6 +32,37 @@ TEST_F(SqliteFile, ASecondServerOnTheFileIsRefusedUntilTheFirstIsGone) {
     EXPECT_NO_THROW(Store again(db));
 }
 
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The operator's report reads the file of a running server, and writes to no file it is given.
+TEST_F(SqliteFile, AReportReadsBesideTheServerAndWritesNothing) {
+    {
+        Store server(db);
+        SuspiciousBatch batch;
+        batch.userId = 7;
+        batch.reason = "JOURNAL_GAP";
+        batch.from = 12;
+        batch.receivedAt = 1800000000;
+        server.AddSuspicious(batch);
+        Store report = Store::ForReading(db);
+        const auto rows = report.Suspicious(10);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].userId, 7);
+        EXPECT_EQ(rows[0].reason, "JOURNAL_GAP");
+        EXPECT_THROW(Store second(db), std::runtime_error) << "the server still holds its file";
+    }
+    const fs::path other = dir / "other.sqlite3";
+    OpenSqlite(other.string())->Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind, value)");
+    const std::string before = Bytes(other);
+    EXPECT_THROW(Store::ForReading(other.string()), std::runtime_error);
+    EXPECT_EQ(Bytes(other), before) << "no server tables were added";
+    EXPECT_THROW(Store::ForReading((dir / "missing.db").string()), std::runtime_error);
+    EXPECT_FALSE(fs::exists(dir / "missing.db"));
+}
+
 // Many writes, each answered only once committed: a kill right after the last reply loses none.
 TEST_F(SqliteFile, AKilledServerLosesNothingItAnswered) {
     constexpr int kWrites = 1000;

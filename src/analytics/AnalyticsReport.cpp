@@ -126,6 +126,8 @@ struct Totals {
     std::size_t lines = 0, files = 0, unreadable = 0;
 };
 
+constexpr double kLastShownTime = 253402300799;  // 9999-12-31 23:59:59 UTC
+
 std::string Utc(double seconds) {
     const auto t = static_cast<std::time_t>(seconds);
     std::tm utc{};
@@ -223,6 +225,8 @@ void ReadSink(const fs::path& folder, const std::string& sink, std::map<RowKey, 
             ++row->count;
             if (const auto t = line.find("time"); t != line.end() && t->is_number()) {
                 const double time = t->get<double>();
+                // Only a time a date can show (1970 to 9999): an edited line may hold any number.
+                if (!(time >= 0 && time <= kLastShownTime)) continue;
                 row->first = row->timed ? std::min(row->first, time) : time;
                 row->last = row->timed ? std::max(row->last, time) : time;
                 row->timed = true;

@@ -116,9 +116,12 @@ void AddNetworkOptions(CLI::App& cli, platform::Settings& net) {
                 const bool http = s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0;
                 while (http && s.size() > 8 && s.back() == '/')
                     s.pop_back();
-                return http && s.find_first_of(" \t\r\n") == std::string::npos
+                // A host must follow the scheme: "http://" or "http://:80" would name no machine.
+                const auto host = http ? s.find("//") + 2 : s.size();
+                const bool named = host < s.size() && s[host] != '/' && s[host] != ':' && s[host] != '?';
+                return named && s.find_first_of(" \t\r\n") == std::string::npos
                            ? std::string()
-                           : "expected an http:// or https:// address";
+                           : "expected an http:// or https:// address with a host, got \"" + s + "\"";
             },
             ""))
         ->type_name("URL");
@@ -322,12 +325,21 @@ int Run(const Options& o, const char* argv0) {
     const bool runs = o.headless || o.frames > 0 || o.autoplay || !o.screenshot.empty() || !o.replay.empty();
     const bool checkReplay = !o.replay.empty() && o.headless;
     auto store = std::make_shared<engine::PreferenceStore>(dataDir / engine::kPrefsFileName);
-    if (auto aside = store->Load())
-        std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
-                  << " and the game starts afresh\n";
-    if (!store->problem().empty())
-        std::cerr << "blockpuzzle: progress cannot be saved: " << store->problem()
-                  << " (the game plays on)\n";
+    const bool onlyReads = (!o.exportJournal.empty() && !runs) || checkReplay;
+    if (onlyReads) {
+        // Nothing is made or changed in the data folder, not even an empty store.
+        if (const std::string why = store->LoadForReading(); !why.empty()) {
+            Fail(why);
+            return 1;
+        }
+    } else {
+        if (auto aside = store->Load())
+            std::cerr << "blockpuzzle: the saved data could not be read; it was kept as " << aside->string()
+                      << " and the game starts afresh\n";
+        if (!store->problem().empty())
+            std::cerr << "blockpuzzle: progress cannot be saved: " << store->problem()
+                      << " (the game plays on)\n";
+    }
     engine::PlayerPrefs::Use(store);
     if (!o.exportJournal.empty() && !runs)
         return ReplayCommand::ExportJournal(o.exportJournal, std::cout, std::cerr);
@@ -444,8 +456,14 @@ int Run(const Options& o, const char* argv0) {
     // Every way out comes here: the writer finishes before the process ends, and folds its -wal
     // into the file so that none is left beside it.
     engine::PlayerPrefs::Save();
-    if (!engine::PlayerPrefs::Close() && store->problem().empty())
-        Fail("the last progress could not be saved to " + store->file().string() + " (see --log)");
+    // Progress that never reached the disk is lost with the process: said at the end, where it is
+    // seen, and in the exit status, so that no script takes the run for a saved one.
+    int status = 0;
+    if (!engine::PlayerPrefs::Close()) {
+        Fail("what this run changed could not be saved to " + store->file().string() + " (" +
+             (store->problem().empty() ? std::string("see --log") : store->problem()) + ")");
+        status = 1;
+    }
     platform::SetNativeLayer(nullptr);  // writes the analytics still queued
     if (!o.exportJournal.empty() && ReplayCommand::ExportJournal(o.exportJournal, std::cout, std::cerr) != 0)
         return 1;
@@ -461,7 +479,7 @@ int Run(const Options& o, const char* argv0) {
             return 1;
         }
     }
-    return 0;
+    return status;
 }
 
 }  // namespace

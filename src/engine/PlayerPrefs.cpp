@@ -228,7 +228,7 @@ void PreferenceStore::Refuse(std::string problem) {
     Debug::LogError("PlayerPrefs: {}", problem_);
 }
 
-std::optional<std::filesystem::path> PreferenceStore::Load() {
+void PreferenceStore::Forget() {
     StopWriter();
     values_.clear();
     changed_.clear();
@@ -237,6 +237,10 @@ std::optional<std::filesystem::path> PreferenceStore::Load() {
     wholeStoreOwed_ = false;
     health_ = Health::Saving;
     failure_ = Failure::None;
+}
+
+std::optional<std::filesystem::path> PreferenceStore::Load() {
+    Forget();
     if (file_.empty()) return std::nullopt;
 
     const std::string where = "data folder " + FolderOf(file_).string() + ": " + file_.filename().string();
@@ -355,6 +359,20 @@ std::optional<std::filesystem::path> PreferenceStore::MoveAside(const std::strin
     Debug::LogError("PlayerPrefs: {} is unreadable ({}); moved it to {} and starting empty", file_.string(),
                     reason, aside->string());
     return aside;
+}
+
+std::string PreferenceStore::LoadForReading() {
+    Forget();
+    refusal_ = "the saved data is open for reading only";
+    if (file_.empty()) return {};
+    Database reader;
+    std::string error;
+    if (reader.ReadOnly(file_, &values_, &error) != Database::OpenResult::Ok) {
+        values_.clear();
+        problem_ = "data folder " + FolderOf(file_).string() + ": " + file_.filename().string() +
+                   " cannot be read (" + error + ")";
+    }
+    return problem_;
 }
 
 bool PreferenceStore::Save() {

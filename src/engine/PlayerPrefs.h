@@ -49,6 +49,10 @@ class PreferenceStore {
     // path is returned. One that exists but cannot be read (permissions, I/O) is left in place and never
     // written over; problem() says why.
     std::optional<std::filesystem::path> Load();
+    // For commands that only read (an export, the check of a replay): reads the file as it is,
+    // making, moving or writing nothing beside it, and refuses every save. Returns why the file
+    // could not be read (the store is then empty), or "".
+    std::string LoadForReading();
 
     // Hands what changed since the last Save() to the writer, which commits it in one transaction
     // (saves that queue up while the disk is slow go in one). Nothing changed: nothing is written.
@@ -102,6 +106,7 @@ class PreferenceStore {
 
     void Set(const std::string& key, Value value);
     void Refuse(std::string problem);
+    void Forget();  // back to an empty store, before a load
     std::optional<std::filesystem::path> ImportLegacy(prefs::Database& db, const std::filesystem::path& json);
     std::optional<std::filesystem::path> MoveAside(const std::string& reason);
     void StartWriter(std::unique_ptr<prefs::Database> db, Failure failing = Failure::None);

@@ -25,6 +25,8 @@ namespace {
 
 // The server says the socket's session is not bound: the entry waits for the next binding.
 constexpr int kCodeNotBound = 401;
+// The server's database is away: nothing was done, and the same request (same key) goes again.
+constexpr int kCodeUnavailable = 503;
 
 std::string NewSalt() {
     std::random_device device;
@@ -203,6 +205,7 @@ void Outbox::Tick(double now) {
         return;
     }
     if (_inFlight != 0 && now - _sentAt <= kReplySeconds) return;
+    if (_inFlight == 0 && now < _retryAt) return;
     // Entries of another account than the bound one are not sent to it; that account's record is
     // kept aside, and what it still owed goes with it.
     while (!_entries.empty() && _entries.front().user != 0 && _boundUser != 0 &&
@@ -234,6 +237,11 @@ void Outbox::OnAnswer(const std::string& protoKey, const Payload& payload) {
     _inFlight = 0;
     if (NodelEx::GetInt(result, "code") == kCodeNotBound) {
         _ready = false;  // sent again after the next binding
+        return;
+    }
+    if (NodelEx::GetInt(result, "code") == kCodeUnavailable) {
+        _retryAt = _sentAt + kUnavailableSeconds;
+        engine::Debug::LogWarning("outbox: {}: the server's database is away; it goes again", protoKey);
         return;
     }
     Entry answered = _entries.front();

@@ -27,6 +27,9 @@ class Outbox : public Singleton<Outbox> {
     static constexpr std::size_t kIdDigits = 12;
     // Without a reply by then (wall-clock seconds) the entry is sent again.
     static constexpr double kReplySeconds = 30;
+    // A server whose database is away (code 503) did nothing: the entry stays first and goes
+    // again this many wall-clock seconds after it was sent.
+    static constexpr double kUnavailableSeconds = 10;
     // Beyond this many entries the oldest record syncs go first; levels and cash are always kept.
     static constexpr std::size_t kMaxEntries = 256;
 
@@ -59,6 +62,7 @@ class Outbox : public Singleton<Outbox> {
     bool HasPending(const std::string& protoKey) const;
     // Sending is allowed: the current socket's account is bound.
     bool Ready() const { return _ready; }
+    bool Sending() const { return _inFlight != 0; }  // an entry went out and has no answer yet
 
     static bool IsCashCommand(const std::string& protoKey);
     static std::string EntryKey(std::uint64_t id);
@@ -82,4 +86,5 @@ class Outbox : public Singleton<Outbox> {
     int _boundUser = 0;
     std::uint64_t _inFlight = 0;  // the id of the entry sent and not yet answered; 0: none
     double _sentAt = 0;
+    double _retryAt = 0;  // nothing goes out before this (after a 503)
 };

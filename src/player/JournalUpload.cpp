@@ -101,7 +101,10 @@ void JournalUpload::AfterNewGame() {
 }
 
 void JournalUpload::AfterMove(bool levelPassed) {
-    if (levelPassed || MoveJournal::LastEntry() >= QueuedTo() + kEntriesWhileBound) Queue();
+    // After a failure the count starts from the failed batch: a server that keeps failing is not
+    // sent the whole backlog again on every move.
+    const std::uint64_t sent = std::max(QueuedTo(), failedTo_);
+    if (levelPassed || MoveJournal::LastEntry() >= sent + kEntriesWhileBound) Queue();
 }
 
 void JournalUpload::OnBound(const Payload&) {
@@ -132,6 +135,7 @@ void JournalUpload::OnReply(const Outbox::Entry& entry, const Json& result) {
     if (reason.rfind(kReasonPrefix, 0) != 0) {
         engine::Debug::LogWarning("journal_upload from {} failed with code {} ({}); it goes again",
                                   NodelEx::Getlong(entry.params, "from"), code, reason);
+        failedTo_ = std::max(failedTo_, static_cast<std::uint64_t>(NodelEx::Getlong(entry.meta, "to")));
         return;  // not queued any more: the next trigger queues it again
     }
     const std::int64_t differing =

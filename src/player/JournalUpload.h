@@ -5,7 +5,8 @@
 // kMaxEntries entries and kMaxBytes of lines each) through the outbox, ordered with the cash
 // commands and resent until answered; each carries its own idempotency key, so a resend is counted
 // once. Batches are queued while the socket is bound: at the binding, at each new game (so after a
-// game over), when a move passes a level, and every kEntriesWhileBound entries. Each goes into the
+// game over), when a move passes a level, and every kEntriesWhileBound entries (counted from the
+// last batch that failed, after a failure). Each goes into the
 // store in the caller's save (the binding saves its own).
 //
 // An accepted batch acknowledges its entries (the journal may then drop them) and posts the server's
@@ -57,4 +58,6 @@ class JournalUpload : public Singleton<JournalUpload> {
     static std::uint64_t RestartAt();
     void OnBound(const Payload&);
     void OnReply(const Outbox::Entry& entry, const Json& result);
+
+    std::uint64_t failedTo_ = 0;  // the last entry of the latest batch that failed without a verdict
 };

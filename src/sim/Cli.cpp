@@ -1,6 +1,7 @@
 #include "sim/Cli.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -107,7 +108,18 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     cli.add_option("--bot", bot, "Who plays: random, greedy, search or lookahead (default search)")
         ->check(CLI::IsMember({"random", "greedy", "search", "lookahead"}));
     cli.add_option("--games", o.games, "Games to play (default 100)")->check(CLI::Range(1, 100'000'000));
-    cli.add_option("--seed", o.seed, "Seed of the run: game i plays from the seed and i (default 1)");
+    // The parser alone would take "-1" or 2^64 as the largest seed: only the number itself is a seed.
+    cli.add_option("--seed", o.seed, "Seed of the run: game i plays from the seed and i (default 1)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                uint64_t value = 0;
+                const char* end = text.data() + text.size();
+                const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+                return ec == std::errc() && ptr == end
+                           ? std::string()
+                           : "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"";
+            },
+            "0..2^64-1"));
     cli.add_option("--config", configs,
                    "A generator document (default the packaged one); several compare side by side")
         ->check(CLI::ExistingFile);

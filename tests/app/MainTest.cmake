@@ -50,6 +50,15 @@ if(NOT logged MATCHES "创建了单例对象")
     message(SEND_ERROR "log into a file: ${WORK}/game.log holds no log lines:\n${logged}")
 endif()
 expect_one_line("bad ads" "--ads: .*fill must be between 0 and 1" ${EXE} ${run} --frames 1 --ads fill=3)
+# "nan" reads as a number, and must fail every range like any other value outside it.
+foreach(ads "fill=nan;fill" "error=nan;error" "watch-s=nan;watch-s" "load-ms=nan;load-ms")
+    list(GET ads 0 spec)
+    list(GET ads 1 key)
+    expect_one_line("ads ${spec}" "--ads: ${key} must be" ${EXE} ${run} --frames 1 --ads ${spec})
+endforeach()
+foreach(url "http://" "http://:8765" "https:///x")
+    expect_one_line("server ${url}" "--server: expected an http:// or https:// address with a host" ${EXE} ${run} --frames 1 --server ${url})
+endforeach()
 expect("ads" 0 "" ${EXE} ${run} --ads fill=0.8,load-ms=0,watch-s=1,error=0 --frames 5)
 expect("no assets" 1 "no assets folder" ${EXE} --assets ${WORK}/nowhere --headless --frames 1 --data-dir ${WORK}/data)
 expect("broken scene" 1 "cannot load the scene \"classicgame\".*NoSuchType" ${EXE} --assets ${WORK}/broken --scene classicgame --headless --frames 1 --data-dir ${WORK}/data)
@@ -132,7 +141,8 @@ expect("import of a missing file" 1 "nowhere.json: no such file" ${EXE} --import
 expect("import of a broken file" 1 "cannot import .*shot.png" ${EXE} --import-prefs ${WORK}/shot.png --data-dir ${WORK}/legacy)
 expect("export to nowhere" 1 "cannot" ${EXE} --export-prefs ${WORK}/no/such/backup.json --data-dir ${WORK}/play)
 file(MAKE_DIRECTORY ${WORK}/blocked/prefs.sqlite3)
-expect("a folder in the store's place" 0 "data folder .*blocked.*prefs.sqlite3" ${noDisplay} ${EXE} --headless --frames 2 --data-dir ${WORK}/blocked)
+# The game plays on from memory, but a run whose changes never reached the disk does not end as a saved one.
+expect("a folder in the store's place" 1 "data folder .*blocked.*prefs.sqlite3.*could not be saved to .*blocked/prefs.sqlite3" ${noDisplay} ${EXE} --headless --frames 2 --data-dir ${WORK}/blocked)
 # SIGTERM ends the game the way the close button does: the last save reaches the disk first.
 # Long enough for a sanitised build on a busy two-core machine to start and save.
 execute_process(COMMAND timeout -s TERM 5 ${EXE} --headless --autoplay --data-dir ${WORK}/term
@@ -158,6 +168,12 @@ if(NOT exportC STREQUAL exportA)
 endif()
 expect("export to standard output" 0 "^{\"type\":\"state\".*\"type\":\"record\"" ${EXE} --export-journal - --data-dir ${WORK}/replay-a)
 expect("replay in an empty folder" 0 "" ${EXE} --headless --replay ${WORK}/a.jsonl --data-dir ${WORK}/replay-empty)
+# Commands that only read leave the data folder as they found it: no new store, no companions.
+expect("export of a folder with nothing" 0 "" ${EXE} --export-journal ${WORK}/nothing.jsonl --data-dir ${WORK}/nothing)
+file(GLOB made ${WORK}/replay-empty/* ${WORK}/nothing/* ${WORK}/replay-a/prefs.sqlite3-*)
+if(made)
+    message(SEND_ERROR "reading commands wrote into their data folders: ${made}")
+endif()
 # The first placement's points, one more: reported at its line.
 string(FIND "${exportA}" "{\"type\":\"place\"" at)
 string(SUBSTRING "${exportA}" 0 ${at} before)

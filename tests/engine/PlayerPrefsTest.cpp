@@ -390,6 +390,40 @@ TEST_F(PrefsFileTest, AFailedCommitIsKeptRetriedAndReportedOnceUntilItWorks) {
     EXPECT_EQ(disk->GetInt("moves"), 2);
 }
 
+// An export or a replay's check reads the saved data and leaves the folder exactly as it was.
+TEST_F(PrefsFileTest, AStoreLoadedForReadingMakesAndWritesNothing) {
+    {
+        PreferenceStore missing(file);
+        EXPECT_EQ(missing.LoadForReading(), "");
+        missing.SetInt("LEVEL", 2);
+        EXPECT_FALSE(missing.Save());
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "no store was made";
+    }
+    {
+        auto store = Open();
+        store->SetInt("LEVEL", 3);
+        ASSERT_TRUE(store->Save());
+        ASSERT_TRUE(store->Close());
+    }
+    const std::string before = ReadBytes(file);
+    {
+        PreferenceStore reader(file);
+        EXPECT_EQ(reader.LoadForReading(), "");
+        EXPECT_EQ(reader.GetInt("LEVEL"), 3);
+        reader.SetInt("LEVEL", 4);
+        EXPECT_FALSE(reader.Save());
+        EXPECT_FALSE(reader.Flush());
+    }
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(file.string() + "-shm"));
+
+    WriteBytes(file, "not a database");
+    PreferenceStore broken(file);
+    EXPECT_NE(broken.LoadForReading(), "");
+    EXPECT_EQ(ReadBytes(file), "not a database") << "left in place, not moved aside";
+}
+
 TEST_F(PrefsFileTest, AFolderInTheFilesPlaceIsReportedAndTheGamePlaysFromMemory) {
     fs::create_directory(file);
     WriteBytes(file / "inside", "keep");

@@ -477,7 +477,8 @@ TEST(AdOptionsTest, TheSpecIsReadOrRefusedWithAReason) {
     EXPECT_DOUBLE_EQ(platform::ParseAdOptions("error=0.25", nullptr)->errorRate, 0.25);
     EXPECT_TRUE(platform::ParseAdOptions("", nullptr).has_value());
     for (const char* bad :
-         {"fill=2", "fill=-0.1", "load-ms=1.5", "watch-s=abc", "size=3", "fill", "load-ms=", "fill=0.5x"}) {
+         {"fill=2", "fill=-0.1", "load-ms=1.5", "watch-s=abc", "size=3", "fill", "load-ms=", "fill=0.5x",
+          "fill=nan", "error=nan", "watch-s=nan", "load-ms=nan", "watch-s=inf", "load-ms=inf"}) {
         std::string why;
         EXPECT_FALSE(platform::ParseAdOptions(bad, &why).has_value()) << bad;
         EXPECT_FALSE(why.empty()) << bad;

@@ -41,7 +41,7 @@ constexpr int kUser = 77;
 
 // What the stand-in does with an upload: verify it and answer, verify it and keep the answer (a
 // reply lost, or a game killed before it saved it), keep it unanswered, or refuse it.
-enum class Answer { Accept, AcceptSilently, Hold, Refuse };
+enum class Answer { Accept, AcceptSilently, Hold, Refuse, Unavailable };
 
 // The server's side, on its own thread: the account's game numbers and the last verified entry.
 struct FakeServer {
@@ -72,6 +72,9 @@ struct FakeServer {
             const std::uint64_t to =
                 from + static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n'));
             if (answer == Answer::Hold) return {};
+            if (answer == Answer::Unavailable)
+                return {
+                    Json{{"cmd", cmd}, {"result", {{"code", 503}, {"info", "DATABASE_UNAVAILABLE"}}}}.dump()};
             if (answer == Answer::Refuse) {
                 result = {{"code", 40907},
                           {"info", "JOURNAL_OUTCOME_DIFFERS"},
@@ -176,6 +179,16 @@ class JournalUploadTest : public testsupport::GameSceneTest {
     void NewGame() {
         EventManager::Instance().DispatchNotice(GameEvent::CLASSIC_GAME_RESTART);
         driver->step();
+    }
+    // The server answers every command with this failure, and counts the uploads.
+    void FailEveryCommand(int code, std::string info, std::atomic<int>& uploads) {
+        loopback.onFrame = [code, info, &uploads](const std::string& f) -> std::vector<std::string> {
+            const Json r = Json::parse(f, nullptr, false);
+            const std::string cmd = r.is_object() ? r.value("cmd", std::string()) : "";
+            if (cmd.empty() || cmd == "heart_beat") return {};
+            if (cmd == ProtocolCmd::journal_upload) ++uploads;
+            return {Json{{"cmd", cmd}, {"result", {{"code", code}, {"info", info}}}}.dump()};
+        };
     }
     static std::string Key(const Json& params) { return params.value("idempotency_key", std::string()); }
     static std::string Joined(const std::vector<Entry>& entries) {
@@ -496,13 +509,7 @@ TEST_F(JournalUploadTest, AGapIsRefusedWithoutATip) {
 TEST_F(JournalUploadTest, AnUnknownCommandIsNoRefusal) {
     StartGame();
     std::atomic<int> uploads = 0;
-    loopback.onFrame = [&uploads](const std::string& f) -> std::vector<std::string> {
-        const Json r = Json::parse(f, nullptr, false);
-        const std::string cmd = r.is_object() ? r.value("cmd", std::string()) : "";
-        if (cmd.empty() || cmd == "heart_beat") return {};
-        if (cmd == ProtocolCmd::journal_upload) ++uploads;
-        return {Json{{"cmd", cmd}, {"result", {{"code", 404}, {"info", "UNKNOWN_COMMAND"}}}}.dump()};
-    };
+    FailEveryCommand(404, "UNKNOWN_COMMAND", uploads);
     Bind();
     ASSERT_TRUE(AllUploaded());
     driver->step();
@@ -512,6 +519,46 @@ TEST_F(JournalUploadTest, AnUnknownCommandIsNoRefusal) {
     ASSERT_EQ(uploads, 1);
     NewGame();
     EXPECT_TRUE(RunUntil([&] { return uploads == 2; })) << "the next game sends it again";
+}
+
+// A server whose database is away did nothing: the batch keeps its place and goes again with its
+// key once the wait is over, instead of being dropped as answered.
+TEST_F(JournalUploadTest, ABatchTheServerCouldNotStoreGoesAgainWithItsKey) {
+    StartGame();
+    Answering(Answer::Unavailable);
+    Bind();
+    ASSERT_TRUE(RunUntil([&] { return Uploads().size() == 1 && !Outbox::Instance().Sending(); }));
+    driver->step(3);
+    EXPECT_TRUE(UploadsQueued()) << "kept in the outbox";
+    EXPECT_EQ(Uploads().size(), 1u) << "not again before the wait";
+    Answering(Answer::Accept);
+    now += Outbox::kUnavailableSeconds;
+    ASSERT_TRUE(AllUploaded());
+    ASSERT_EQ(Uploads().size(), 2u);
+    EXPECT_EQ(Key(Uploads()[1]), Key(Uploads()[0]));
+    EXPECT_EQ(ServerAcked(), MoveJournal::LastEntry());
+}
+
+// A server that fails the command (no verdict) is not sent the same backlog again on every move:
+// the next try waits for a level, a new game, a binding, or a hundred entries past the failed batch.
+TEST_F(JournalUploadTest, AFailedUploadWaitsForTheNextOccasion) {
+    StartGame();
+    std::atomic<int> uploads = 0;
+    FailEveryCommand(500, "INTERNAL_ERROR", uploads);
+    Bind();
+    ASSERT_TRUE(AllUploaded());
+    ASSERT_EQ(uploads, 1);
+    const std::uint64_t failedTo = MoveJournal::LastEntry();
+    while (MoveJournal::LastEntry() < failedTo + 2 * JournalUpload::kEntriesWhileBound - 1) {
+        MoveJournal::Place(0, 9, 0, {.cells = 1, .points = 1, .levelAfter = 1});
+        JournalUpload::Instance().AfterMove(false);
+        ASSERT_TRUE(AllUploaded());
+    }
+    EXPECT_EQ(uploads, 2) << "once a hundred entries after the failed batch, not on every move";
+    MoveJournal::Place(0, 9, 0, {.cells = 1, .points = 1, .levelAfter = 1});
+    JournalUpload::Instance().AfterMove(true);
+    ASSERT_TRUE(AllUploaded());
+    EXPECT_EQ(uploads, 3) << "a level still sends it at once";
 }
 
 // Packets earned offline are pending beside the balance until the server verifies the moves; then

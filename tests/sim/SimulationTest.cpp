@@ -224,6 +224,16 @@ TEST(SimCliTest, ABadConfigurationIsOneLineAndExitOne) {
     EXPECT_EQ(Sim({"--bot", "perfect"}).status, 1);
 }
 
+// A seed out of range is refused, never taken as another one.
+TEST(SimCliTest, ASeedOutOfRangeIsRefused) {
+    for (const char* bad : {"-1", "18446744073709551616", "1x", ""}) {
+        const Ran r = Sim({"--seed", bad, "--games", "1", "--bot", "random"});
+        EXPECT_EQ(r.status, 1) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+    }
+    EXPECT_EQ(Sim({"--seed", "18446744073709551615", "--games", "1", "--bot", "random"}).status, 0);
+}
+
 // Several layers side by side: each its summary, then the difference in median moves to the first.
 TEST(SimCliTest, LayersCompareSideBySide) {
     const std::string easy = ::testing::TempDir() + "sim-easy.json",

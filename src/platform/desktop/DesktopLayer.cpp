@@ -609,15 +609,16 @@ std::optional<AdOptions> ParseAdOptions(const std::string& spec, std::string* er
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
         if (ec != std::errc() || end != value.data() + value.size() || value.empty())
             return fail("\"" + value + "\" is not a number (" + key + ")");
+        // Written so that a NaN ("nan" parses as a number) fails every range.
         if (key == "fill" || key == "error") {
-            if (v < 0 || v > 1) return fail(key + " must be between 0 and 1");
+            if (!(v >= 0 && v <= 1)) return fail(key + " must be between 0 and 1");
             (key == "fill" ? o.fill : o.errorRate) = v;
         } else if (key == "load-ms") {
-            if (v < 0 || v > 600000 || v != static_cast<int>(v))
+            if (!(v >= 0 && v <= 600000) || v != static_cast<int>(v))
                 return fail("load-ms must be a whole number 0..600000");
             o.loadMs = static_cast<int>(v);
         } else if (key == "watch-s") {
-            if (v < 0 || v > 600) return fail("watch-s must be between 0 and 600");
+            if (!(v >= 0 && v <= 600)) return fail("watch-s must be between 0 and 600");
             o.watchSeconds = v;
         } else {
             return fail("unknown key \"" + key + "\" (fill, load-ms, watch-s, error)");
