@@ -134,12 +134,17 @@ class SqliteDatabase final : public Database {
         }
         sqlite3_busy_timeout(_db, 2000);
         // The first statement reads the file: one that is no database says so here, naming it.
-        if (sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            std::string msg = "cannot open database " + path + ": " + sqlite3_errmsg(_db);
+        if (const int rc = sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            rc != SQLITE_OK) {
+            // A running server holds its file alone (no other process may read it meanwhile).
+            std::string msg =
+                "cannot open database " + path + ": " +
+                (rc == SQLITE_BUSY ? std::string("it is in use by a running server; stop it first")
+                                   : sqlite3_errmsg(_db));
             sqlite3_close(_db);
             throw std::runtime_error(msg);
         }
-        if (readOnly) return;  // a reader beside the server: no lock, no settings that write
+        if (readOnly) return;  // a reader: no lock kept, no settings that write
         HoldFile(path);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");

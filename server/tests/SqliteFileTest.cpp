@@ -63,6 +63,23 @@ TEST_F(SqliteFile, AReportReadsBesideTheServerAndWritesNothing) {
     EXPECT_FALSE(fs::exists(dir / "missing.db"));
 }
 
+// A running server process holds its file alone: a report from another process is refused at once
+// with a reason, and reads once the server is gone.
+TEST_F(SqliteFile, AReportBesideAServerProcessIsRefusedUntilItStops) {
+    {
+        ServerProcess server(db);
+        ASSERT_NE(server.Port(), 0);
+        try {
+            Store::ForReading(db);
+            ADD_FAILURE() << "read a file a running server holds";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("running server"), std::string::npos) << e.what();
+        }
+    }
+    { Store recovered(db); }  // the killed server's log, taken up as a server would
+    EXPECT_TRUE(Store::ForReading(db).Suspicious(10).empty());
+}
+
 // Many writes, each answered only once committed: a kill right after the last reply loses none.
 TEST_F(SqliteFile, AKilledServerLosesNothingItAnswered) {
     constexpr int kWrites = 1000;
