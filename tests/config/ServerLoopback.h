@@ -141,7 +141,7 @@ class ServerLoopbackTest : public ::testing::Test {
     }
 
     bool RunUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds maxReal = std::chrono::seconds(10)) {
+                  std::chrono::milliseconds maxReal = testsupport::kRealTimeCap) {
         return testsupport::RunUntil(
             done, [this] { eng.Frame(1.0f / 60); }, 20000000, maxReal);
     }

@@ -40,7 +40,7 @@ class NetFixture : public ::testing::Test {
 
     // Frames until `done` holds; false when the bounds ran out first.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 20000000,
-                  std::chrono::milliseconds maxReal = std::chrono::seconds(10)) {
+                  std::chrono::milliseconds maxReal = testsupport::kRealTimeCap) {
         return testsupport::RunUntil(
             done, [this] { eng.Frame(1.0f / 60); }, maxFrames, maxReal);
     }

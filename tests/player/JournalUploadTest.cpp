@@ -132,7 +132,7 @@ class JournalUploadTest : public testsupport::GameSceneTest {
 
     bool RunUntil(const std::function<bool()>& done) {
         return testsupport::RunUntil(
-            done, [this] { driver->step(); }, 20000000, std::chrono::seconds(10));
+            done, [this] { driver->step(); }, 20000000, testsupport::kRealTimeCap);
     }
     // The socket opens and the account is bound, as the login flow ends. No frame runs after it.
     void Bind() {

@@ -6,8 +6,12 @@
 
 namespace testsupport {
 
+// Only a run that fails waits this long: a pass returns as soon as it is done. A loaded machine with a
+// sanitizer-built server (a login, a whole journal replayed) took more than 10 s.
+inline constexpr std::chrono::milliseconds kRealTimeCap = std::chrono::seconds(60);
+
 inline bool RunUntil(const std::function<bool()>& done, const std::function<void()>& frame,
-                     int maxFrames = 20000000, std::chrono::milliseconds maxReal = std::chrono::seconds(10)) {
+                     int maxFrames = 20000000, std::chrono::milliseconds maxReal = kRealTimeCap) {
     const auto end = std::chrono::steady_clock::now() + maxReal;
     for (int i = 0; i < maxFrames && !done(); ++i) {
         if (std::chrono::steady_clock::now() > end) break;
