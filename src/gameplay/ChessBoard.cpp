@@ -292,7 +292,7 @@ std::optional<rules::Move> ChessBoard::DropMove(const CombinedSquares* cs) const
     if (clearRowAndColLock) return std::nullopt;
     // Only where the last drag test found room for this very piece: anything else would score a
     // move that placed nothing.
-    if (!_precanplace || _preresult.empty() || !cs || !cs->matrix ||
+    if (!_precanplace || _preresult.empty() || !cs || !cs->matrix || cs->slot < 0 || cs->slot > 2 ||
         _preresult.size() != static_cast<size_t>(cs->matrix->count) || !_precaster ||
         std::find(cs->squares.begin(), cs->squares.end(), _precaster.get()) == cs->squares.end())
         return std::nullopt;
