@@ -41,7 +41,7 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 // none is left, while the network threads go back to their sockets: under full load that thread is
 // the back end's. The mutex orders every job after the one before it, so what they share (the store's
 // one connection) needs no lock. A job returns what follows it (its reply), which runs outside the
-// lane: at once on the submitting thread, else posted to the connection's strand.
+// lane: at once on the submitting thread, else posted to the connection's loop.
 class Serial {
   public:
     using Then = std::function<void(bool now)>;
@@ -115,7 +115,7 @@ class Serial {
                 Job next = std::move(_queue.front());
                 _queue.pop_front();
                 lock.unlock();
-                if (Then then = Run(next)) then(false);  // another connection's: posted to its strand
+                if (Then then = Run(next)) then(false);  // another connection's: posted to its loop
                 lock.lock();
             }
             _handedOver = false;
@@ -145,7 +145,7 @@ struct Shared {
     std::atomic<std::size_t> refusing{0};
 
     struct Closer {
-        asio::any_io_executor exec;  // the connection's strand: its socket is only touched there
+        asio::any_io_executor exec;  // the connection's loop: its socket is only touched there
         std::function<void()> close;
     };
     std::mutex mutex;                                         // guards the three below
@@ -159,7 +159,7 @@ struct Shared {
         idleSeconds = limits.idleSeconds;
         connectionsPerAddress = limits.connectionsPerAddress;
     }
-    // Runs `work` in the back end's lane, then `done` with its result on `exec` (the caller's strand;
+    // Runs `work` in the back end's lane, then `done` with its result on `exec` (the caller's loop;
     // at once when the work ran there).
     template <class Work, class Done>
     void OnBackend(asio::any_io_executor exec, Work work, Done done) {
@@ -176,7 +176,7 @@ struct Shared {
 };
 
 // Counts a connection for as long as its session object lives, and lets a stop close it (on the
-// connection's own strand, and only while it still lives).
+// connection's own loop, and only while it still lives).
 struct ConnectionSlot {
     ConnectionSlot(Shared& s, std::string addr, asio::any_io_executor exec, std::function<void()> close)
         : shared(s), address(std::move(addr)) {
@@ -707,7 +707,7 @@ void Server::Stop() {
         }
         _impl->grace.expires_after(std::chrono::seconds(2));
         _impl->grace.async_wait([this](beast::error_code) { _impl->StopLoops(); });
-        // Each socket is closed on its own strand, if its connection still lives by then.
+        // Each socket is closed on its own loop, if its connection still lives by then.
         for (auto& [slotId, exec] : open) {
             asio::post(exec, [&shared, id = slotId] {
                 const std::lock_guard lock(shared.mutex);

@@ -168,6 +168,12 @@ def main():
         summary = {"median_" + k: v for k, v in med.items()}
         summary["saturation_ratio"] = med["srv_sat"] / med["bare_sat"]
         summary["p99_ratio"] = med["srv_p99"] / med["bare_p99"]
+        # Each round's own ratio (both servers measured minutes apart at most), then their median:
+        # steadier than the ratio of the medians when the machine's load swings between rounds.
+        summary["median_round_saturation_ratio"] = statistics.median(
+            s / b for s, b in zip(rows["srv_sat"], rows["bare_sat"]))
+        summary["median_round_p99_ratio"] = statistics.median(
+            s / max(b, 1e-9) for s, b in zip(rows["srv_p99"], rows["bare_p99"]))
         if "two_sat" in med:
             summary["two_instances_ratio"] = med["two_sat"] / med["srv_sat"]
         print(json.dumps(summary))
