@@ -35,3 +35,5 @@ expect("shared database needs a shared secret" 1 "needs --secret-file" ${EXE} --
 expect("help names the report" 0 "--report" ${EXE} --help)
 expect("an unknown report" 1 "suspicious" ${EXE} --report everything --db ${WORK}/e.db)
 expect("a report needs a database" 1 "no database at" ${EXE} --report suspicious --db ${WORK}/missing.db)
+expect("help names the network threads" 0 "--threads" ${EXE} --help)
+expect("no network thread is refused" 1 "--threads" ${EXE} --threads 0 --db ${WORK}/f.db --port 0)
