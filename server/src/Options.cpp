@@ -38,8 +38,8 @@ std::optional<ServerOptions> ParseOptions(int argc, char** argv, const std::stri
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     app.add_option("--threads", o.listen.threads,
-                   "network threads (accept, TLS, HTTP and WebSocket framing, JSON); the handlers and the "
-                   "database run on one back-end thread whatever this is (default: min(4, cores), here " +
+                   "network threads (accept, TLS, HTTP and WebSocket framing, JSON); the commands and the "
+                   "database run one at a time whatever this is (default: min(4, cores), here " +
                        std::to_string(DefaultThreads()) + ")")
         ->check(CLI::Range(1U, 64U));
     app.add_option(

@@ -41,7 +41,7 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 // none is left, while the network threads go back to their sockets: under full load that thread is
 // the back end's. The mutex orders every job after the one before it, so what they share (the store's
 // one connection) needs no lock. A job returns what follows it (its reply), which runs outside the
-// lane: at once on the submitting thread, else posted to the connection's strand.
+// lane: at once on the submitting thread, else posted to the connection's loop.
 class Serial {
   public:
     using Then = std::function<void(bool now)>;
@@ -53,13 +53,23 @@ class Serial {
     Serial& operator=(const Serial&) = delete;
 
     void Submit(Job job) {
-        {
-            const std::lock_guard lock(_mutex);
-            if (_running) {
-                _queue.push_back(std::move(job));
-                return;
+        // A lane taken by one job with none waiting is usually free again within microseconds: a
+        // short wait for it here is cheaper than two hops between threads (the tail of the latency
+        // under light load). With jobs waiting, the lane is busy: queue at once.
+        const auto giveUp = std::chrono::steady_clock::now() + kWaitForLane;
+        for (;;) {
+            {
+                const std::lock_guard lock(_mutex);
+                if (!_running) {
+                    _running = true;
+                    break;
+                }
+                if (_handedOver || !_queue.empty() || std::chrono::steady_clock::now() >= giveUp) {
+                    _queue.push_back(std::move(job));
+                    return;
+                }
             }
-            _running = true;
+            std::this_thread::yield();
         }
         Then then = Run(job);
         {
@@ -85,6 +95,8 @@ class Serial {
     }
 
   private:
+    static constexpr auto kWaitForLane = std::chrono::microseconds(50);
+
     static Then Run(Job& job) noexcept {
         try {
             return job();
@@ -103,7 +115,7 @@ class Serial {
                 Job next = std::move(_queue.front());
                 _queue.pop_front();
                 lock.unlock();
-                if (Then then = Run(next)) then(false);  // another connection's: posted to its strand
+                if (Then then = Run(next)) then(false);  // another connection's: posted to its loop
                 lock.lock();
             }
             _handedOver = false;
@@ -133,7 +145,7 @@ struct Shared {
     std::atomic<std::size_t> refusing{0};
 
     struct Closer {
-        asio::any_io_executor exec;  // the connection's strand: its socket is only touched there
+        asio::any_io_executor exec;  // the connection's loop: its socket is only touched there
         std::function<void()> close;
     };
     std::mutex mutex;                                         // guards the three below
@@ -147,7 +159,7 @@ struct Shared {
         idleSeconds = limits.idleSeconds;
         connectionsPerAddress = limits.connectionsPerAddress;
     }
-    // Runs `work` in the back end's lane, then `done` with its result on `exec` (the caller's strand;
+    // Runs `work` in the back end's lane, then `done` with its result on `exec` (the caller's loop;
     // at once when the work ran there).
     template <class Work, class Done>
     void OnBackend(asio::any_io_executor exec, Work work, Done done) {
@@ -164,7 +176,7 @@ struct Shared {
 };
 
 // Counts a connection for as long as its session object lives, and lets a stop close it (on the
-// connection's own strand, and only while it still lives).
+// connection's own loop, and only while it still lives).
 struct ConnectionSlot {
     ConnectionSlot(Shared& s, std::string addr, asio::any_io_executor exec, std::function<void()> close)
         : shared(s), address(std::move(addr)) {
@@ -495,7 +507,7 @@ struct Server::Impl {
     Impl(Backend& b, ListenOptions o)
         : options(WithThreads(std::move(o))),
           shared(b),
-          ioc(static_cast<int>(options.threads)),
+          loops(MakeLoops(options.threads)),
           signals(control, SIGINT, SIGTERM) {
         shared.lane = &lane;
     }
@@ -509,12 +521,24 @@ struct Server::Impl {
             const std::lock_guard lock(shared.mutex);
             shared.onIdle = nullptr;
         }
-        ioc.stop();
+        StopLoops();
+    }
+    static std::vector<std::unique_ptr<asio::io_context>> MakeLoops(unsigned n) {
+        std::vector<std::unique_ptr<asio::io_context>> v;
+        for (unsigned i = 0; i < n; ++i)
+            v.push_back(std::make_unique<asio::io_context>(1));
+        return v;
+    }
+    void StopLoops() {
+        for (auto& loop : loops)
+            loop->stop();
     }
 
     void Accept() {
-        // Each connection gets a strand of its own: its handlers never run on two threads at once.
-        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        // Each connection lives on one loop, one thread: its handlers never run on two threads at once,
+        // and its events wake only that thread. Connections go to the loops in turn.
+        asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+        acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted) return;
             if (!ec) OnAccept(std::move(socket));
             Accept();
@@ -565,9 +589,11 @@ struct Server::Impl {
     ListenOptions options;
     std::unique_ptr<asio::ssl::context> tls;  // outlives the sessions the context destroys
     Shared shared;
-    asio::io_context ioc;
+    std::vector<std::unique_ptr<asio::io_context>> loops;  // one a network thread
+    std::size_t nextLoop = 0;
     Serial lane;
-    asio::strand<asio::io_context::executor_type> control{asio::make_strand(ioc)};  // accept, signals, stop
+    asio::strand<asio::io_context::executor_type> control{
+        asio::make_strand(*loops[0])};  // accept, signals, stop
     tcp::acceptor acceptor{control};
     asio::signal_set signals;
     asio::signal_set hangup{control};
@@ -634,10 +660,13 @@ void Server::Run() {
     });
     if (impl.reload) WaitForHangup();
     impl.Accept();
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> idle;  // until Stop
+    for (auto& loop : impl.loops)
+        idle.push_back(asio::make_work_guard(*loop));
     std::vector<std::thread> network;
-    for (unsigned i = 1; i < impl.options.threads; ++i)
-        network.emplace_back([&impl] { impl.ioc.run(); });
-    impl.ioc.run();
+    for (std::size_t i = 1; i < impl.loops.size(); ++i)
+        network.emplace_back([&impl, i] { impl.loops[i]->run(); });
+    impl.loops[0]->run();
     for (auto& t : network)
         t.join();
     // What the back end still holds runs to its end (committed, though no longer answered).
@@ -671,14 +700,14 @@ void Server::Stop() {
         std::vector<std::pair<std::uint64_t, asio::any_io_executor>> open;
         {
             const std::lock_guard lock(shared.mutex);
-            if (shared.connections.load() == 0) return _impl->ioc.stop();
+            if (shared.connections.load() == 0) return _impl->StopLoops();
             shared.onIdle = [this] { asio::post(_impl->control, [this] { _impl->grace.cancel(); }); };
             for (const auto& [id, closer] : shared.closers)
                 open.emplace_back(id, closer.exec);
         }
         _impl->grace.expires_after(std::chrono::seconds(2));
-        _impl->grace.async_wait([this](beast::error_code) { _impl->ioc.stop(); });
-        // Each socket is closed on its own strand, if its connection still lives by then.
+        _impl->grace.async_wait([this](beast::error_code) { _impl->StopLoops(); });
+        // Each socket is closed on its own loop, if its connection still lives by then.
         for (auto& [slotId, exec] : open) {
             asio::post(exec, [&shared, id = slotId] {
                 const std::lock_guard lock(shared.mutex);

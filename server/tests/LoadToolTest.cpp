@@ -66,7 +66,9 @@ TEST_F(LoadToolRun, SaturatesWithSeveralRequestsInFlightOverSeveralThreads) {
     EXPECT_LE(ms["p50"].get<double>(), ms["p99"].get<double>());
     EXPECT_LE(ms["p99"].get<double>(), ms["max"].get<double>());
     EXPECT_GT(ms["max"].get<double>(), 0.0);
-    // Every session sent: the requests reached the store through all of them.
+    // Every session sent: the requests reached the store through all of them. The tool stops with
+    // requests still in flight; the server is stopped first so that none shares the store with this.
+    server.Stop();
     EXPECT_GE(parts.store.AdCount(1, UtcDay(kStart), "reward"), 1);
     EXPECT_GE(parts.store.AdCount(6, UtcDay(kStart), "reward"), 1);
 }

@@ -2,6 +2,7 @@
 """The server's load figures against the bare Beast server, in one sitting, on loopback.
 
     server/tools/server_bench.py BUILD [--db FILE|URL] [--runs N] [--secret-file F] [--instances 2]
+                                 [--server-threads N]
     server/tools/server_bench.py BUILD --memory [--db FILE|URL]
 
 BUILD is a Release build folder (build/release). Each round runs loadgen against the bare server and
@@ -83,11 +84,13 @@ def loadgens_at_once(build, ports, args):
     return results
 
 
-def server_args(build, db, port, secret):
+def server_args(build, db, port, secret, threads=None):
     args = [os.path.join(build, "server", "blockpuzzle-server"), "--db", db, "--port", str(port),
             "--connections-per-address", "0", "--guest-rate", "0"]
     if secret:
         args += ["--secret-file", secret]
+    if threads:
+        args += ["--threads", str(threads)]
     return args
 
 
@@ -108,6 +111,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--threads", type=int, default=4, help="loadgen threads")
     ap.add_argument("--instances", type=int, default=1, choices=(1, 2))
+    ap.add_argument("--server-threads", type=int, help="the server's --threads (default: its own)")
     ap.add_argument("--memory", action="store_true")
     a = ap.parse_args()
     procs = Processes()
@@ -118,7 +122,7 @@ def main():
 
         common = ["--sessions", "2000", "--threads", str(a.threads), "--duration", str(a.seconds)]
         if a.memory:
-            server = procs.start(server_args(a.build, database(0), SERVER_PORTS[0], a.secret_file), "listening")
+            server = procs.start(server_args(a.build, database(0), SERVER_PORTS[0], a.secret_file, a.server_threads), "listening")
             before = rss_kb(server.pid)
             lg = subprocess.Popen([os.path.join(a.build, "server", "loadgen"), "--port", str(SERVER_PORTS[0]),
                                    "--sessions", "2000", "--rate", "1", "--duration", "8", "--threads", "1"],
@@ -133,7 +137,7 @@ def main():
         for r in range(a.runs):
             bare = procs.start([os.path.join(a.build, "server", "bare_ws_server"), "--port", str(BARE_PORT)],
                                "listening")
-            server = procs.start(server_args(a.build, database(r), SERVER_PORTS[0], a.secret_file), "listening")
+            server = procs.start(server_args(a.build, database(r), SERVER_PORTS[0], a.secret_file, a.server_threads), "listening")
             bs = loadgen(a.build, BARE_PORT, common + ["--saturate"])
             ss = loadgen(a.build, SERVER_PORTS[0], common + ["--saturate"])
             br = loadgen(a.build, BARE_PORT, common + ["--rate", "2000"])
@@ -148,7 +152,8 @@ def main():
                     f"({sr['latency_ms']['p99'] / max(br['latency_ms']['p99'], 1e-9):.2f}x), "
                     f"server p50 {sr['latency_ms']['p50']:.3f} max {sr['latency_ms']['max']:.3f}")
             if a.instances == 2:
-                second = procs.start(server_args(a.build, database(r), SERVER_PORTS[1], a.secret_file),
+                second = procs.start(server_args(a.build, database(r), SERVER_PORTS[1], a.secret_file,
+                                                 a.server_threads),
                                      "listening")
                 half = ["--sessions", "1000", "--threads", str(max(1, a.threads // 2)), "--duration",
                         str(a.seconds), "--saturate"]
@@ -163,6 +168,12 @@ def main():
         summary = {"median_" + k: v for k, v in med.items()}
         summary["saturation_ratio"] = med["srv_sat"] / med["bare_sat"]
         summary["p99_ratio"] = med["srv_p99"] / med["bare_p99"]
+        # Each round's own ratio (both servers measured minutes apart at most), then their median:
+        # steadier than the ratio of the medians when the machine's load swings between rounds.
+        summary["median_round_saturation_ratio"] = statistics.median(
+            s / b for s, b in zip(rows["srv_sat"], rows["bare_sat"]))
+        summary["median_round_p99_ratio"] = statistics.median(
+            s / max(b, 1e-9) for s, b in zip(rows["srv_p99"], rows["bare_p99"]))
         if "two_sat" in med:
             summary["two_instances_ratio"] = med["two_sat"] / med["srv_sat"]
         print(json.dumps(summary))
