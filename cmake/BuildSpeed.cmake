@@ -33,3 +33,11 @@ function(bp_unity target)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BP_UNITY_BATCH})
     endif()
 endfunction()
+
+# The sanitizer build's programs are position-dependent. Its coverage tables hold a pointer for each
+# block of code, and a position-independent program relocates every one of them (some six million in
+# the unit tests) each time it starts: a good part of a short test's process. The Release build, the
+# one players get, stays position-independent.
+if(BP_SANITIZE)
+    add_link_options(-no-pie)
+endif()
