@@ -1,5 +1,6 @@
 #include "engine/PlayerPrefs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -667,6 +668,31 @@ TEST_F(PrefsFileTest, ExportWritesTheJsonFormAndImportReplacesTheStoreKeepingThe
     EXPECT_EQ(FolderListing(dir.path()),
               (std::vector<std::string>{"backup.json", "broken.json", "other.json", "prefs.sqlite3",
                                         "prefs.sqlite3.before-import-20261222T231500Z"}));
+}
+
+// An export to something that is no plain file (a pipe here; /dev/null or a terminal alike) is written
+// into it: renaming over it would have replaced the node with a file.
+TEST_F(PrefsFileTest, ExportIntoAPipeWritesThroughItAndLeavesThePipe) {
+    {
+        auto store = Open();
+        store->SetInt("LEVEL", 4);
+        store->Save();
+    }
+    const fs::path pipe = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);  // so that the writer's open returns
+    ASSERT_GE(reader, 0);
+    engine::ExportPreferences(file, pipe.string());
+    std::string got(4096, '\0');
+    const ssize_t n = ::read(reader, got.data(), got.size());
+    ::close(reader);
+    ASSERT_GT(n, 0);
+    got.resize(static_cast<size_t>(n));
+    EXPECT_EQ(PreferenceStore::Parse(got), Open()->values());
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    EXPECT_THROW(engine::ExportPreferences(file, dir.path().string()), std::runtime_error) << "a folder";
 }
 
 TEST_F(PrefsFileTest, ExportOfAnUnreadableStoreFailsInsteadOfWritingNothing) {

@@ -129,6 +129,19 @@ std::optional<std::filesystem::path> MoveAsideWithCompanions(const std::filesyst
 }
 
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    // Something that is not a plain file (/dev/null, a pipe, a terminal) is written into, never
+    // renamed over: replacing a device node would break it for every program.
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode))
+            throw std::runtime_error("cannot write " + file.string() + ": it is a folder");
+        FileDescriptor out(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+        if (out.get() < 0)
+            throw std::runtime_error("cannot write " + file.string() + ": " + ErrorText(errno));
+        if (!WriteAll(out.get(), bytes) || !out.Close())
+            throw std::runtime_error("cannot write " + file.string() + ": " + ErrorText(errno));
+        return;
+    }
     const auto dir = FolderOf(file);
     std::string temporary = (dir / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));

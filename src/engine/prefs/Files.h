@@ -28,6 +28,7 @@ std::optional<std::filesystem::path> MoveAsideWithCompanions(const std::filesyst
                                                              const std::string& suffix);
 
 // Durable and atomic: temporary file beside `file`, fsync, rename, fsync of the folder; owner-only.
+// An existing target that is no plain file (/dev/null, a pipe) is written into in place instead.
 // Throws std::runtime_error naming the step and the file.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
