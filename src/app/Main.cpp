@@ -320,7 +320,14 @@ int Run(const Options& o, const char* argv0) {
         return 1;
     }
     if (!o.exportPrefs.empty() || !o.importPrefs.empty()) return RunPrefsCommand(o, dataDir);
-    if (o.analyticsReport) return Script::BI::PrintAnalyticsReport(dataDir, std::cout, std::cerr);
+    if (o.analyticsReport) {
+        const int status = Script::BI::PrintAnalyticsReport(dataDir, std::cout, std::cerr);
+        if (!(std::cout << std::flush)) {
+            Fail("--analytics-report: cannot write to standard output");
+            return 1;
+        }
+        return status;
+    }
     // Without a run, an export is of what the data folder holds; a check of a replay needs no engine.
     const bool runs = o.headless || o.frames > 0 || o.autoplay || !o.screenshot.empty() || !o.replay.empty();
     const bool checkReplay = !o.replay.empty() && o.headless;

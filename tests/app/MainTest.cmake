@@ -111,6 +111,15 @@ endif()
 # What the played games recorded, one row per event; a folder with nothing yet says so.
 expect("analytics report" 0 "bi 204462020 BI_LEVEL_STATUS +[1-9][0-9]* +20[0-9-]+ [0-9:]+ +20[0-9-]+ [0-9:]+ +score, slotx, sloty [+] common record" ${EXE} --analytics-report --data-dir ${WORK}/play)
 expect("analytics report of nothing" 0 "No analytics in .*/empty/analytics yet" ${EXE} --analytics-report --data-dir ${WORK}/empty)
+# A report or an export that cannot reach standard output is a failure.
+foreach(command "--analytics-report" "--export-journal;-" "--export-prefs;-")
+    execute_process(COMMAND ${EXE} ${command} --data-dir ${WORK}/play OUTPUT_FILE /dev/full RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc STREQUAL "1" OR NOT err MATCHES "cannot write")
+        message(SEND_ERROR "${command} into a full disk: exit status ${rc}\n${err}")
+    else()
+        message(STATUS "ok: ${command} into a full disk")
+    endif()
+endforeach()
 file(WRITE ${WORK}/bad/prefs.sqlite3 "{ this is not")
 expect("unreadable save" 0 "could not be read.*corrupt" ${noDisplay} ${EXE} --headless --frames 2 --data-dir ${WORK}/bad)
 
