@@ -179,9 +179,12 @@ expect("export to standard output" 0 "^{\"type\":\"state\".*\"type\":\"record\""
 expect("replay in an empty folder" 0 "" ${EXE} --headless --replay ${WORK}/a.jsonl --data-dir ${WORK}/replay-empty)
 # Commands that only read leave the data folder as they found it: no new store, no companions.
 expect("export of a folder with nothing" 0 "" ${EXE} --export-journal ${WORK}/nothing.jsonl --data-dir ${WORK}/nothing)
-file(GLOB made ${WORK}/replay-empty/* ${WORK}/nothing/* ${WORK}/replay-a/prefs.sqlite3-*)
-if(made)
-    message(SEND_ERROR "reading commands wrote into their data folders: ${made}")
+expect("analytics report of no folder" 0 "No analytics in .*/nothing/analytics yet" ${EXE} --analytics-report --data-dir ${WORK}/nothing)
+expect("prefs export of no folder" 0 "\"values\":\\[\\]" ${EXE} --export-prefs - --data-dir ${WORK}/nothing)
+expect("replay in no folder" 0 "" ${EXE} --headless --replay ${WORK}/a.jsonl --data-dir ${WORK}/nothing)
+file(GLOB made ${WORK}/replay-empty/* ${WORK}/replay-a/prefs.sqlite3-*)
+if(made OR EXISTS ${WORK}/nothing)
+    message(SEND_ERROR "reading commands wrote into their data folders: ${made} ${WORK}/nothing")
 endif()
 # The first placement's points, one more: reported at its line.
 string(FIND "${exportA}" "{\"type\":\"place\"" at)
