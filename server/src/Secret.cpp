@@ -45,7 +45,11 @@ std::string LoadOrCreateSecret(const std::string& path) {
         const bool ok =
             ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
         ::close(fd);
-        if (!ok) throw std::runtime_error("cannot write the server secret to " + path);
+        if (!ok) {
+            // A part of a secret would stop every later start; without the file the next one makes it.
+            ::unlink(path.c_str());
+            throw std::runtime_error("cannot write the server secret to " + path);
+        }
         return secret;
     }
     if (errno != EEXIST) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));

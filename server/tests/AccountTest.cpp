@@ -1,6 +1,8 @@
 // The login SDK's account service: guest accounts, token logins, expiry, hashed storage.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "Crypto.h"
@@ -167,6 +169,28 @@ TEST(Account, SecretFileIsCreatedOwnerOnlyAndReadBack) {
     setenv("BP_SERVER_SECRET", "from-the-environment-123", 1);
     EXPECT_EQ(LoadOrCreateSecret(path), "from-the-environment-123");
     unsetenv("BP_SERVER_SECRET");
+    std::filesystem::remove_all(dir);
+}
+
+// A full disk while the secret is made: no part of it is left to stop the next start.
+TEST(Account, ASecretThatCannotBeWrittenWholeLeavesNoFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("bp-secret-" + RandomHex(6));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "server.secret").string();
+    unsetenv("BP_SERVER_SECRET");
+    {
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 10;  // writes past 10 bytes fail with EFBIG, for root too
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_THROW(LoadOrCreateSecret(path), std::runtime_error);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, handler);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(LoadOrCreateSecret(path).size(), 64u);
     std::filesystem::remove_all(dir);
 }
 

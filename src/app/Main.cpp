@@ -313,19 +313,28 @@ int Run(const Options& o, const char* argv0) {
 
     std::error_code ec;
     std::filesystem::path dataDir;
+    // Without a run, an export is of what the data folder holds; a check of a replay needs no engine.
+    const bool runs = o.headless || o.frames > 0 || o.autoplay || !o.screenshot.empty() || !o.replay.empty();
+    const bool checkReplay = !o.replay.empty() && o.headless;
+    const bool onlyReads =
+        (!o.exportJournal.empty() && !runs) || checkReplay || !o.exportPrefs.empty() || o.analyticsReport;
     try {
-        dataDir = engine::ResolveDataDirectory(o.dataDir, "blockpuzzle");
+        // A command that only reads makes no data folder either.
+        dataDir = engine::ResolveDataDirectory(o.dataDir, "blockpuzzle", !onlyReads);
     } catch (const std::exception& e) {
         Fail(e.what());
         return 1;
     }
     if (!o.exportPrefs.empty() || !o.importPrefs.empty()) return RunPrefsCommand(o, dataDir);
-    if (o.analyticsReport) return Script::BI::PrintAnalyticsReport(dataDir, std::cout, std::cerr);
-    // Without a run, an export is of what the data folder holds; a check of a replay needs no engine.
-    const bool runs = o.headless || o.frames > 0 || o.autoplay || !o.screenshot.empty() || !o.replay.empty();
-    const bool checkReplay = !o.replay.empty() && o.headless;
+    if (o.analyticsReport) {
+        const int status = Script::BI::PrintAnalyticsReport(dataDir, std::cout, std::cerr);
+        if (!(std::cout << std::flush)) {
+            Fail("--analytics-report: cannot write to standard output");
+            return 1;
+        }
+        return status;
+    }
     auto store = std::make_shared<engine::PreferenceStore>(dataDir / engine::kPrefsFileName);
-    const bool onlyReads = (!o.exportJournal.empty() && !runs) || checkReplay;
     if (onlyReads) {
         // Nothing is made or changed in the data folder, not even an empty store.
         if (const std::string why = store->LoadForReading(); !why.empty()) {

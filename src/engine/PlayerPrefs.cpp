@@ -644,7 +644,8 @@ std::optional<std::filesystem::path> AbsoluteFromEnvironment(const char* name) {
 }
 }  // namespace
 
-std::filesystem::path ResolveDataDirectory(const std::string& explicitDir, const std::string& gameName) {
+std::filesystem::path ResolveDataDirectory(const std::string& explicitDir, const std::string& gameName,
+                                           bool create) {
     std::filesystem::path dir;
     if (!explicitDir.empty()) {
         dir = explicitDir;
@@ -660,7 +661,7 @@ std::filesystem::path ResolveDataDirectory(const std::string& explicitDir, const
             throw std::runtime_error(
                 "no data folder: neither a folder was given nor XDG_DATA_HOME or HOME is an absolute path");
     }
-    MakeOwnerOnlyFolders(dir);
+    if (create) MakeOwnerOnlyFolders(dir);
     return dir;
 }
 

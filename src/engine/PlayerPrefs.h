@@ -165,9 +165,10 @@ std::optional<std::filesystem::path> ImportPreferences(const std::filesystem::pa
                                                        const std::filesystem::path& source);
 
 // The folder everything the game writes lives in: the given folder, else $XDG_DATA_HOME/<game>,
-// else ~/.local/share/<game>. Created (owner-only) when missing. XDG_DATA_HOME and HOME count only
-// when absolute. Throws std::runtime_error when no folder can be made, std::invalid_argument for a
-// gameName that is not a plain folder name.
-std::filesystem::path ResolveDataDirectory(const std::string& explicitDir, const std::string& gameName);
+// else ~/.local/share/<game>. Created (owner-only) when missing, unless `create` is false (commands
+// that only read). XDG_DATA_HOME and HOME count only when absolute. Throws std::runtime_error when no
+// folder can be made, std::invalid_argument for a gameName that is not a plain folder name.
+std::filesystem::path ResolveDataDirectory(const std::string& explicitDir, const std::string& gameName,
+                                           bool create = true);
 
 }  // namespace engine

@@ -193,7 +193,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     for (size_t i = 1; i < runs.size(); ++i)
         diffs.push_back(MedianMovesDifference(runs[0].results, runs[i].results, o.seed));
     const double speed = seconds > 0 ? static_cast<double>(moves) / seconds : 0;
-    out << (json ? Json(runs, diffs, speed) : Table(runs, diffs, speed));
+    out << (json ? Json(runs, diffs, speed) : Table(runs, diffs, speed)) << std::flush;
+    if (!out) {
+        // A result that did not arrive (a full disk, a closed pipe) is no result.
+        err << "blockpuzzle-sim: cannot write the result\n";
+        return 1;
+    }
     return 0;
 }
 

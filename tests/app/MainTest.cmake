@@ -111,6 +111,15 @@ endif()
 # What the played games recorded, one row per event; a folder with nothing yet says so.
 expect("analytics report" 0 "bi 204462020 BI_LEVEL_STATUS +[1-9][0-9]* +20[0-9-]+ [0-9:]+ +20[0-9-]+ [0-9:]+ +score, slotx, sloty [+] common record" ${EXE} --analytics-report --data-dir ${WORK}/play)
 expect("analytics report of nothing" 0 "No analytics in .*/empty/analytics yet" ${EXE} --analytics-report --data-dir ${WORK}/empty)
+# A report or an export that cannot reach standard output is a failure.
+foreach(command "--analytics-report" "--export-journal;-" "--export-prefs;-")
+    execute_process(COMMAND ${EXE} ${command} --data-dir ${WORK}/play OUTPUT_FILE /dev/full RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc STREQUAL "1" OR NOT err MATCHES "cannot write")
+        message(SEND_ERROR "${command} into a full disk: exit status ${rc}\n${err}")
+    else()
+        message(STATUS "ok: ${command} into a full disk")
+    endif()
+endforeach()
 file(WRITE ${WORK}/bad/prefs.sqlite3 "{ this is not")
 expect("unreadable save" 0 "could not be read.*corrupt" ${noDisplay} ${EXE} --headless --frames 2 --data-dir ${WORK}/bad)
 
@@ -170,9 +179,12 @@ expect("export to standard output" 0 "^{\"type\":\"state\".*\"type\":\"record\""
 expect("replay in an empty folder" 0 "" ${EXE} --headless --replay ${WORK}/a.jsonl --data-dir ${WORK}/replay-empty)
 # Commands that only read leave the data folder as they found it: no new store, no companions.
 expect("export of a folder with nothing" 0 "" ${EXE} --export-journal ${WORK}/nothing.jsonl --data-dir ${WORK}/nothing)
-file(GLOB made ${WORK}/replay-empty/* ${WORK}/nothing/* ${WORK}/replay-a/prefs.sqlite3-*)
-if(made)
-    message(SEND_ERROR "reading commands wrote into their data folders: ${made}")
+expect("analytics report of no folder" 0 "No analytics in .*/nothing/analytics yet" ${EXE} --analytics-report --data-dir ${WORK}/nothing)
+expect("prefs export of no folder" 0 "\"values\":\\[\\]" ${EXE} --export-prefs - --data-dir ${WORK}/nothing)
+expect("replay in no folder" 0 "" ${EXE} --headless --replay ${WORK}/a.jsonl --data-dir ${WORK}/nothing)
+file(GLOB made ${WORK}/replay-empty/* ${WORK}/replay-a/prefs.sqlite3-*)
+if(made OR EXISTS ${WORK}/nothing)
+    message(SEND_ERROR "reading commands wrote into their data folders: ${made} ${WORK}/nothing")
 endif()
 # The first placement's points, one more: reported at its line.
 string(FIND "${exportA}" "{\"type\":\"place\"" at)

@@ -224,6 +224,17 @@ TEST(SimCliTest, ABadConfigurationIsOneLineAndExitOne) {
     EXPECT_EQ(Sim({"--bot", "perfect"}).status, 1);
 }
 
+// A result that cannot be written is a failure, not a run that ends well.
+TEST(SimCliTest, AResultThatCannotBeWrittenExitsOne) {
+    std::vector<const char*> argv{"blockpuzzle-sim", "--games", "1", "--bot", "random"};
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);  // as a full disk leaves standard output
+    EXPECT_EQ(sim::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err,
+                                  std::string(BP_BUILD_ASSETS) + "/../blockpuzzle-sim", false),
+              1);
+    EXPECT_FALSE(err.str().empty());
+}
+
 // A seed out of range is refused, never taken as another one.
 TEST(SimCliTest, ASeedOutOfRangeIsRefused) {
     for (const char* bad : {"-1", "18446744073709551616", "1x", ""}) {
