@@ -302,7 +302,13 @@ void ClassicGameController::CheckJournal() {
     if (!rules::Board::ValidSize(grid.rows(), grid.cols())) return;
     ReplayResult r = ReplayJournal(
         game, data, GameRules::Config(grid.rows(), grid.cols(), boardui ? boardui->refillAttempts : 200));
-    if (r.matches && !damaged) return;
+    if (r.matches && !damaged) {
+        // The chests' stream has no entry of its own: the replay brings it to where the game left it
+        // (as the server's replay has it), and the bar, built before, shows that stream's draws.
+        MatrixGenerator::Instance().SetChestRandomState(r.state.chests);
+        if (boardui) boardui->InitGiftProgress();
+        return;
+    }
     if (damaged) {
         r.firstDiffering = game.empty() ? std::nullopt : std::optional(game.back().seq + 1);
         r.reason = "an entry cannot be read";

@@ -236,7 +236,14 @@ TEST_F(RulesMovesTest, EachDropIsOneStepOfTheRules) {
             SCOPED_TRACE(std::string(p.name) + ", seed " + std::to_string(seed));
             Start(p, seed);
             PlayAndCompare(6, static_cast<int>(seed));
+            const rules::State beforeKill = controller()->RulesState();
             KillAndRestart();
+            // A game journalled from its start goes on with both streams where it left them, as the
+            // server's replay of its journal has them.
+            if (p.slots.empty()) {
+                EXPECT_EQ(MatrixGenerator::Instance().GetRandomState(), beforeKill.pieces);
+                EXPECT_EQ(MatrixGenerator::Instance().GetChestRandomState(), beforeKill.chests);
+            }
             PlayAndCompare(2, static_cast<int>(seed) + 1);  // on from what reached the disk
             Kill();
             engine::PlayerPrefs::DeleteAll();
