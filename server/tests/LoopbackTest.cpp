@@ -126,7 +126,12 @@ TEST_F(Loopback, TheLoadToolBindsItsSessionsAndStopsByItself) {
                                 " --sessions 20 --rate 20000 --requests 400 --duration 30 > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     server.Stop();  // requests the tool left behind may still be running
-    EXPECT_GE(parts.store.AdCount(1, UtcDay(kStart), "reward"), 1);
+    // The sessions' shares of the 400 replies depend on the scheduling (on two cores one session may
+    // get hardly any), but one of the 20 had at least 20, and each session's fifth request counts an ad.
+    std::int64_t ads = 0;
+    for (std::int64_t user = 1; user <= 20; ++user)
+        ads += parts.store.AdCount(user, UtcDay(kStart), "reward");
+    EXPECT_GE(ads, 1);
 }
 
 TEST_F(Loopback, SigtermStopsTheServerCleanly) {
